@@ -1,0 +1,51 @@
+// The shared URL session: GETs on one worker thread, completions on that thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+// What a test's interceptor decides for one request.
+struct InterceptedReply
+{
+    enum class Kind { PassThrough, Respond, Fail, Redirect };
+    Kind kind = Kind::PassThrough;
+    QByteArray body;      // Respond
+    QUrl redirectTo;      // Redirect: the request goes there instead
+    int delayMs = 0;      // Respond / Fail: answer after this long (real time)
+
+    static InterceptedReply passThrough() { return {}; }
+    static InterceptedReply respond(const QByteArray &b, int delay = 0) { return {Kind::Respond, b, {}, delay}; }
+    static InterceptedReply fail(int delay = 0) { return {Kind::Fail, {}, {}, delay}; }
+    static InterceptedReply redirect(const QUrl &u) { return {Kind::Redirect, {}, u, 0}; }
+};
+
+class UrlSession
+{
+public:
+    // nullopt: the request brought no data (refused, timed out, cancelled).
+    using Completion = std::function<void(const std::optional<QByteArray> &data)>;
+    using Interceptor = std::function<InterceptedReply(const QUrl &url)>;
+
+    static constexpr int DefaultTimeoutMs = 60000;
+
+    static UrlSession &sharedSession();
+
+    // Returns at once; the completion runs exactly once, on the worker thread.
+    void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs);
+    // Blocks the calling thread until the reply or the time-out, without running a
+    // nested event loop on the main thread. Safe from the worker thread too.
+    std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);
+
+    bool isWorkerThread() const;
+
+    // Tests: every request asks the interceptor first (from the worker thread).
+    void setInterceptorForTesting(Interceptor interceptor);
+
+private:
+    UrlSession();
+    struct Private;
+    Private *d;
+};

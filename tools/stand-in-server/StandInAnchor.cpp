@@ -1,0 +1,1 @@
+namespace standin_anchor { int anchor = 0; }
