@@ -1,0 +1,18 @@
+// The application bundle: files compiled into the program as resources.
+// resources/images/<name> is ":/images/<name>", resources/bundle/<name> ":/bundle/<name>",
+// resources/html/<name> ":/html/<name>".
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class Bundle
+{
+public:
+    // The resource path of name.type under bundle/, or a null QString when there is none.
+    static QString pathForResource(const QString &name, const QString &type);
+    // The picture the app names by file name ("driver_default.png"): the file itself
+    // when present, else an SVG source of the same base name drawn at its own size.
+    // A null image (and one log line) when neither exists.
+    static QImage imageNamed(const QString &fileName);
+};
