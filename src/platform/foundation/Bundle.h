@@ -15,4 +15,8 @@ public:
     // when present, else an SVG source of the same base name drawn at its own size.
     // A null image (and one log line) when neither exists.
     static QImage imageNamed(const QString &fileName);
+
+    // Tests: look in this directory (with images/ and bundle/ inside) instead of the
+    // compiled-in resources; an empty path goes back to them.
+    static void setResourceRootForTesting(const QString &directory);
 };

@@ -28,7 +28,8 @@ public:
     static qint64 integerValue(const QJsonValue &v);
     static int intValue(const QJsonValue &v);
     static double doubleValue(const QJsonValue &v);
-    // A value read as either an integer or a text, as the server's "result" is.
+    // A value read as either an integer or a text, as the server's "result" is:
+    // integerValue(value) == expected, so a missing key counts as 0.
     static bool equalsIntOrText(const QJsonObject &o, const QString &key, int expected);
     static QJsonArray array(const QJsonObject &o, const QString &key);   // empty when not an array
     static QJsonObject object(const QJsonObject &o, const QString &key); // empty when not an object

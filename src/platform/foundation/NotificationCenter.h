@@ -21,7 +21,8 @@ public:
 
     static NotificationCenter &defaultCenter();
 
-    // observer is only a key for removal; it is never dereferenced.
+    // observer is only a key for removal; it is never dereferenced. A null name
+    // observes every notification.
     void addObserver(const void *observer, const QString &name, Handler handler);
     void removeObserver(const void *observer);
     void removeObserver(const void *observer, const QString &name);

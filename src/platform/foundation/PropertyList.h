@@ -10,6 +10,8 @@
 class PropertyList
 {
 public:
+    // Empty when the value, or anything inside it, is one a property list cannot hold
+    // (an absent text, an invalid date, a type other than those above).
     static QByteArray xmlDataWithObject(const QVariant &root);
     // Nothing when the data is not a well-formed property list.
     static std::optional<QVariant> objectWithXmlData(const QByteArray &data);

@@ -25,4 +25,15 @@ private:
     struct Private;
     Private *d;
     friend class Clock;
+
+    void disarm();
+    void onRealTimeout();
+    void startReal(qint64 firstMs);
+    // The virtual clock's side: the earliest timer due at or before limitMs (in ms
+    // since the epoch), firing one that is due, moving every scheduled timer between
+    // the clocks, and shifting virtual due times when the clock is set.
+    static Timer *nextDueTimer(qint64 limitMs, qint64 *dueMs);
+    void fireFromSchedule();
+    static void switchAll(bool toVirtual, qint64 nowMs);
+    static void shiftVirtual(qint64 deltaMs);
 };

@@ -25,7 +25,8 @@ struct InterceptedReply
 class UrlSession
 {
 public:
-    // nullopt: the request brought no data (refused, timed out, cancelled).
+    // nullopt: the request brought no data (refused, timed out, cancelled). An HTTP
+    // answer hands its body whatever its status, empty when it had none.
     using Completion = std::function<void(const std::optional<QByteArray> &data)>;
     using Interceptor = std::function<InterceptedReply(const QUrl &url)>;
 
@@ -33,7 +34,9 @@ public:
 
     static UrlSession &sharedSession();
 
-    // Returns at once; the completion runs exactly once, on the worker thread.
+    // Returns at once; the completion runs exactly once, on the worker thread. A
+    // completion that waits for other requests chains their completions or uses
+    // sendSynchronousRequest; blocking the worker any other way stalls the session.
     void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs);
     // Blocks the calling thread until the reply or the time-out, without running a
     // nested event loop on the main thread. Safe from the worker thread too.
@@ -43,9 +46,13 @@ public:
 
     // Tests: every request asks the interceptor first (from the worker thread).
     void setInterceptorForTesting(Interceptor interceptor);
+    // Tests: how many requests the worker has started (intercepted ones included).
+    int requestCountForTesting() const;
 
 private:
     UrlSession();
+    // Stops the worker from QCoreApplication's destructor; a later request starts it again.
+    static void stopWorkerAtExit();
     struct Private;
     Private *d;
 };

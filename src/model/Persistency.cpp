@@ -1,0 +1,104 @@
+#include "model/Persistency.h"
+
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QVariantMap>
+
+namespace {
+
+QMutex &recordLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+const QString kClientId = QStringLiteral("ClientId");
+const QString kName = QStringLiteral("Name");
+const QString kProtocol = QStringLiteral("Protocol");
+const QString kSex = QStringLiteral("Sex");
+const QString kTel = QStringLiteral("Tel");
+const QString kVer = QStringLiteral("Ver");
+const QString kImage = QStringLiteral("Image");
+const QString kSignTime = QStringLiteral("SignTime");
+
+void putText(QVariantMap &values, const QString &key, const QString &text)
+{
+    if (!text.isNull())
+        values.insert(key, text);
+}
+
+// A value of the wrong kind under one of our keys counts as absent, like a missing key.
+QString takeText(const QVariantMap &values, const QString &key)
+{
+    const QVariant v = values.value(key);
+    if (v.typeId() != QMetaType::QString)
+        return QString();
+    QString text = v.toString();
+    if (text.isNull())
+        text = QLatin1String(""); // an empty text stays a text, not an absent one
+    return text;
+}
+
+} // namespace
+
+QString Persistency::recordFilePath()
+{
+    return Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt");
+}
+
+void Persistency::decodeUserInfo(const UserInfo &info)
+{
+    QVariantMap values;
+    putText(values, kClientId, info.uClientId());
+    putText(values, kName, info.uName());
+    putText(values, kProtocol, info.uProtocol());
+    putText(values, kSex, info.uSex());
+    putText(values, kTel, info.uTel());
+    putText(values, kVer, info.uVer());
+    if (!info.uCodeImg().isNull())
+        values.insert(kImage, info.uCodeImg());
+    if (info.uSignTime().isValid())
+        values.insert(kSignTime, info.uSignTime());
+    const QByteArray data = KeyedArchive::archivedDataWithValues(values);
+
+    QMutexLocker locker(&recordLock());
+    Sandbox::writeFileAtomically(recordFilePath(), data);
+}
+
+std::optional<UserInfo> Persistency::incodeUserInfo()
+{
+    std::optional<QByteArray> data;
+    {
+        QMutexLocker locker(&recordLock());
+        data = Sandbox::readFile(recordFilePath());
+    }
+    if (!data)
+        return std::nullopt;
+    const std::optional<QVariantMap> values = KeyedArchive::unarchiveValuesWithData(*data);
+    if (!values)
+        return std::nullopt;
+
+    UserInfo info;
+    if (values->contains(kClientId))
+        info.setUClientId(takeText(*values, kClientId));
+    if (values->contains(kName))
+        info.setUName(takeText(*values, kName));
+    if (values->contains(kProtocol))
+        info.setUProtocol(takeText(*values, kProtocol));
+    if (values->contains(kSex))
+        info.setUSex(takeText(*values, kSex));
+    if (values->contains(kTel))
+        info.setUTel(takeText(*values, kTel));
+    if (values->contains(kVer))
+        info.setUVer(takeText(*values, kVer));
+    const QVariant image = values->value(kImage);
+    if (image.typeId() == QMetaType::QImage)
+        info.setUCodeImg(image.value<QImage>());
+    const QVariant signTime = values->value(kSignTime);
+    if (signTime.typeId() == QMetaType::QDateTime)
+        info.setUSignTime(signTime.toDateTime());
+    return info;
+}

@@ -1,0 +1,120 @@
+#include "model/WBBooksManager.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <QFile>
+
+WBBooksManager &WBBooksManager::sharedInstance()
+{
+    static WBBooksManager instance;
+    return instance;
+}
+
+QString WBBooksManager::getPlistPath() const
+{
+    return Sandbox::documentsDirectory() + QStringLiteral("daijiaaddress1.plist");
+}
+
+bool WBBooksManager::isPlistFileExists() const
+{
+    const bool exists = Sandbox::fileExists(getPlistPath());
+    if (!exists)
+        SystemLog::log(QStringLiteral("not exists"));
+    return exists;
+}
+
+void WBBooksManager::copyResourceIfMissing()
+{
+    if (Sandbox::fileExists(getPlistPath()))
+        return;
+    const QString resource = Bundle::pathForResource(QStringLiteral("daijiaaddress1"), QStringLiteral("plist"));
+    if (resource.isNull())
+        return;
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // A failed copy is not reported: the next read simply finds no file.
+    Sandbox::writeFileAtomically(getPlistPath(), file.readAll());
+}
+
+void WBBooksManager::initPlist()
+{
+    copyResourceIfMissing();
+}
+
+void WBBooksManager::createPlist()
+{
+    copyResourceIfMissing();
+}
+
+std::optional<QVariantMap> WBBooksManager::readPlist() const
+{
+    return PropertyList::dictionaryWithContentsOfFile(getPlistPath());
+}
+
+void WBBooksManager::readPlist(std::optional<QVariantMap> &out) const
+{
+    out = readPlist();
+}
+
+bool WBBooksManager::isBookExistsForKey(const QString &key) const
+{
+    const std::optional<QVariantMap> dictionary = readPlist();
+    return dictionary && dictionary->contains(key);
+}
+
+int WBBooksManager::getBooksCount() const
+{
+    const std::optional<QVariantMap> dictionary = readPlist();
+    return dictionary ? int(dictionary->size()) : 0;
+}
+
+void WBBooksManager::removeBookWithKey(const QString &key)
+{
+    std::optional<QVariantMap> dictionary = readPlist();
+    if (!dictionary)
+        return;
+    dictionary->remove(key);
+    PropertyList::writeDictionaryToFile(*dictionary, getPlistPath());
+}
+
+void WBBooksManager::deletePlist()
+{
+    Sandbox::removeFile(getPlistPath());
+}
+
+void WBBooksManager::writePlistWithString_forKey(const QString &text, const QString &key)
+{
+    copyResourceIfMissing();
+    QVariantMap dictionary = readPlist().value_or(QVariantMap());
+    dictionary.insert(key, QVariantMap{{QStringLiteral("value"), text}});
+    if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
+        SystemLog::log(QStringLiteral("write ok!"));
+    else
+        SystemLog::log(QStringLiteral("ddd"));
+}
+
+void WBBooksManager::writePlistWithNSMutableDictionary_forKey(const QVariantMap &value, const QString &key)
+{
+    QVariantMap dictionary = readPlist().value_or(QVariantMap());
+    dictionary.insert(key, value);
+    if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
+        SystemLog::log(QStringLiteral("write ok!"));
+    else
+        SystemLog::log(QStringLiteral("write false"));
+}
+
+void WBBooksManager::replaceDictionaryWithString_withDictionaryKey(const QString &text, const QString &key)
+{
+    removeBookWithKey(key);
+    writePlistWithString_forKey(text, key);
+}
+
+void WBBooksManager::replaceDictionary_withDictionaryKey(const QVariantMap &dictionary, const QString &key)
+{
+    removeBookWithKey(key);
+    writePlistWithNSMutableDictionary_forKey(dictionary, key);
+}

@@ -1,0 +1,175 @@
+#include "net/HTTPClient.h"
+
+#include "app/settings/Settings.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlSession.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUrl>
+#include <QVector>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::atomic<int> requestTimeoutOverride{0};
+std::atomic<int> photoTimeoutOverride{0};
+
+int requestTimeoutMs()
+{
+    const int ms = requestTimeoutOverride.load();
+    return ms > 0 ? ms : UrlSession::DefaultTimeoutMs;
+}
+
+int photoTimeoutMs()
+{
+    const int ms = photoTimeoutOverride.load();
+    return ms > 0 ? ms : HTTPClient::PhotoTimeoutMs;
+}
+
+// The payment-password request carries the password in its query: never logged.
+bool isPaymentPasswordRequest(const QUrl &url)
+{
+    return url.path().endsWith(QLatin1String("/savePasswordInfo.do"));
+}
+
+void fetchJson(const QUrl &url, HTTPClient::JsonCompletion completion)
+{
+    UrlSession::sharedSession().dataTaskWithURL(
+        url,
+        [completion = std::move(completion)](const std::optional<QByteArray> &data) {
+            if (!data) {
+                completion(std::nullopt);
+                return;
+            }
+            completion(Json::decode(*data));
+        },
+        requestTimeoutMs());
+}
+
+const QImage &defaultDriverPicture()
+{
+    static const QImage picture = Bundle::imageNamed(QStringLiteral("driver_default.png"));
+    return picture;
+}
+
+// The photos of one nearby-driver reply, counted down as they arrive.
+struct PhotoBatch
+{
+    QList<QJsonObject> drivers;
+    QVector<QImage> pictures;
+    int remaining = 0;
+    QMutex lock;
+    HTTPClient::DriversCompletion completion;
+
+    QList<DriverInfo> records() const
+    {
+        QList<DriverInfo> list;
+        list.reserve(drivers.size());
+        for (qsizetype i = 0; i < drivers.size(); ++i) {
+            const QJsonObject &o = drivers.at(i);
+            list << DriverInfo(pictures.at(i), Json::text(o, QStringLiteral("driverName")),
+                               Json::text(o, QStringLiteral("driverStatus")),
+                               Json::floatValue(o, QStringLiteral("driverLevel")),
+                               Json::text(o, QStringLiteral("drivingExper")),
+                               Json::integerValue(o, QStringLiteral("daijiaCount")),
+                               Json::text(o, QStringLiteral("distance")),
+                               Json::text(o, QStringLiteral("driverTel")),
+                               Json::floatValue(o, QStringLiteral("driverLat")),
+                               Json::floatValue(o, QStringLiteral("driverLon")),
+                               Json::text(o, QStringLiteral("driverBh")));
+        }
+        return list;
+    }
+};
+
+} // namespace
+
+void HTTPClient::setTimeoutsForTesting(int requestMs, int photoMs)
+{
+    requestTimeoutOverride = requestMs;
+    photoTimeoutOverride = photoMs;
+}
+
+QUrl HTTPClient::photoURLForPath(const QString &photoPath)
+{
+    const QString path = photoPath.isNull() ? QStringLiteral("(null)") : photoPath;
+    const bool absolute = path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                          || path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const QString address = absolute ? path : ImageBaseURL + path;
+    // Tolerant parsing escapes blanks and non-ASCII characters as UTF-8 and leaves the
+    // URL's own delimiters alone.
+    return QUrl(address, QUrl::TolerantMode);
+}
+
+void HTTPClient::downloadDataWithDictionary_withHtml(JsonCompletion completion, const QString &url)
+{
+    const QUrl requestUrl(url);
+    if (!isPaymentPasswordRequest(requestUrl))
+        SystemLog::log(QStringLiteral("ahtml:") + url);
+    fetchJson(requestUrl, std::move(completion));
+}
+
+void HTTPClient::downloadDataWithArray_withHtml(JsonCompletion completion, const QString &url)
+{
+    fetchJson(QUrl(url), std::move(completion));
+}
+
+void HTTPClient::downloadDriverInfoAndPic_withHtml(DriversCompletion completion, const QString &url)
+{
+    UrlSession::sharedSession().dataTaskWithURL(
+        QUrl(url),
+        [completion = std::move(completion)](const std::optional<QByteArray> &data) {
+            if (!data) {
+                completion(std::nullopt);
+                return;
+            }
+            const std::optional<QJsonDocument> reply = Json::decode(*data);
+            SystemLog::log(QStringLiteral("array = ") + (reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+
+            auto batch = std::make_shared<PhotoBatch>();
+            batch->completion = completion;
+            if (reply && reply->isArray()) {
+                // An element that is not an object carries no driver: skipped.
+                for (const QJsonValue &element : reply->array()) {
+                    if (element.isObject())
+                        batch->drivers << element.toObject();
+                }
+            }
+            if (batch->drivers.isEmpty()) {
+                completion(QList<DriverInfo>());
+                return;
+            }
+            batch->pictures.resize(batch->drivers.size());
+            batch->remaining = int(batch->drivers.size());
+
+            // All photos at once, each with its own time-out: the list waits for the
+            // slowest photo, not for the sum of them.
+            for (qsizetype i = 0; i < batch->drivers.size(); ++i) {
+                const QUrl photoUrl =
+                    photoURLForPath(Json::text(batch->drivers.at(i), QStringLiteral("driverPhotoUrl")));
+                UrlSession::sharedSession().dataTaskWithURL(
+                    photoUrl,
+                    [batch, i](const std::optional<QByteArray> &body) {
+                        QImage picture;
+                        if (body && !body->isEmpty())
+                            picture = QImage::fromData(*body);
+                        if (picture.isNull())
+                            picture = defaultDriverPicture();
+                        bool last = false;
+                        {
+                            QMutexLocker locker(&batch->lock);
+                            batch->pictures[i] = picture;
+                            last = --batch->remaining == 0;
+                        }
+                        if (last)
+                            batch->completion(batch->records());
+                    },
+                    photoTimeoutMs());
+            }
+        },
+        requestTimeoutMs());
+}

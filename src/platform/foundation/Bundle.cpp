@@ -1,0 +1,99 @@
+#include "platform/foundation/Bundle.h"
+
+#include "platform/foundation/SystemLog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+
+namespace {
+
+QMutex &mutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QString &rootOverride()
+{
+    static QString root;
+    return root;
+}
+
+QString root()
+{
+    QMutexLocker lock(&mutex());
+    return rootOverride().isEmpty() ? QStringLiteral(":/") : rootOverride();
+}
+
+// Screens ask for the same pictures again and again (stars, pins); a QImage is
+// implicitly shared, so handing out the cached one costs nothing.
+QHash<QString, QImage> &cache()
+{
+    static QHash<QString, QImage> images;
+    return images;
+}
+
+QImage readImage(const QString &path)
+{
+    if (!QFile::exists(path))
+        return QImage();
+    // An SVG comes out at the size its own document gives.
+    QImageReader reader(path);
+    return reader.read();
+}
+
+} // namespace
+
+QString Bundle::pathForResource(const QString &name, const QString &type)
+{
+    if (name.isEmpty())
+        return QString();
+    const QString file = type.isEmpty() ? name : name + QLatin1Char('.') + type;
+    const QString path = root() + QStringLiteral("bundle/") + file;
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+QImage Bundle::imageNamed(const QString &fileName)
+{
+    const QString dir = root() + QStringLiteral("images/");
+    const QString cacheKey = dir + fileName;
+    {
+        QMutexLocker lock(&mutex());
+        const auto it = cache().constFind(cacheKey);
+        if (it != cache().constEnd())
+            return *it;
+    }
+
+    QImage image;
+    if (!fileName.isEmpty()) {
+        const QFileInfo info(fileName);
+        QStringList candidates{fileName};
+        // Like the phone, a name without an extension means a PNG.
+        if (info.suffix().isEmpty())
+            candidates << fileName + QStringLiteral(".png");
+        const QString base = info.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - info.suffix().size() - 1);
+        candidates << base + QStringLiteral(".svg");
+        for (const QString &candidate : std::as_const(candidates)) {
+            image = readImage(dir + candidate);
+            if (!image.isNull())
+                break;
+        }
+    }
+    if (image.isNull()) {
+        SystemLog::log(QStringLiteral("Bundle: no image named \"%1\"").arg(fileName));
+        return image;
+    }
+    QMutexLocker lock(&mutex());
+    cache().insert(cacheKey, image);
+    return image;
+}
+
+void Bundle::setResourceRootForTesting(const QString &directory)
+{
+    QMutexLocker lock(&mutex());
+    rootOverride() = directory.isEmpty() ? QString() : (directory.endsWith(u'/') ? directory : directory + u'/');
+    cache().clear();
+}

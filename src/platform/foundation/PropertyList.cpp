@@ -1,0 +1,334 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/Sandbox.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimeZone>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray kHeader =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+    "<plist version=\"1.0\">\n";
+const QByteArray kFooter = "</plist>\n";
+
+QByteArray escaped(const QString &text)
+{
+    QString s = text;
+    s.replace(u'&', QStringLiteral("&amp;"));
+    s.replace(u'<', QStringLiteral("&lt;"));
+    s.replace(u'>', QStringLiteral("&gt;"));
+    return s.toUtf8();
+}
+
+QByteArray realText(double d)
+{
+    if (std::isnan(d))
+        return "nan";
+    if (std::isinf(d))
+        return d > 0 ? "+infinity" : "-infinity";
+    QByteArray text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    return text;
+}
+
+// Writes one value at the given depth; false for a value a property list cannot hold.
+bool writeValue(QByteArray &out, const QVariant &value, int depth)
+{
+    const QByteArray indent(depth, '\t');
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QStringList keys;
+        QVariantMap map;
+        if (value.typeId() == QMetaType::QVariantMap) {
+            map = value.toMap();
+        } else {
+            const QVariantHash hash = value.toHash();
+            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+                map.insert(it.key(), it.value());
+        }
+        if (map.isEmpty()) {
+            out += indent + "<dict/>\n";
+            return true;
+        }
+        out += indent + "<dict>\n";
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += indent + "\t<key>" + escaped(it.key()) + "</key>\n";
+            if (!writeValue(out, it.value(), depth + 1))
+                return false;
+        }
+        out += indent + "</dict>\n";
+        return true;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        if (list.isEmpty()) {
+            out += indent + "<array/>\n";
+            return true;
+        }
+        out += indent + "<array>\n";
+        for (const QVariant &item : list) {
+            if (!writeValue(out, item, depth + 1))
+                return false;
+        }
+        out += indent + "</array>\n";
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        // An absent text is not a value; only an empty one is.
+        if (s.isNull())
+            return false;
+        out += indent + "<string>" + escaped(s) + "</string>\n";
+        return true;
+    }
+    case QMetaType::Bool:
+        out += indent + (value.toBool() ? "<true/>\n" : "<false/>\n");
+        return true;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        out += indent + "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>\n";
+        return true;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+        out += indent + "<integer>" + QByteArray::number(value.toULongLong()) + "</integer>\n";
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += indent + "<real>" + realText(value.toDouble()) + "</real>\n";
+        return true;
+    case QMetaType::QDateTime: {
+        const QDateTime date = value.toDateTime();
+        if (!date.isValid())
+            return false;
+        out += indent + "<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>\n";
+        return true;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray base64 = value.toByteArray().toBase64();
+        out += indent + "<data>\n";
+        for (qsizetype i = 0; i < base64.size(); i += 68)
+            out += indent + base64.mid(i, 68) + "\n";
+        out += indent + "</data>\n";
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+class Parser
+{
+public:
+    explicit Parser(const QByteArray &data) : m_xml(data) {}
+
+    std::optional<QVariant> parse()
+    {
+        if (!nextElement())
+            return std::nullopt;
+        std::optional<QVariant> root;
+        if (m_xml.name() == QLatin1String("plist")) {
+            if (!nextElement())
+                return std::nullopt;
+            root = value();
+            if (!root || !closes(QStringLiteral("plist")))
+                return std::nullopt;
+        } else {
+            root = value();
+            if (!root)
+                return std::nullopt;
+        }
+        // Nothing but the end of the document may follow.
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement() || (m_xml.isCharacters() && !m_xml.isWhitespace()))
+                return std::nullopt;
+        }
+        if (m_xml.hasError())
+            return std::nullopt;
+        return root;
+    }
+
+private:
+    // Moves to the next start element; false at an end element, the end or an error.
+    bool nextElement()
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isStartElement())
+                return true;
+            if (m_xml.isEndElement())
+                return false;
+            if (m_xml.isCharacters() && !m_xml.isWhitespace())
+                return false;
+        }
+        return false;
+    }
+
+    // After a value: the next token that matters must close `name`.
+    bool closes(const QString &name)
+    {
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            if (m_xml.isEndElement())
+                return m_xml.name() == name;
+            if (m_xml.isStartElement() || (m_xml.isCharacters() && !m_xml.isWhitespace()))
+                return false;
+        }
+        return false;
+    }
+
+    std::optional<QString> text()
+    {
+        const QString t = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            return std::nullopt;
+        return t;
+    }
+
+    // Reads the value whose start element is current, up to and including its end.
+    std::optional<QVariant> value()
+    {
+        const QString name = m_xml.name().toString();
+        if (name == QLatin1String("dict"))
+            return dict();
+        if (name == QLatin1String("array"))
+            return array();
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const auto t = text();
+            if (!t || !t->trimmed().isEmpty())
+                return std::nullopt;
+            return QVariant(name == QLatin1String("true"));
+        }
+        const auto t = text();
+        if (!t)
+            return std::nullopt;
+        if (name == QLatin1String("string")) {
+            QString s = *t;
+            if (s.isNull())
+                s = QStringLiteral("");
+            return QVariant(s);
+        }
+        if (name == QLatin1String("integer")) {
+            const QString s = t->trimmed();
+            bool ok = false;
+            const qlonglong i = s.toLongLong(&ok);
+            if (ok)
+                return QVariant(i);
+            const qulonglong u = s.toULongLong(&ok);
+            if (ok)
+                return QVariant(u);
+            return std::nullopt;
+        }
+        if (name == QLatin1String("real")) {
+            const QString s = t->trimmed().toLower();
+            if (s == QLatin1String("nan"))
+                return QVariant(std::nan(""));
+            if (s == QLatin1String("+infinity") || s == QLatin1String("infinity") || s == QLatin1String("inf"))
+                return QVariant(HUGE_VAL);
+            if (s == QLatin1String("-infinity") || s == QLatin1String("-inf"))
+                return QVariant(-HUGE_VAL);
+            bool ok = false;
+            const double d = s.toDouble(&ok);
+            if (!ok)
+                return std::nullopt;
+            return QVariant(d);
+        }
+        if (name == QLatin1String("date")) {
+            QDateTime date = QDateTime::fromString(t->trimmed(), Qt::ISODate);
+            if (!date.isValid())
+                return std::nullopt;
+            return QVariant(date.toUTC());
+        }
+        if (name == QLatin1String("data")) {
+            QByteArray compact = t->toLatin1();
+            compact.replace(' ', "").replace('\t', "").replace('\n', "").replace('\r', "");
+            const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                return std::nullopt;
+            return QVariant(*decoded);
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QVariant> dict()
+    {
+        QVariantMap map;
+        while (nextElement()) {
+            if (m_xml.name() != QLatin1String("key"))
+                return std::nullopt;
+            const auto key = text();
+            if (!key || !nextElement())
+                return std::nullopt;
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            map.insert(*key, *v);
+        }
+        if (m_xml.hasError() || !m_xml.isEndElement() || m_xml.name() != QLatin1String("dict"))
+            return std::nullopt;
+        return QVariant(map);
+    }
+
+    std::optional<QVariant> array()
+    {
+        QVariantList list;
+        while (nextElement()) {
+            const auto v = value();
+            if (!v)
+                return std::nullopt;
+            list.append(*v);
+        }
+        if (m_xml.hasError() || !m_xml.isEndElement() || m_xml.name() != QLatin1String("array"))
+            return std::nullopt;
+        return QVariant(list);
+    }
+
+    QXmlStreamReader m_xml;
+};
+
+} // namespace
+
+QByteArray PropertyList::xmlDataWithObject(const QVariant &root)
+{
+    QByteArray body;
+    if (!writeValue(body, root, 0))
+        return QByteArray();
+    return kHeader + body + kFooter;
+}
+
+std::optional<QVariant> PropertyList::objectWithXmlData(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    return Parser(data).parse();
+}
+
+bool PropertyList::writeDictionaryToFile(const QVariantMap &dictionary, const QString &path)
+{
+    const QByteArray data = xmlDataWithObject(dictionary);
+    if (data.isEmpty())
+        return false;
+    return Sandbox::writeFileAtomically(path, data);
+}
+
+std::optional<QVariantMap> PropertyList::dictionaryWithContentsOfFile(const QString &path)
+{
+    const auto data = Sandbox::readFile(path);
+    if (!data)
+        return std::nullopt;
+    const auto root = objectWithXmlData(*data);
+    if (!root || root->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return root->toMap();
+}

@@ -1,0 +1,237 @@
+#include "platform/foundation/UrlSession.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+struct UrlSession::Private
+{
+    QMutex mutex;
+    QThread *thread = nullptr;  // guarded by mutex
+    QObject *context = nullptr; // lives on thread; guarded by mutex
+    Interceptor interceptor;    // guarded by mutex
+    std::atomic<int> requestCount{0};
+
+    // Worker thread only.
+    QNetworkAccessManager *manager = nullptr;
+
+    QObject *ensureWorker();
+    void startOnWorker(QUrl url, Completion completion, int timeoutMs);
+    QNetworkAccessManager *networkManager();
+};
+
+namespace {
+
+// Hands back what the request brought: the body of any HTTP answer, whatever its
+// status (the server's JSON error pages are replies like any other); nothing when the
+// transfer itself failed.
+std::optional<QByteArray> resultOf(QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return reply->readAll();
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+                                 || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    if (answered && httpStatusError)
+        return reply->readAll();
+    return std::nullopt;
+}
+
+} // namespace
+
+QObject *UrlSession::Private::ensureWorker()
+{
+    QMutexLocker lock(&mutex);
+    if (thread)
+        return context;
+    thread = new QThread;
+    thread->setObjectName(QStringLiteral("UrlSession"));
+    context = new QObject;
+    context->moveToThread(thread);
+    QObject *ownContext = context;
+    // finished is emitted on the worker itself, the last moment its objects can be
+    // destroyed on their own thread.
+    QObject::connect(thread, &QThread::finished, thread, [this, ownContext] {
+        delete manager;
+        manager = nullptr;
+        delete ownContext;
+    }, Qt::DirectConnection);
+    thread->start();
+    // The session lives for the whole process, but its thread must be gone before the
+    // application object is.
+    qAddPostRoutine(&UrlSession::stopWorkerAtExit);
+    return context;
+}
+
+QNetworkAccessManager *UrlSession::Private::networkManager()
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager;
+        // Loopback must never go through a proxy, and the phone's session used none.
+        manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    }
+    return manager;
+}
+
+void UrlSession::Private::startOnWorker(QUrl url, Completion completion, int timeoutMs)
+{
+    ++requestCount;
+    Interceptor ask;
+    QObject *ctx = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        ask = interceptor;
+        ctx = context;
+    }
+    if (ask) {
+        const InterceptedReply decision = ask(url);
+        if (decision.kind == InterceptedReply::Kind::Respond || decision.kind == InterceptedReply::Kind::Fail) {
+            std::optional<QByteArray> data;
+            if (decision.kind == InterceptedReply::Kind::Respond)
+                data = decision.body;
+            int delay = decision.delayMs;
+            // An answer slower than the time-out is a time-out, as on the wire.
+            if (timeoutMs > 0 && delay >= timeoutMs) {
+                delay = timeoutMs;
+                data.reset();
+            }
+            if (delay <= 0) {
+                completion(data);
+            } else {
+                QTimer::singleShot(delay, ctx, [completion = std::move(completion), data] { completion(data); });
+            }
+            return;
+        }
+        if (decision.kind == InterceptedReply::Kind::Redirect)
+            url = decision.redirectTo;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (timeoutMs > 0)
+        request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = networkManager()->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
+        const std::optional<QByteArray> data = resultOf(reply);
+        reply->deleteLater();
+        completion(data);
+    });
+}
+
+UrlSession::UrlSession() : d(new Private) {}
+
+UrlSession &UrlSession::sharedSession()
+{
+    // Never destroyed: completions may still name it while the process winds down.
+    static UrlSession *session = new UrlSession;
+    return *session;
+}
+
+void UrlSession::stopWorkerAtExit()
+{
+    Private *d = sharedSession().d;
+    QThread *thread = nullptr;
+    {
+        QMutexLocker lock(&d->mutex);
+        thread = d->thread;
+        d->thread = nullptr;
+        d->context = nullptr;
+    }
+    if (!thread)
+        return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+}
+
+void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs)
+{
+    if (!completion)
+        completion = [](const std::optional<QByteArray> &) {};
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown()) {
+        // Nothing can run any more; the request brings no data.
+        completion(std::nullopt);
+        return;
+    }
+    QObject *ctx = d->ensureWorker();
+    QMetaObject::invokeMethod(ctx, [this, url, completion = std::move(completion), timeoutMs]() mutable {
+        d->startOnWorker(url, std::move(completion), timeoutMs);
+    }, Qt::QueuedConnection);
+}
+
+std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, int timeoutMs)
+{
+    if (isWorkerThread()) {
+        // The worker cannot wait for itself: run the request here and spin a loop of
+        // its own until it ends. Other work of the worker may run meanwhile, which
+        // is harmless off the main thread.
+        std::optional<QByteArray> result;
+        bool done = false;
+        QEventLoop loop;
+        d->startOnWorker(url, [&](const std::optional<QByteArray> &data) {
+            result = data;
+            done = true;
+            loop.quit();
+        }, timeoutMs);
+        if (!done)
+            loop.exec();
+        return result;
+    }
+
+    // Any other thread, the main one included, just blocks: no event of its own runs
+    // until the worker hands over the reply.
+    struct Waiter
+    {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool done = false;
+        std::optional<QByteArray> result;
+    };
+    auto waiter = std::make_shared<Waiter>();
+    dataTaskWithURL(url, [waiter](const std::optional<QByteArray> &data) {
+        std::lock_guard lock(waiter->mutex);
+        waiter->result = data;
+        waiter->done = true;
+        waiter->ready.notify_all();
+    }, timeoutMs);
+    std::unique_lock lock(waiter->mutex);
+    if (timeoutMs > 0) {
+        // The worker enforces the time-out; the margin only covers a worker that is
+        // busy with someone else's completion when this request should have started.
+        waiter->ready.wait_for(lock, std::chrono::milliseconds(timeoutMs + 1000), [&] { return waiter->done; });
+    } else {
+        waiter->ready.wait(lock, [&] { return waiter->done; });
+    }
+    return waiter->done ? waiter->result : std::nullopt;
+}
+
+bool UrlSession::isWorkerThread() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->thread && QThread::currentThread() == d->thread;
+}
+
+void UrlSession::setInterceptorForTesting(Interceptor interceptor)
+{
+    QMutexLocker lock(&d->mutex);
+    d->interceptor = std::move(interceptor);
+}
+
+int UrlSession::requestCountForTesting() const
+{
+    return d->requestCount.load();
+}

@@ -1,0 +1,173 @@
+#include "ui/Utils.h"
+
+#include "app/settings/Settings.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlSession.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringDecoder>
+#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// NSString's reading of a reply: invalid UTF-8 gives no text at all, an empty body
+// gives the empty text.
+QString strictUtf8(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return QString();
+    if (data->isEmpty())
+        return QLatin1String("");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(*data);
+    if (decoder.hasError())
+        return QString();
+    return text;
+}
+
+QString loggedReply(const std::optional<QByteArray> &data)
+{
+    const QString text = strictUtf8(data);
+    SystemLog::log(text.isNull() ? QStringLiteral("(null)") : text);
+    return text;
+}
+
+// One POST on a thread of its own, so that the caller blocks without running an
+// event loop itself; the URL session speaks only GET.
+std::optional<QByteArray> postSynchronously(const QUrl &url, const QByteArray &body, int timeoutMs)
+{
+    std::optional<QByteArray> result;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+        std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(timeoutMs);
+        if (!reply->isFinished())
+            loop.exec();
+        // A reply from the server, whatever its status, counts; a transport failure does not.
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool transportFailure =
+            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        if (!transportFailure)
+            result = reply->readAll();
+    }));
+    thread->start();
+    thread->wait();
+    return result;
+}
+
+} // namespace
+
+QString Utils::getDiverName(const QString &name)
+{
+    return getDiverName(name, ShowDriverFullName);
+}
+
+QString Utils::getDiverName(const QString &name, bool showFullName)
+{
+    if (showFullName)
+        return name.isNull() ? QStringLiteral("司机师傅") : name;
+    if (name.isEmpty())
+        return QStringLiteral("司机师傅");
+    return name.left(1) + QStringLiteral("师傅");
+}
+
+QImage Utils::circleImage_withParam(const QImage &image, double param)
+{
+    const QSizeF size = image.deviceIndependentSize();
+    const QSize canvasSize = size.toSize();
+    if (canvasSize.isEmpty())
+        return QImage();
+
+    QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    const QRectF circle(param, param, size.width() - 2 * param, size.height() - 2 * param);
+    QPainterPath path;
+    path.addEllipse(circle);
+    painter.setClipPath(path);
+    painter.drawImage(circle, image);
+
+    // Still clipped: only the inner half of the 2-point ring shows.
+    painter.setPen(QPen(Qt::white, 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(circle);
+    painter.end();
+    return canvas;
+}
+
+QString Utils::getShareMessageModelWithInvitationCode(const QString &code)
+{
+    Q_UNUSED(code);
+    const QString prefix = SharePrefix.at(UseServiceWording ? 1 : 0);
+    return prefix + ServerBaseURL + QStringLiteral("html/") + OperatorCode + QStringLiteral("/md.html ");
+}
+
+bool Utils::isPureInt(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    const qsizetype digitsStart = i;
+    // Digits beyond the 32-bit range still count: the scan clamps and goes on.
+    while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+        ++i;
+    if (i == digitsStart)
+        return false;
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    return i == n;
+}
+
+QString Utils::getHtmlContentWithGetSync(const QString &url)
+{
+    // The text is taken as it stands; one that is no valid URL brings no reply.
+    const QUrl requestUrl(url, QUrl::StrictMode);
+    std::optional<QByteArray> data;
+    if (requestUrl.isValid())
+        data = UrlSession::sharedSession().sendSynchronousRequest(requestUrl, SyncRequestTimeoutMs);
+    return loggedReply(data);
+}
+
+QString Utils::getHtmlContentWithPostSync_constantString(const QString &url, const QString &body)
+{
+    const QUrl requestUrl(url, QUrl::StrictMode);
+    std::optional<QByteArray> data;
+    if (requestUrl.isValid())
+        data = postSynchronously(requestUrl, body.toUtf8(), SyncRequestTimeoutMs);
+    return loggedReply(data);
+}
+
+QDateTime Utils::getCurrentTimeLong()
+{
+    return Clock::now();
+}
+
+QString Utils::getTimeNow()
+{
+    const QString text = Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
+    SystemLog::log(text);
+    return text;
+}

@@ -1,0 +1,187 @@
+// The session record file: what goes in comes out, a damaged file is no record, the
+// file is private, and writers on two threads never leave a torn record.
+#include "model/Persistency.h"
+#include "platform/foundation/KeyedArchive.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+
+namespace {
+
+UserInfo fullRecord()
+{
+    UserInfo info;
+    info.setUClientId(QStringLiteral("C1001"));
+    info.setUName(QStringLiteral("张三"));
+    info.setUProtocol(QStringLiteral("9f2c7a"));
+    info.setUSex(QStringLiteral("男"));
+    info.setUTel(QStringLiteral("13800000000"));
+    info.setUVer(QStringLiteral("3.15"));
+    QImage code(40, 40, QImage::Format_ARGB32);
+    code.fill(Qt::transparent);
+    for (int i = 0; i < 40; ++i)
+        code.setPixelColor(i, i, Qt::black);
+    info.setUCodeImg(code);
+    info.setUSignTime(QDateTime(QDate(2026, 3, 4), QTime(21, 30, 15, 250), Qt::UTC));
+    return info;
+}
+
+// What sign-out stores: texts emptied, picture and sign-in time gone.
+UserInfo signedOutRecord()
+{
+    UserInfo info;
+    for (auto setter : {&UserInfo::setUClientId, &UserInfo::setUName, &UserInfo::setUProtocol, &UserInfo::setUSex,
+                        &UserInfo::setUTel, &UserInfo::setUVer})
+        (info.*setter)(QStringLiteral(""));
+    return info;
+}
+
+} // namespace
+
+class TestPersistency : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Sandbox::removeFile(Persistency::recordFilePath()); }
+
+    void pathIsInTheSandboxTemporaryDirectory()
+    {
+        QCOMPARE(Persistency::recordFilePath(), Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt"));
+        QVERIFY(!Persistency::recordFilePath().startsWith(QDir::tempPath() + "/UserInfo"));
+    }
+
+    void noFileIsNoRecord() { QVERIFY(!Persistency().incodeUserInfo().has_value()); }
+
+    void fullRecordRoundTrips()
+    {
+        const UserInfo in = fullRecord();
+        Persistency().decodeUserInfo(in);
+        const std::optional<UserInfo> out = Persistency().incodeUserInfo();
+        QVERIFY(out.has_value());
+        QCOMPARE(out->uClientId(), in.uClientId());
+        QCOMPARE(out->uName(), in.uName());
+        QCOMPARE(out->uProtocol(), in.uProtocol());
+        QCOMPARE(out->uSex(), in.uSex());
+        QCOMPARE(out->uTel(), in.uTel());
+        QCOMPARE(out->uVer(), in.uVer());
+        QCOMPARE(out->uSignTime(), in.uSignTime());
+        QCOMPARE(out->uCodeImg().size(), in.uCodeImg().size());
+        QCOMPARE(out->uCodeImg().pixelColor(5, 5), QColor(Qt::black));
+        QCOMPARE(out->uCodeImg().pixelColor(5, 6).alpha(), 0);
+    }
+
+    // Empty texts stay texts; absent fields stay absent: the session check tells them apart.
+    void signedOutRecordKeepsEmptyTextsAndAbsentFields()
+    {
+        Persistency().decodeUserInfo(fullRecord());
+        Persistency().decodeUserInfo(signedOutRecord());
+        const std::optional<UserInfo> out = Persistency().incodeUserInfo();
+        QVERIFY(out.has_value());
+        for (const QString &text : {out->uClientId(), out->uName(), out->uProtocol(), out->uSex(), out->uTel(), out->uVer()}) {
+            QVERIFY(!text.isNull());
+            QVERIFY(text.isEmpty());
+        }
+        QVERIFY(out->uCodeImg().isNull());
+        QVERIFY(!out->uSignTime().isValid());
+    }
+
+    void emptyRecordHasAbsentFields()
+    {
+        Persistency().decodeUserInfo(UserInfo());
+        const std::optional<UserInfo> out = Persistency().incodeUserInfo();
+        QVERIFY(out.has_value());
+        QVERIFY(out->uTel().isNull());
+        QVERIFY(out->uProtocol().isNull());
+        QVERIFY(!out->uSignTime().isValid());
+    }
+
+    void damagedOrForeignFileIsNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("clientTel=13800000000\n");
+        QTest::newRow("binary") << QByteArray("\x00\xff\x10\x80garbage", 12);
+        const QByteArray good = KeyedArchive::archivedDataWithValues({{QStringLiteral("Tel"), QStringLiteral("13800000000")}});
+        QTest::newRow("truncated archive") << good.left(good.size() / 2);
+    }
+
+    void damagedOrForeignFileIsNoRecord()
+    {
+        QFETCH(QByteArray, content);
+        QVERIFY(Sandbox::writeFileAtomically(Persistency::recordFilePath(), content));
+        QVERIFY(!Persistency().incodeUserInfo().has_value());
+    }
+
+    void valueOfTheWrongKindReadsAsAbsent()
+    {
+        const QByteArray archive = KeyedArchive::archivedDataWithValues(
+            {{QStringLiteral("Tel"), 13800000000LL}, {QStringLiteral("Protocol"), QStringLiteral("tok")}});
+        QVERIFY(Sandbox::writeFileAtomically(Persistency::recordFilePath(), archive));
+        const std::optional<UserInfo> out = Persistency().incodeUserInfo();
+        QVERIFY(out.has_value());
+        QVERIFY(out->uTel().isNull());
+        QCOMPARE(out->uProtocol(), QStringLiteral("tok"));
+    }
+
+    void fileIsPrivateToTheUser()
+    {
+        Persistency().decodeUserInfo(fullRecord());
+        const QFile::Permissions p = QFile::permissions(Persistency::recordFilePath());
+        QCOMPARE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QVERIFY(p & QFile::ReadOwner);
+        const QFile::Permissions dir = QFile::permissions(Sandbox::temporaryDirectory());
+        QCOMPARE(dir & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    }
+
+    // Two writers with different records and a reader: every read is one whole record.
+    void concurrentWritersNeverTearARecord()
+    {
+        UserInfo a = fullRecord();
+        UserInfo b = signedOutRecord();
+        b.setUTel(QStringLiteral("13900000000"));
+        b.setUName(QStringLiteral("李四"));
+        Persistency().decodeUserInfo(a);
+
+        std::atomic<bool> stop{false};
+        auto writer = [&stop](const UserInfo &record) {
+            return QThread::create([&stop, record] {
+                Persistency p;
+                for (int i = 0; i < 100 && !stop; ++i)
+                    p.decodeUserInfo(record);
+            });
+        };
+        std::unique_ptr<QThread> first(writer(a));
+        std::unique_ptr<QThread> second(writer(b));
+        first->start();
+        second->start();
+
+        int reads = 0;
+        Persistency reader;
+        while (!first->isFinished() || !second->isFinished()) {
+            const std::optional<UserInfo> out = reader.incodeUserInfo();
+            QVERIFY(out.has_value());
+            const bool isA = out->uTel() == a.uTel() && out->uName() == a.uName() && out->uSignTime() == a.uSignTime()
+                             && !out->uCodeImg().isNull();
+            const bool isB = out->uTel() == b.uTel() && out->uName() == b.uName() && !out->uSignTime().isValid()
+                             && out->uCodeImg().isNull();
+            if (!isA && !isB) {
+                stop = true;
+                first->wait();
+                second->wait();
+                QFAIL("a read saw a mixed or torn record");
+            }
+            ++reads;
+        }
+        first->wait();
+        second->wait();
+        QVERIFY(reads > 0);
+        QVERIFY(Persistency().incodeUserInfo().has_value());
+    }
+};
+
+QTEST_MAIN(TestPersistency)
+#include "tst_Persistency.moc"

@@ -1,0 +1,88 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestBundle : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir{QDir::homePath() + QStringLiteral("/bundle-XXXXXX")};
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir root(m_dir.path());
+        QVERIFY(root.mkpath("images") && root.mkpath("bundle"));
+        QImage png(4, 3, QImage::Format_ARGB32);
+        png.fill(Qt::blue);
+        QVERIFY(png.save(root.filePath("images/photo.png")));
+        QVERIFY(png.save(root.filePath("images/plain.png")));
+        QFile svg(root.filePath("images/我要代驾_返回.svg"));
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
+                  "<rect width=\"30\" height=\"20\" fill=\"#ff0000\"/></svg>");
+        svg.close();
+        QFile plist(root.filePath("bundle/daijiaaddress1.plist"));
+        QVERIFY(plist.open(QIODevice::WriteOnly));
+        plist.write("<plist/>");
+        plist.close();
+        Bundle::setResourceRootForTesting(m_dir.path());
+    }
+    void cleanupTestCase() { Bundle::setResourceRootForTesting(QString()); }
+
+    void pngByFileName()
+    {
+        const QImage image = Bundle::imageNamed("photo.png");
+        QCOMPARE(image.size(), QSize(4, 3));
+        QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::blue));
+    }
+
+    void nameWithoutExtensionMeansPng()
+    {
+        QCOMPARE(Bundle::imageNamed("plain").size(), QSize(4, 3));
+    }
+
+    void svgSourceDrawnAtItsOwnSize()
+    {
+        const QImage image = Bundle::imageNamed("我要代驾_返回.png");
+        QCOMPARE(image.size(), QSize(30, 20));
+        QCOMPARE(QColor(image.pixel(15, 10)), QColor(Qt::red));
+    }
+
+    void missingImageIsNullAndLoggedOnce()
+    {
+        QStringList lines;
+        SystemLog::setSinkForTesting([&](const QString &l) { lines << l; });
+        const QImage image = Bundle::imageNamed("nothing.png");
+        SystemLog::setSinkForTesting(nullptr);
+        QVERIFY(image.isNull());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.first().contains("nothing.png"));
+    }
+
+    void resourcePaths()
+    {
+        QCOMPARE(Bundle::pathForResource("daijiaaddress1", "plist"), m_dir.path() + "/bundle/daijiaaddress1.plist");
+        QVERIFY(Bundle::pathForResource("daijiaaddress1", "txt").isNull());
+        QVERIFY(Bundle::pathForResource("missing", "plist").isNull());
+    }
+
+    // The pictures compiled into the program all load (nothing to check while there are none).
+    void compiledInPicturesLoad()
+    {
+        Bundle::setResourceRootForTesting(QString());
+        const QStringList names = QDir(":/images").entryList(QDir::Files);
+        for (const QString &name : names) {
+            const QString asNamed = name.endsWith(".svg") ? name.chopped(4) + ".png" : name;
+            QVERIFY2(!Bundle::imageNamed(asNamed).isNull(), qPrintable(name));
+        }
+        Bundle::setResourceRootForTesting(m_dir.path());
+    }
+};
+
+QTEST_MAIN(TestBundle)
+#include "tst_Bundle.moc"

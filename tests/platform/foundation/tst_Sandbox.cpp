@@ -1,0 +1,118 @@
+#include "core/SandboxScope.h"
+#include "platform/foundation/Sandbox.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+int mode(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+} // namespace
+
+class TestSandbox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The worst umask a user can have: nothing of ours may depend on it.
+        ::umask(0);
+    }
+
+    void defaultRootFollowsXdgDataHome()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const QString base = QDir::homePath() + QStringLiteral("/xdg-data");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base));
+        QCOMPARE(Sandbox::rootPath(), base + QStringLiteral("/verolt"));
+        qputenv("XDG_DATA_HOME", "");
+        QCOMPARE(Sandbox::rootPath(), QDir::homePath() + QStringLiteral("/.local/share/verolt"));
+        qputenv("XDG_DATA_HOME", "relative/path");
+        QCOMPARE(Sandbox::rootPath(), QDir::homePath() + QStringLiteral("/.local/share/verolt"));
+        qputenv("XDG_DATA_HOME", saved);
+    }
+
+    void directoriesArePrivateAndEndWithSlash()
+    {
+        SandboxScope scope;
+        const QStringList dirs = {Sandbox::documentsDirectory(), Sandbox::libraryDirectory(),
+                                  Sandbox::temporaryDirectory()};
+        QCOMPARE(dirs, QStringList({scope.path() + "/Documents/", scope.path() + "/Library/", scope.path() + "/tmp/"}));
+        QCOMPARE(mode(scope.path()), 0700);
+        for (const QString &dir : dirs)
+            QCOMPARE(mode(dir), 0700);
+    }
+
+    void existingDirectoryIsMadePrivate()
+    {
+        SandboxScope scope;
+        QVERIFY(QDir().mkpath(scope.path() + "/tmp"));
+        QFile::setPermissions(scope.path() + "/tmp", QFileDevice::Permissions(0x7777));
+        Sandbox::temporaryDirectory();
+        QCOMPARE(mode(scope.path() + "/tmp"), 0700);
+    }
+
+    void writtenFilesArePrivate()
+    {
+        SandboxScope scope;
+        const QString path = Sandbox::temporaryDirectory() + "UserInfo.txt";
+        QVERIFY(Sandbox::writeFileAtomically(path, "one"));
+        QCOMPARE(mode(path), 0600);
+
+        // A file that some other program left readable becomes private on the next write.
+        QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
+        QCOMPARE(mode(path), 0644);
+        QVERIFY(Sandbox::writeFileAtomically(path, "two"));
+        QCOMPARE(mode(path), 0600);
+        QCOMPARE(Sandbox::readFile(path), std::optional<QByteArray>("two"));
+    }
+
+    void writeReplacesTheFileWhole()
+    {
+        SandboxScope scope;
+        const QString path = Sandbox::documentsDirectory() + "test.plist";
+        QVERIFY(Sandbox::writeFileAtomically(path, QByteArray(4096, 'a')));
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        QVERIFY(Sandbox::writeFileAtomically(path, "short"));
+        // A reader that opened the old file still sees all of it: the new content
+        // came under the name in one step and never overwrote the old bytes.
+        QCOMPARE(reader.readAll(), QByteArray(4096, 'a'));
+        QCOMPARE(Sandbox::readFile(path), std::optional<QByteArray>("short"));
+        QCOMPARE(QDir(Sandbox::documentsDirectory()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"test.plist"});
+    }
+
+    void failedWriteLeavesNothing()
+    {
+        SandboxScope scope;
+        const QString missingDir = Sandbox::documentsDirectory() + "no/such/dir/file";
+        QVERIFY(!Sandbox::writeFileAtomically(missingDir, "x"));
+        QVERIFY(!Sandbox::fileExists(missingDir));
+    }
+
+    void readExistsRemove()
+    {
+        SandboxScope scope;
+        const QString path = Sandbox::temporaryDirectory() + "f";
+        QVERIFY(!Sandbox::readFile(path));
+        QVERIFY(!Sandbox::fileExists(path));
+        QVERIFY(!Sandbox::removeFile(path));
+        QVERIFY(Sandbox::writeFileAtomically(path, QByteArray()));
+        QVERIFY(Sandbox::fileExists(path));
+        QCOMPARE(Sandbox::readFile(path), std::optional<QByteArray>(QByteArray()));
+        QVERIFY(Sandbox::removeFile(path));
+        QVERIFY(!Sandbox::fileExists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSandbox)
+#include "tst_Sandbox.moc"

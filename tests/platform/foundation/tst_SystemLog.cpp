@@ -1,0 +1,65 @@
+#include "platform/foundation/SystemLog.h"
+
+#include <QtTest>
+
+class TestSystemLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // What the app registers at start: the keys of the build.
+        SystemLog::addSecret(QStringLiteral("MAPKEY0000SECRET"));
+        SystemLog::addSecret(QStringLiteral("GEO/KEY+SECRET"));
+    }
+
+    void masks_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("token in query")
+            << "ahtml:http://127.0.0.1:8765/velmarn/x.do?ver=3.150000&clientTel=13800000000&protocol=abc123&agentID=A"
+            << "ahtml:http://127.0.0.1:8765/velmarn/x.do?ver=3.150000&clientTel=13800000000&protocol=***&agentID=A";
+        QTest::newRow("token last in query") << "u?a=1&protocol=tok%2B1" << "u?a=1&protocol=***";
+        QTest::newRow("sms code in query") << "login.do?clientTel=1&captcha=4321&agentID=A"
+                                           << "login.do?clientTel=1&captcha=***&agentID=A";
+        QTest::newRow("payment password in query") << "x.do?password=123456&protocol=t"
+                                                   << "x.do?password=***&protocol=***";
+        QTest::newRow("service key in query") << "geocoder?output=json&location=1,2&key=abc" << "geocoder?output=json&location=1,2&key=***";
+        QTest::newRow("token in json") << "登录 = {\"clientID\":\"7\",\"protocol\":\"abc\",\"result\":1}"
+                                       << "登录 = {\"clientID\":\"7\",\"protocol\":\"***\",\"result\":1}";
+        QTest::newRow("json with blanks") << "{ \"captcha\" : \"9876\" }" << "{ \"captcha\" : \"***\" }";
+        QTest::newRow("json number value") << "{\"captcha\":9876,\"a\":1}" << "{\"captcha\":\"***\",\"a\":1}";
+        QTest::newRow("json escaped quote") << "{\"protocol\":\"a\\\"b\",\"x\":\"y\"}" << "{\"protocol\":\"***\",\"x\":\"y\"}";
+        QTest::newRow("payment code in json") << "{\"dimensionalCode\":\"PAY-CODE-1\",\"result\":\"1\"}"
+                                              << "{\"dimensionalCode\":\"***\",\"result\":\"1\"}";
+        QTest::newRow("description form") << "{\n    protocol = abc;\n    result = 1;\n}"
+                                          << "{\n    protocol = ***;\n    result = 1;\n}";
+        QTest::newRow("upper-case name") << "Protocol=abc" << "Protocol=***";
+        QTest::newRow("registered key anywhere") << "started with MAPKEY0000SECRET." << "started with ***.";
+        QTest::newRow("registered key escaped") << "k=GEO%2FKEY%2BSECRET&x" << "k=***&x";
+        QTest::newRow("names inside longer names stay") << "driverKey=5&protocolVersion=2" << "driverKey=5&protocolVersion=2";
+        QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad" << "***OrderViewController viewDidLoad";
+    }
+    void masks()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, masked);
+        QCOMPARE(SystemLog::mask(line), masked);
+    }
+
+    void everyLineGoesThroughTheMask()
+    {
+        QStringList lines;
+        SystemLog::setSinkForTesting([&](const QString &l) { lines << l; });
+        SystemLog::log(QStringLiteral("x.do?protocol=SEKRIT&captcha=1234"));
+        SystemLog::log(QStringLiteral("{\"dimensionalCode\":\"QRSEKRIT\"} MAPKEY0000SECRET"));
+        SystemLog::setSinkForTesting(nullptr);
+        QCOMPARE(lines.size(), 2);
+        for (const char *secret : {"SEKRIT", "1234", "QRSEKRIT", "MAPKEY0000SECRET"})
+            QVERIFY2(!lines.join('\n').contains(QLatin1String(secret)), secret);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystemLog)
+#include "tst_SystemLog.moc"

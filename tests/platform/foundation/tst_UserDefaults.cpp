@@ -1,0 +1,103 @@
+#include "core/SandboxScope.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <QSettings>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestUserDefaults : public QObject
+{
+    Q_OBJECT
+private:
+    UserDefaults &defaults() { return UserDefaults::standardUserDefaults(); }
+    static QString iniPath() { return Sandbox::libraryDirectory() + "Preferences/verolt.ini"; }
+
+private slots:
+    void initTestCase() { ::umask(0); }
+
+    void valuesKeepTheirTypes()
+    {
+        SandboxScope scope;
+        QVERIFY(!defaults().hasValueForKey("isLoginIn"));
+        QVERIFY(!defaults().objectForKey("isLoginIn").isValid());
+        QCOMPARE(defaults().boolForKey("isLoginIn"), false);
+        QCOMPARE(defaults().integerForKey("StatusHeight"), 0);
+
+        defaults().setBool(true, "isLoginIn");
+        defaults().setObject(qint64(20), "StatusHeight");
+        defaults().setObject(QStringLiteral("中文 text"), "Name");
+        QCOMPARE(defaults().objectForKey("isLoginIn").typeId(), int(QMetaType::Bool));
+        QCOMPARE(defaults().boolForKey("isLoginIn"), true);
+        QCOMPARE(defaults().objectForKey("StatusHeight").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(defaults().integerForKey("StatusHeight"), 20);
+        QCOMPARE(defaults().objectForKey("Name").toString(), QStringLiteral("中文 text"));
+    }
+
+    void anyValueCountsAsPresentEvenNo()
+    {
+        SandboxScope scope;
+        defaults().setBool(false, "FirstTimeRun");
+        QVERIFY(defaults().hasValueForKey("FirstTimeRun"));
+        QCOMPARE(defaults().boolForKey("FirstTimeRun"), false);
+        defaults().removeObjectForKey("FirstTimeRun");
+        QVERIFY(!defaults().hasValueForKey("FirstTimeRun"));
+        defaults().setBool(true, "FirstTimeRun");
+        defaults().setObject(QVariant(), "FirstTimeRun");
+        QVERIFY(!defaults().hasValueForKey("FirstTimeRun"));
+    }
+
+    void writtenAtOnceToAPrivateFileInTheSandbox()
+    {
+        SandboxScope scope;
+        defaults().setBool(true, "isLoginIn");
+        QVERIFY(QFile::exists(iniPath()));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(::stat(QFile::encodeName(Sandbox::libraryDirectory() + "Preferences").constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+        // Another reader of the file (the next run) sees it without any flush.
+        QVERIFY(QSettings(iniPath(), QSettings::IniFormat).contains("isLoginIn"));
+    }
+
+    void handWrittenValuesReadByThePhonesRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asBool");
+        QTest::addColumn<qint64>("asInteger");
+        QTest::newRow("1") << "1" << true << qint64(1);
+        QTest::newRow("0") << "0" << false << qint64(0);
+        QTest::newRow("YES") << "YES" << true << qint64(0);
+        QTest::newRow("true") << "true" << true << qint64(0);
+        QTest::newRow("20px") << "20px" << true << qint64(20);
+        QTest::newRow("no") << "no" << false << qint64(0);
+    }
+    void handWrittenValuesReadByThePhonesRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asBool);
+        QFETCH(qint64, asInteger);
+        SandboxScope scope;
+        defaults().synchronize();
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.setValue("k", text);
+        }
+        QCOMPARE(defaults().boolForKey("k"), asBool);
+        QCOMPARE(defaults().integerForKey("k"), asInteger);
+    }
+
+    void resetForgetsEverything()
+    {
+        SandboxScope scope;
+        defaults().setBool(true, "isLoginIn");
+        defaults().resetForTesting();
+        QVERIFY(!defaults().hasValueForKey("isLoginIn"));
+        QVERIFY(!QFile::exists(iniPath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserDefaults)
+#include "tst_UserDefaults.moc"
