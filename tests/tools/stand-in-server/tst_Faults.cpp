@@ -1,0 +1,142 @@
+// Bad answers on purpose: each mode switched on for one operation spoils that
+// operation's answers only, until cleared or spent.
+#include "WireClient.h"
+
+#include "stand-in-server/StandInServer.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace wire;
+
+static const QString kTel = QStringLiteral("13800000000");
+
+Q_DECLARE_METATYPE(FaultMode)
+
+class tst_Faults : public QObject
+{
+    Q_OBJECT
+    StandInServer *server = nullptr;
+    QString token;
+
+    Got countAsked() { return ask(server->port(), "reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}}); }
+    Got listAsked() { return ask(server->port(), "accountInfoDetail.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", "1"}}); }
+
+private slots:
+    void init()
+    {
+        server = new StandInServer;
+        QVERIFY(server->start());
+        server->state().setValueStyle(ValueStyle::Texts);
+        token = server->state().signIn(kTel).token;
+    }
+    void cleanup()
+    {
+        delete server;
+        server = nullptr;
+    }
+
+    void eachModeForOneOperation_data()
+    {
+        QTest::addColumn<FaultMode>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body"); // for the count request; "*" = not checked here
+        QTest::newRow("slow") << FaultMode::Slow << 200 << QByteArray(R"({"count":"0","result":"1"})");
+        QTest::newRow("no body") << FaultMode::NoBody << 200 << QByteArray("");
+        QTest::newRow("dropped") << FaultMode::Dropped << 0 << QByteArray("");
+        QTest::newRow("not json") << FaultMode::NotJson << 200 << QByteArray("*");
+        QTest::newRow("json scalar") << FaultMode::JsonScalar << 200 << QByteArray("1");
+        QTest::newRow("wrong shape") << FaultMode::WrongShape << 200 << QByteArray("[]");
+        QTest::newRow("wrong types") << FaultMode::WrongTypes << 200 << QByteArray(R"({"count":0,"result":1})");
+        QTest::newRow("http 500") << FaultMode::Http500 << 500 << QByteArray(R"({"count":"0","result":"1"})");
+        QTest::newRow("huge values") << FaultMode::HugeValues << 200 << QByteArray(R"({"count":"99999999999","result":"99999999999"})");
+    }
+    void eachModeForOneOperation()
+    {
+        QFETCH(FaultMode, mode);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Fault f = Fault::of(mode);
+        f.delayMs = 200;
+        server->setFault("reservedOrderCount.do", f);
+
+        const Got spoiled = countAsked();
+        QCOMPARE(spoiled.status, status);
+        if (body == "*") {
+            QVERIFY(!spoiled.body.isEmpty());
+            QVERIFY(spoiled.json().isNull());
+        } else if (status != 0) {
+            QCOMPARE(spoiled.body, body);
+        }
+        if (status != 0)
+            QCOMPARE(spoiled.cacheControl, QByteArray("no-store"));
+        QCOMPARE(server->requests("reservedOrderCount.do").last().fault, FaultModes::name(mode));
+
+        // Another operation is untouched.
+        QCOMPARE(listAsked().json().array().first().toObject().value("type"), QJsonValue("新用户赠送"));
+        QVERIFY(server->requests("accountInfoDetail.do").last().fault.isEmpty());
+
+        // Until cleared.
+        QCOMPARE(countAsked().status, status);
+        server->clearFault("reservedOrderCount.do");
+        QCOMPARE(countAsked().body, QByteArray(R"({"count":"0","result":"1"})"));
+    }
+
+    void shapesAndValuesOfListsSpoilToo()
+    {
+        server->setFault("accountInfoDetail.do", Fault::of(FaultMode::WrongShape));
+        QCOMPARE(listAsked().body, QByteArray(R"({"result":0})"));
+        server->setFault("accountInfoDetail.do", Fault::of(FaultMode::WrongTypes));
+        // "新用户赠送" reads as no number: null; "50.00" becomes 50.
+        QCOMPARE(listAsked().json().array().first().toObject().value("type"), QJsonValue(QJsonValue::Null));
+        QCOMPARE(listAsked().json().array().first().toObject().value("amount"), QJsonValue(50));
+        server->setFault("accountInfoDetail.do", Fault::of(FaultMode::HugeValues));
+        QVERIFY(listAsked().json().array().first().toObject().value("type").toString().toUtf8().size() >= 4096);
+    }
+
+    void anExactAnswerForAFewRequests()
+    {
+        Fault f = Fault::custom(404, "<html>gone</html>");
+        f.remaining = 2;
+        server->setFault("reservedOrderCount.do", f);
+        QCOMPARE(countAsked().status, 404);
+        QCOMPARE(countAsked().body, QByteArray("<html>gone</html>"));
+        QCOMPARE(countAsked().status, 200); // spent
+    }
+
+    void theOperationStillTakesEffect()
+    {
+        server->setFault("captcha.do", Fault::of(FaultMode::Dropped));
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", "13900000000"}, {"agentID", kAgent}}).status, 0);
+        QVERIFY(!server->state().smsCode("13900000000").isEmpty());
+    }
+
+    void photosOneOrAll()
+    {
+        server->setFault("upload/d100.png", Fault::of(FaultMode::NotJson));
+        QVERIFY(get(server->port(), "/upload/d100.png").contentType.startsWith("text/html"));
+        QCOMPARE(get(server->port(), "/upload/d101.png").contentType, QByteArray("image/png"));
+        server->setFault("photo", Fault::of(FaultMode::NoBody));
+        QCOMPARE(get(server->port(), "/upload/d101.png").body, QByteArray());
+    }
+
+    void controlRouteSetsAndClears()
+    {
+        Got set = get(server->port(), "/__control/fault?op=captcha.do&mode=json-scalar");
+        QCOMPARE(set.status, 200);
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).body, QByteArray("1"));
+        get(server->port(), "/__control/fault?op=login.do&mode=custom&status=500&body=%7B%22result%22%3A1%7D");
+        QCOMPARE(ask(server->port(), "login.do", {{"clientTel", kTel}, {"captcha", "0"}, {"agentID", kAgent}}).body, QByteArray(R"({"result":1})"));
+        QCOMPARE(get(server->port(), "/__control/clear-faults").status, 200);
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).body, QByteArray(R"({"result":"1"})"));
+        QCOMPARE(get(server->port(), "/__control/fault?op=captcha.do&mode=sideways").status, 400);
+        // The control route reads codes too, and is itself in the log.
+        const QJsonObject sms = get(server->port(), "/__control/sms?tel=13800000000").json().object();
+        QCOMPARE(sms.value("code").toString(), server->state().smsCode(kTel));
+        QCOMPARE(server->requests("__control").size(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Faults)
+#include "tst_Faults.moc"

@@ -1,0 +1,194 @@
+// What the order server knows, in memory: customers by phone, SMS codes, tokens,
+// drivers around the positions customers ask about, orders moving through their
+// life, evaluations, account movements, invitation codes and feedback.
+//
+// Time is the state's own clock (milliseconds since it was made, plus whatever a
+// test has advanced), so that tests can move the order life and code expiry
+// without waiting. Timed steps happen lazily: every entry point first catches up
+// with the clock. Every public function is thread-safe.
+#pragma once
+
+#include "OperationCatalogue.h"
+#include "WireQuery.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonDocument>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <random>
+
+enum class OrderPhase { Unknown, Dispatching, Refused, Taken, Arrived, InService, Finished, Cancelled };
+
+// How ints and floats go out: numbers, decimal texts, or the two in turn.
+enum class ValueStyle { Alternate, Numbers, Texts };
+
+struct OrderLifeTimings
+{
+    // Time spent in each phase before the next one comes by itself; 0 = only on demand.
+    qint64 dispatchMs = 0; // dispatching -> taken (or refused, when the driver is busy)
+    qint64 arriveMs = 0;   // taken -> arrived
+    qint64 startMs = 0;    // arrived -> in service
+    qint64 finishMs = 0;   // in service -> finished
+};
+
+struct OrderServerSettings
+{
+    quint32 seed = 1;
+    OrderLifeTimings life;
+    qint64 codeLifetimeMs = 120000;
+    qint64 feedbackAnswerMs = 0; // 0 = answered only on demand
+    int dailyOrderLimit = 20;
+    bool invitationsOpen = true;
+    int inviteesPerCode = 5;
+    ValueStyle valueStyle = ValueStyle::Alternate;
+};
+
+class OrderServerState
+{
+public:
+    explicit OrderServerState(const OrderServerSettings &settings = {});
+
+    // The answer to one accepted order-server request.
+    QJsonDocument answer(const OperationForm &form, const WireQuery &query);
+    // The version file; baseUrl is "http://host:port/velmarn/".
+    QJsonDocument versionFile(const QString &baseUrl);
+
+    void setLogSink(std::function<void(const QString &)> sink);
+
+    // Clock.
+    qint64 nowMs() const;
+    void advanceTime(qint64 ms);
+
+    // Settings that tests change on the way.
+    void setLifeTimings(const OrderLifeTimings &t);
+    void setCodeLifetime(qint64 ms);
+    void setDailyOrderLimit(int n);
+    void setInvitationsOpen(bool open);
+    void setValueStyle(ValueStyle s);
+    void setVersion(int verCode, const QString &verName, const QString &number);
+
+    // Customers.
+    QString smsCode(const QString &tel) const; // the last code sent, null when none
+    struct Session
+    {
+        QString token;
+        QString clientID;
+    };
+    Session signIn(const QString &tel); // as a successful login.do, without the SMS
+    QString token(const QString &tel) const;
+    void setProfile(const QString &tel, const QString &name, const QString &sex);
+    QString paymentPassword(const QString &tel) const;
+    QString invitationCode(const QString &tel) const;
+    bool answerFeedback(const QString &tel, const QString &answer); // the oldest unanswered entry
+
+    // Orders.
+    QStringList orderIDs(const QString &tel) const; // oldest first
+    OrderPhase orderPhase(const QString &orderID) const;
+    QString orderDriver(const QString &orderID) const;
+    bool advanceOrder(const QString &orderID); // one step along the life
+    bool refuseOrder(const QString &orderID);  // dispatching -> refused
+
+    // Drivers.
+    QStringList driversNear(double lat, double lon); // generates them on first need
+    bool setDriverPhotoPath(const QString &driverBh, const QString &path);
+    bool setDriverBusy(const QString &driverBh, bool busy);
+
+private:
+    struct Movement
+    {
+        QString type;
+        qint64 cents;
+        QDateTime time;
+        qint64 cashAfter;
+    };
+    struct Feedback
+    {
+        QString content;
+        QDateTime created;
+        QString response;
+        qint64 createdMs;
+    };
+    struct Customer
+    {
+        QString tel, clientID, name, sex, token, password, payCode, inviteCode, activatedBy;
+        int invitees = 0;
+        QString code;
+        qint64 codeSentMs = 0;
+        QList<Movement> movements; // oldest first
+        QList<Feedback> feedback;  // oldest first
+        QDateTime created;
+    };
+    struct Evaluation
+    {
+        int score;
+        QString tel, date, content;
+    };
+    struct Driver
+    {
+        QString bh, name, tel, photoPath;
+        double level;
+        int years;
+        qint64 jobs;
+        double lat, lon;
+        bool offDuty = false; // busy without an order of ours
+        QString orderID;      // the order it is serving
+        QList<Evaluation> evaluations; // newest first
+    };
+    struct Order
+    {
+        QString id, tel, requestedBh, driverBh, startAddress, endAddress, code, totalPrice;
+        QString evaluation, evaluationTime;
+        bool oneKey = false, hidden = false;
+        OrderPhase phase = OrderPhase::Dispatching;
+        qint64 phaseSinceMs = 0;
+        qint64 closedMs = 0;
+        double lat = 0, lon = 0, driverFromLat = 0, driverFromLon = 0;
+        QDateTime created, serviceTime, endTime;
+        int minutesAhead = 0;
+    };
+
+    using Query = WireQuery;
+    QJsonDocument answerLocked(const OperationForm &form, const Query &q);
+    Customer *authorised(const QString &tel, const QString &token);
+    Customer *byToken(const QString &token);
+    Customer &customerFor(const QString &tel);
+    void catchUp();
+    bool step(Order &o, qint64 at);
+    void take(Order &o, qint64 at);
+    void finish(Order &o, qint64 at);
+    QDateTime wallAt(qint64 ms) const;
+    QString nextOrderID();
+    Driver *driver(const QString &bh);
+    void populateAround(double lat, double lon);
+    void addMovement(Customer &c, const QString &type, qint64 cents, qint64 at);
+    QJsonValue vint(qint64 v);
+    QJsonValue vfloat(double v, int decimals);
+    QString randomDigits(int n);
+    QString randomToken();
+    void log(const QString &line) const;
+    QJsonObject orderRow(const Order &o);
+    QJsonObject driverRow(const Driver &d, double fromLat, double fromLon);
+    bool orderIsCurrent(const Order &o) const;
+
+    mutable QRecursiveMutex m_mutex;
+    OrderServerSettings m_settings;
+    std::mt19937 m_rng;
+    QElapsedTimer m_elapsed;
+    qint64 m_offsetMs = 0;
+    QDateTime m_startWall;
+    std::function<void(const QString &)> m_log;
+    quint64 m_vary = 0;
+    int m_nextOrder = 20001;
+    int m_nextClient = 1001;
+    int m_verCode = 1;
+    QString m_verName, m_verNumber = QStringLiteral("3.15");
+    QHash<QString, Customer> m_customers;
+    std::deque<Driver> m_drivers; // references stay valid as drivers are added
+    QHash<qint64, bool> m_populatedCells;
+    QList<Order> m_orders; // oldest first
+};

@@ -1,1 +1,0 @@
-namespace standin_anchor { int anchor = 0; }

@@ -1,0 +1,571 @@
+#include "StandInServer.h"
+
+#include "DriverPortrait.h"
+#include "Gazetteer.h"
+#include "OperationCatalogue.h"
+#include "WireQuery.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <httplib.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kOrderServerPrefix = QStringLiteral("/velmarn/");
+const QString kPagesPrefix = QStringLiteral("/velmarn/html/kaplun/");
+const QString kVersionPath = QStringLiteral("/velmarn/APPLink/001/IOSclient.json");
+
+struct Answer
+{
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+    bool json = false;
+    bool dropped = false;
+};
+
+Answer jsonAnswer(const QJsonDocument &doc, int status = 200)
+{
+    Answer a;
+    a.status = status;
+    a.body = doc.toJson(QJsonDocument::Compact);
+    a.json = true;
+    return a;
+}
+
+Answer textAnswer(int status, const QString &text, const QByteArray &type = "text/plain; charset=utf-8")
+{
+    Answer a;
+    a.status = status;
+    a.body = text.toUtf8();
+    a.contentType = type;
+    return a;
+}
+
+QString phaseName(OrderPhase p)
+{
+    switch (p) {
+    case OrderPhase::Dispatching: return QStringLiteral("dispatching");
+    case OrderPhase::Refused: return QStringLiteral("refused");
+    case OrderPhase::Taken: return QStringLiteral("taken");
+    case OrderPhase::Arrived: return QStringLiteral("arrived");
+    case OrderPhase::InService: return QStringLiteral("in-service");
+    case OrderPhase::Finished: return QStringLiteral("finished");
+    case OrderPhase::Cancelled: return QStringLiteral("cancelled");
+    default: return QStringLiteral("unknown");
+    }
+}
+
+bool isLoopbackPeer(const std::string &addr)
+{
+    return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1" || addr.rfind("127.", 0) == 0;
+}
+
+} // namespace
+
+struct StandInServer::Private
+{
+    explicit Private(const OrderServerSettings &s) : state(s) {}
+
+    OrderServerState state;
+    httplib::Server http;
+    std::thread thread;
+    QString host;
+    quint16 port = 0;
+    bool running = false;
+
+    mutable QMutex mutex; // faults, request log, log lines
+    QHash<QString, Fault> faults;
+    QList<StandInRequest> requests;
+    QStringList logLines;
+    std::function<void(const QString &)> printer;
+
+    std::mutex stopMutex;
+    std::condition_variable stopCondition;
+    bool stopping = false;
+
+    void log(const QString &line)
+    {
+        const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line;
+        std::function<void(const QString &)> p;
+        {
+            QMutexLocker lock(&mutex);
+            if (logLines.size() > 20000)
+                logLines.remove(0, 10000);
+            logLines.append(stamped);
+            p = printer;
+        }
+        if (p)
+            p(stamped);
+    }
+
+    std::optional<Fault> takeFault(const QStringList &keys)
+    {
+        QMutexLocker lock(&mutex);
+        for (const QString &k : keys) {
+            auto it = faults.find(k);
+            if (it == faults.end())
+                continue;
+            Fault f = *it;
+            if (it->remaining > 0 && --it->remaining == 0)
+                faults.erase(it);
+            return f;
+        }
+        return std::nullopt;
+    }
+
+    // Waits, but lets stop() cut the wait short.
+    void sleepMs(int ms)
+    {
+        std::unique_lock<std::mutex> lock(stopMutex);
+        stopCondition.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
+    }
+
+    void handle(const httplib::Request &req, httplib::Response &res);
+    Answer answerFor(const QString &path, const QByteArray &rawQuery, const QString &hostHeader,
+                     QString *operation, QStringList *faultKeys, QString *rejection);
+    Answer control(const QString &verb, const QByteArray &rawQuery);
+};
+
+StandInServer::StandInServer(const OrderServerSettings &settings) : d(std::make_unique<Private>(settings))
+{
+    d->state.setLogSink([this](const QString &line) { d->log(line); });
+    // Address reuse for quick restarts, but never port sharing: a second stand-in on
+    // a taken port must fail, not quietly split the requests with the first.
+    d->http.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<void *>(&yes), sizeof(yes));
+    });
+    // One request per connection: a connection the client keeps open would hold
+    // stop() for the whole keep-alive time-out, at the end of every test.
+    d->http.set_keep_alive_max_count(1);
+    d->http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
+}
+
+StandInServer::~StandInServer()
+{
+    stop();
+}
+
+bool StandInServer::isLoopbackHost(const QString &host)
+{
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") || host == QLatin1String("localhost");
+}
+
+bool StandInServer::start(const QString &host, quint16 port)
+{
+    if (d->running || !isLoopbackHost(host))
+        return false;
+    const std::string bindHost = host == QLatin1String("localhost") ? "127.0.0.1" : host.toStdString();
+    int bound = -1;
+    if (port == 0) {
+        bound = d->http.bind_to_any_port(bindHost);
+    } else if (d->http.bind_to_port(bindHost, port)) {
+        bound = port;
+    }
+    if (bound <= 0)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(d->stopMutex);
+        d->stopping = false;
+    }
+    d->host = QString::fromStdString(bindHost);
+    d->port = quint16(bound);
+    d->running = true;
+    d->thread = std::thread([this] { d->http.listen_after_bind(); });
+    // httplib's stop() does nothing until the accept loop runs; a stop() right after
+    // start() would otherwise leave the loop waiting for ever.
+    for (int i = 0; i < 5000 && !d->http.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->log(QStringLiteral("listening on %1").arg(baseUrl()));
+    return true;
+}
+
+void StandInServer::stop()
+{
+    if (!d->running)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(d->stopMutex);
+        d->stopping = true;
+    }
+    d->stopCondition.notify_all();
+    d->http.stop();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->running = false;
+}
+
+bool StandInServer::isRunning() const
+{
+    return d->running;
+}
+
+quint16 StandInServer::port() const
+{
+    return d->port;
+}
+
+QString StandInServer::baseUrl() const
+{
+    const QString h = d->host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(d->host) : d->host;
+    return QStringLiteral("http://%1:%2").arg(h).arg(d->port);
+}
+
+OrderServerState &StandInServer::state()
+{
+    return d->state;
+}
+
+const OrderServerState &StandInServer::state() const
+{
+    return d->state;
+}
+
+void StandInServer::setFault(const QString &operation, const Fault &fault)
+{
+    QMutexLocker lock(&d->mutex);
+    if (fault.mode == FaultMode::None)
+        d->faults.remove(operation);
+    else
+        d->faults.insert(operation, fault);
+}
+
+void StandInServer::clearFault(const QString &operation)
+{
+    QMutexLocker lock(&d->mutex);
+    d->faults.remove(operation);
+}
+
+void StandInServer::clearFaults()
+{
+    QMutexLocker lock(&d->mutex);
+    d->faults.clear();
+}
+
+QList<StandInRequest> StandInServer::requests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->requests;
+}
+
+QList<StandInRequest> StandInServer::requests(const QString &operation) const
+{
+    QMutexLocker lock(&d->mutex);
+    QList<StandInRequest> out;
+    for (const StandInRequest &r : d->requests)
+        if (r.operation == operation)
+            out.append(r);
+    return out;
+}
+
+void StandInServer::clearRequests()
+{
+    QMutexLocker lock(&d->mutex);
+    d->requests.clear();
+}
+
+QStringList StandInServer::logLines() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->logLines;
+}
+
+void StandInServer::setLogPrinter(std::function<void(const QString &)> printer)
+{
+    QMutexLocker lock(&d->mutex);
+    d->printer = std::move(printer);
+}
+
+// ---- one request -----------------------------------------------------------
+
+void StandInServer::Private::handle(const httplib::Request &req, httplib::Response &res)
+{
+    const QByteArray target = QByteArray::fromStdString(req.target);
+    const qsizetype q = target.indexOf('?');
+    const QByteArray rawPath = q < 0 ? target : target.left(q);
+    const QByteArray rawQuery = q < 0 ? QByteArray() : target.mid(q + 1);
+    const auto decodedPath = WireQuery::percentDecode(rawPath, false);
+    const QString path = decodedPath ? QString::fromUtf8(*decodedPath) : QString();
+
+    StandInRequest record;
+    record.path = QString::fromUtf8(rawPath);
+    record.rawQuery = rawQuery;
+
+    Answer answer;
+    if (path.startsWith(QLatin1String("/__control/"))) {
+        record.operation = QStringLiteral("__control");
+        if (!isLoopbackPeer(req.remote_addr)) {
+            answer = textAnswer(403, QStringLiteral("control is for loopback callers only\n"));
+            record.rejection = QStringLiteral("control from %1").arg(QString::fromStdString(req.remote_addr));
+        } else {
+            answer = control(path.mid(11), rawQuery);
+        }
+    } else {
+        QStringList faultKeys;
+        answer = answerFor(path, rawQuery, QString::fromStdString(req.get_header_value("Host")), &record.operation,
+                           &faultKeys, &record.rejection);
+        if (record.rejection.isEmpty()) {
+            if (const auto fault = takeFault(faultKeys)) {
+                record.fault = FaultModes::name(fault->mode);
+                switch (fault->mode) {
+                case FaultMode::Slow:
+                    sleepMs(fault->delayMs);
+                    // Answer from the state as it is now, not as it was when the request came.
+                    answer = answerFor(path, rawQuery, QString::fromStdString(req.get_header_value("Host")),
+                                       &record.operation, &faultKeys, &record.rejection);
+                    break;
+                case FaultMode::NoBody:
+                    answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                    break;
+                case FaultMode::Dropped:
+                    answer.dropped = true;
+                    break;
+                case FaultMode::NotJson:
+                    answer = textAnswer(200, QStringLiteral("<html><body><h1>服务器维护中</h1></body></html>"),
+                                        "text/html; charset=utf-8");
+                    break;
+                case FaultMode::JsonScalar:
+                    answer = textAnswer(200, QStringLiteral("1"), "application/json; charset=utf-8");
+                    break;
+                case FaultMode::WrongShape:
+                case FaultMode::WrongTypes:
+                case FaultMode::HugeValues:
+                    if (answer.json) {
+                        const QJsonDocument normal = QJsonDocument::fromJson(answer.body);
+                        answer.body = FaultModes::transform(fault->mode, normal).toJson(QJsonDocument::Compact);
+                    }
+                    break;
+                case FaultMode::Http500:
+                    answer.status = 500;
+                    break;
+                case FaultMode::Custom:
+                    answer = textAnswer(fault->status, QString(), "application/json; charset=utf-8");
+                    answer.body = fault->body;
+                    break;
+                case FaultMode::None:
+                    break;
+                }
+            }
+        }
+    }
+
+    res.set_header("Cache-Control", "no-store");
+    if (answer.dropped) {
+        record.status = 0;
+        res.status = 200;
+        // The headers promise a body that never comes: the client sees the connection close.
+        res.set_content_provider(
+            64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+    } else {
+        record.status = answer.status;
+        res.status = answer.status;
+        res.set_content(answer.body.toStdString(), answer.contentType.toStdString());
+    }
+    {
+        QMutexLocker lock(&mutex);
+        requests.append(record);
+    }
+    // One pass of arg(): the target's own %XX escapes must not be taken for markers.
+    QString line = QStringLiteral("GET %1 -> %2 %3").arg(QString::fromUtf8(target), QString::number(record.status), record.operation);
+    if (!record.fault.isEmpty())
+        line += QStringLiteral(" [fault %1]").arg(record.fault);
+    if (!record.rejection.isEmpty())
+        line += QStringLiteral(" REJECTED: %1").arg(record.rejection);
+    log(line);
+}
+
+Answer StandInServer::Private::answerFor(const QString &path, const QByteArray &rawQuery, const QString &hostHeader,
+                                         QString *operation, QStringList *faultKeys, QString *rejection)
+{
+    const QString base = QStringLiteral("http://%1/velmarn/")
+                             .arg(hostHeader.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(port) : hostHeader);
+
+    if (path == kVersionPath) {
+        *operation = QStringLiteral("IOSclient.json");
+        *faultKeys = {*operation};
+        return jsonAnswer(state.versionFile(base));
+    }
+    if (path.startsWith(kPagesPrefix)) {
+        const QString name = path.mid(kPagesPrefix.size());
+        *operation = name;
+        *faultKeys = {name};
+        static const QStringList pages = {QStringLiteral("about.html"), QStringLiteral("price.html"),
+                                          QStringLiteral("protocol.html"), QStringLiteral("md.html")};
+        QFile f(QStringLiteral(":/standin/html/") + name);
+        if (!pages.contains(name) || !f.open(QIODevice::ReadOnly)) {
+            *rejection = QStringLiteral("no such page");
+            return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
+        }
+        Answer a;
+        a.body = f.readAll();
+        a.contentType = "text/html; charset=utf-8";
+        return a;
+    }
+    if (path.startsWith(kOrderServerPrefix)) {
+        const QString rest = path.mid(kOrderServerPrefix.size());
+        const QString service = rest.section(QLatin1Char('/'), 0, 0);
+        const QString op = rest.section(QLatin1Char('/'), 1);
+        *operation = op.isEmpty() ? QStringLiteral("unknown") : op;
+        *faultKeys = {*operation};
+        if (!OperationCatalogue::knowsOperation(service, op)) {
+            *operation = QStringLiteral("unknown");
+            *rejection = QStringLiteral("unknown operation %1").arg(rest);
+            return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
+        }
+        const auto query = WireQuery::parse(rawQuery);
+        if (!query) {
+            *rejection = QStringLiteral("malformed escape in the query");
+            return textAnswer(400, QStringLiteral("bad request: malformed escape\n"));
+        }
+        const OperationCatalogue::Match m = OperationCatalogue::match(service, op, *query);
+        if (!m.form) {
+            *rejection = m.error;
+            return textAnswer(400, QStringLiteral("bad request: %1\n").arg(m.error));
+        }
+        return jsonAnswer(state.answer(*m.form, *query));
+    }
+    if (path == QLatin1String("/geocoder")) {
+        *operation = QStringLiteral("geocoder");
+        *faultKeys = {*operation};
+        const auto query = WireQuery::parse(rawQuery);
+        if (!query || query->keys() != QStringList{"output", "location", "key"}
+            || query->value(QStringLiteral("output")) != QLatin1String("json")) {
+            *rejection = QStringLiteral("geocoder wants output, location, key");
+            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_REQUEST"}}));
+        }
+        if (query->value(QStringLiteral("key")).isEmpty())
+            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_KEY"}}));
+        const QStringList ll = query->value(QStringLiteral("location")).split(QLatin1Char(','));
+        bool okLat = false, okLon = false;
+        const double lat = ll.value(0).toDouble(&okLat), lon = ll.value(1).toDouble(&okLon);
+        const QString address = ll.size() == 2 && okLat && okLon ? Gazetteer::formattedAddress(lat, lon) : QString();
+        if (address.isNull())
+            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "ZERO_RESULTS"}}));
+        return jsonAnswer(QJsonDocument(QJsonObject{
+            {"status", "OK"},
+            {"result", QJsonObject{{"formatted_address", address},
+                                   {"location", QJsonObject{{"lat", lat}, {"lng", lon}}}}}}));
+    }
+    if (path == QLatin1String("/search") || path == QLatin1String("/reverse")) {
+        *operation = path.mid(1);
+        *faultKeys = {*operation};
+        // These follow the public place-search service, which reads form encoding.
+        const auto query = WireQuery::parse(rawQuery, true);
+        if (!query) {
+            *rejection = QStringLiteral("malformed escape in the query");
+            return textAnswer(400, QStringLiteral("bad request\n"));
+        }
+        if (*operation == QLatin1String("search")) {
+            const int limit = query->has(QStringLiteral("limit")) ? qBound(1, query->value(QStringLiteral("limit")).toInt(), 50) : 10;
+            return jsonAnswer(QJsonDocument(Gazetteer::search(query->value(QStringLiteral("q")),
+                                                              query->value(QStringLiteral("city")),
+                                                              query->value(QStringLiteral("page")).toInt(), limit)));
+        }
+        bool okLat = false, okLon = false;
+        const double lat = query->value(QStringLiteral("lat")).toDouble(&okLat);
+        const double lon = query->value(QStringLiteral("lon")).toDouble(&okLon);
+        if (!okLat || !okLon)
+            return jsonAnswer(QJsonDocument(QJsonObject{{"error", "Unable to geocode"}}), 400);
+        return jsonAnswer(QJsonDocument(Gazetteer::reverse(lat, lon)));
+    }
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg"))
+        || lower.endsWith(QLatin1String(".jpeg"))) {
+        *operation = QStringLiteral("photo");
+        const QString relative = path.mid(1);
+        *faultKeys = {relative, *operation};
+        if (relative.contains(QLatin1String("driver_default."))) {
+            *rejection = QStringLiteral("no such photo");
+            return textAnswer(404, QStringLiteral("not found\n"));
+        }
+        Answer a;
+        a.body = DriverPortrait::pngForPath(relative);
+        a.contentType = "image/png";
+        return a;
+    }
+    *operation = QStringLiteral("unknown");
+    *faultKeys = {};
+    *rejection = QStringLiteral("no such path");
+    return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
+}
+
+Answer StandInServer::Private::control(const QString &verb, const QByteArray &rawQuery)
+{
+    const auto parsed = WireQuery::parse(rawQuery, true);
+    if (!parsed)
+        return textAnswer(400, QStringLiteral("malformed query\n"));
+    const WireQuery &q = *parsed;
+    auto ok = [](const QJsonObject &o) { return jsonAnswer(QJsonDocument(o)); };
+
+    if (verb == QLatin1String("fault")) {
+        const QString op = q.value(QStringLiteral("op"));
+        const FaultMode mode = FaultModes::fromName(q.value(QStringLiteral("mode")));
+        if (op.isEmpty() || (mode == FaultMode::None && q.value(QStringLiteral("mode")) != QLatin1String("none")))
+            return textAnswer(400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
+                                                  "wrong-shape, wrong-types, http-500, huge-values, custom, none)\n"));
+        Fault f = Fault::of(mode);
+        f.delayMs = q.has(QStringLiteral("ms")) ? q.value(QStringLiteral("ms")).toInt() : 15000;
+        f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;
+        f.status = q.has(QStringLiteral("status")) ? q.value(QStringLiteral("status")).toInt() : 200;
+        f.body = q.value(QStringLiteral("body")).toUtf8();
+        {
+            QMutexLocker lock(&mutex);
+            if (mode == FaultMode::None)
+                faults.remove(op);
+            else
+                faults.insert(op, f);
+        }
+        return ok({{"op", op}, {"mode", FaultModes::name(mode)}});
+    }
+    if (verb == QLatin1String("clear-faults")) {
+        QMutexLocker lock(&mutex);
+        faults.clear();
+        return ok({{"result", "1"}});
+    }
+    if (verb == QLatin1String("sms")) {
+        const QString tel = q.value(QStringLiteral("tel"));
+        const QString code = state.smsCode(tel);
+        return ok({{"tel", tel}, {"code", code.isNull() ? QJsonValue() : QJsonValue(code)}});
+    }
+    if (verb == QLatin1String("sign-in")) {
+        const auto s = state.signIn(q.value(QStringLiteral("tel")));
+        return ok({{"protocol", s.token}, {"clientID", s.clientID}});
+    }
+    if (verb == QLatin1String("advance") || verb == QLatin1String("refuse")) {
+        const QString id = q.value(QStringLiteral("order"));
+        const bool done = verb == QLatin1String("advance") ? state.advanceOrder(id) : state.refuseOrder(id);
+        return ok({{"order", id}, {"changed", done}, {"phase", phaseName(state.orderPhase(id))}});
+    }
+    if (verb == QLatin1String("orders")) {
+        QJsonArray list;
+        for (const QString &id : state.orderIDs(q.value(QStringLiteral("tel"))))
+            list.append(QJsonObject{{"order", id}, {"phase", phaseName(state.orderPhase(id))}, {"driverBh", state.orderDriver(id)}});
+        return jsonAnswer(QJsonDocument(list));
+    }
+    if (verb == QLatin1String("answer-feedback")) {
+        const bool done = state.answerFeedback(q.value(QStringLiteral("tel")), q.value(QStringLiteral("text")));
+        return ok({{"changed", done}});
+    }
+    if (verb == QLatin1String("time")) {
+        state.advanceTime(q.value(QStringLiteral("advance")).toLongLong());
+        return ok({{"now", double(state.nowMs())}});
+    }
+    if (verb == QLatin1String("requests")) {
+        QJsonArray list;
+        QMutexLocker lock(&mutex);
+        for (const StandInRequest &r : requests)
+            list.append(QJsonObject{{"operation", r.operation}, {"path", r.path}, {"query", QString::fromUtf8(r.rawQuery)},
+                                    {"status", r.status}, {"rejection", r.rejection}, {"fault", r.fault}});
+        return jsonAnswer(QJsonDocument(list));
+    }
+    return textAnswer(404, QStringLiteral("control verbs: fault, clear-faults, sms, sign-in, advance, refuse, orders, "
+                                          "answer-feedback, time, requests\n"));
+}
