@@ -1,11 +1,12 @@
-#include <QApplication>
-#include <QLabel>
+#include "app/AppDelegate.h"
+#include "app/settings/Settings.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Application.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Verolt"));
-    label.resize(320, 568);
-    label.show();
-    return app.exec();
+    // The build's service keys never reach a log line.
+    SystemLog::addSecret(MapKitKey);
+    SystemLog::addSecret(GeocoderKey);
+    return Application::ApplicationMain(argc, argv, [] { return new AppDelegate(); });
 }

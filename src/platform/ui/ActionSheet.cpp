@@ -1,0 +1,203 @@
+#include "platform/ui/ActionSheet.h"
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/Window.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+QList<QPointer<ActionSheet>> &shown()
+{
+    static QList<QPointer<ActionSheet>> list;
+    return list;
+}
+
+constexpr double TitleHeight = 44;
+} // namespace
+
+ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
+                         const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
+    : m_title(title), m_delegate(delegate)
+{
+    if (!destructiveButtonTitle.isNull()) {
+        m_buttons.append(destructiveButtonTitle);
+        m_destructiveIndex = 0;
+    }
+    m_buttons.append(otherButtonTitles);
+    if (!cancelButtonTitle.isNull()) {
+        m_buttons.append(cancelButtonTitle);
+        m_cancelIndex = m_buttons.size() - 1;
+    }
+}
+
+ActionSheet::~ActionSheet()
+{
+    shown().removeAll(QPointer<ActionSheet>(this));
+    shown().removeAll(QPointer<ActionSheet>());
+}
+
+int ActionSheet::addButtonWithTitle(const QString &title)
+{
+    if (m_cancelIndex >= 0) {
+        m_buttons.insert(m_cancelIndex, title);
+        return m_cancelIndex++;
+    }
+    m_buttons.append(title);
+    return m_buttons.size() - 1;
+}
+
+QString ActionSheet::buttonTitleAtIndex(int index) const { return m_buttons.value(index); }
+
+int ActionSheet::firstOtherButtonIndex() const
+{
+    const int first = m_destructiveIndex == 0 ? 1 : 0;
+    return first < m_buttons.size() && first != m_cancelIndex ? first : -1;
+}
+
+double ActionSheet::sheetHeight() const
+{
+    const DialogStyle &st = Style::standard().dialog;
+    const int main = m_buttons.size() - (m_cancelIndex >= 0 ? 1 : 0);
+    double h = st.sheetMargin + main * st.buttonHeight + (m_title.isEmpty() ? 0 : TitleHeight);
+    if (m_cancelIndex >= 0)
+        h += st.sheetMargin + st.buttonHeight;
+    return h;
+}
+
+QRectF ActionSheet::rectForButtonAtIndex(int index) const
+{
+    const DialogStyle &st = Style::standard().dialog;
+    if (index < 0 || index >= m_buttons.size())
+        return QRectF();
+    const QRectF b = bounds();
+    const double x = st.sheetMargin, w = b.width() - 2 * st.sheetMargin;
+    if (index == m_cancelIndex)
+        return QRectF(x, b.bottom() - st.sheetMargin - st.buttonHeight, w, st.buttonHeight);
+    const double top = b.bottom() - sheetHeight() + (m_title.isEmpty() ? 0 : TitleHeight);
+    return QRectF(x, top + index * st.buttonHeight, w, st.buttonHeight);
+}
+
+int ActionSheet::buttonAt(const QPointF &p) const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (rectForButtonAtIndex(i).contains(p))
+            return i;
+    return -1;
+}
+
+void ActionSheet::showOn(View *host)
+{
+    Window *w = host ? host->window() : nullptr;
+    if (!w)
+        w = Window::keyWindow();
+    if (!w || m_shown)
+        return;
+    m_shown = true;
+    if (ActionSheetDelegate *d = m_delegate.get())
+        d->willPresentActionSheet(this);
+    setFrame(w->bounds());
+    w->alertLayer()->addSubview(this);
+    shown().append(this);
+}
+
+void ActionSheet::showInView(View *view) { showOn(view); }
+void ActionSheet::showFromTabBar(View *tabBar) { showOn(tabBar); }
+void ActionSheet::showInWindow() { showOn(nullptr); }
+
+void ActionSheet::clicked(int index)
+{
+    QPointer<ActionSheet> self(this);
+    if (ActionSheetDelegate *d = m_delegate.get())
+        d->actionSheet_clickedButtonAtIndex(this, index);
+    if (self)
+        dismissWithClickedButtonIndex_animated(index, true);
+}
+
+void ActionSheet::dismissWithClickedButtonIndex_animated(int buttonIndex, bool animated)
+{
+    if (m_dismissed)
+        return;
+    m_dismissed = true;
+    QPointer<ActionSheet> self(this);
+    if (ActionSheetDelegate *d = m_delegate.get())
+        d->actionSheet_willDismissWithButtonIndex(this, buttonIndex);
+    if (!self)
+        return;
+    shown().removeAll(QPointer<ActionSheet>(this));
+    m_shown = false;
+    removeFromSuperview();
+    if (ActionSheetDelegate *d = m_delegate.get())
+        d->actionSheet_didDismissWithButtonIndex(this, buttonIndex);
+    if (self)
+        deleteLater();
+}
+
+QList<ActionSheet *> ActionSheet::visibleActionSheets()
+{
+    QList<ActionSheet *> out;
+    for (const auto &a : shown())
+        if (a && a->m_shown)
+            out.append(a.data());
+    return out;
+}
+
+void ActionSheet::mousePressEvent(QMouseEvent *e)
+{
+    m_pressed = buttonAt(e->position());
+    update();
+    e->accept();
+}
+
+void ActionSheet::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int i = buttonAt(e->position());
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    update();
+    e->accept();
+    if (i >= 0 && i == pressed)
+        clicked(i);
+    // A tap on the dimmed screen above the sheet does nothing on the phone.
+}
+
+void ActionSheet::drawRect(QPainter &p, const QRectF &rect)
+{
+    const DialogStyle &st = Style::standard().dialog;
+    p.fillRect(rect, st.dimColor);
+    const int mainCount = m_buttons.size() - (m_cancelIndex >= 0 ? 1 : 0);
+    const double x = st.sheetMargin, w = rect.width() - 2 * st.sheetMargin;
+    const double groupTop = rect.bottom() - sheetHeight();
+    const double groupHeight = (m_title.isEmpty() ? 0 : TitleHeight) + mainCount * st.buttonHeight;
+    if (groupHeight > 0) {
+        QPainterPath group;
+        group.addRoundedRect(QRectF(x, groupTop, w, groupHeight), st.sheetCornerRadius, st.sheetCornerRadius);
+        p.fillPath(group, st.alertBackground);
+    }
+    if (!m_title.isEmpty()) {
+        p.setFont(Font::systemFontOfSize(st.sheetTitleFontSize));
+        p.setPen(QColor(0x8F, 0x8F, 0x8F));
+        p.drawText(QRectF(x + 10, groupTop, w - 20, TitleHeight), Qt::AlignCenter | Qt::TextWordWrap, m_title);
+    }
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const QRectF r = rectForButtonAtIndex(i);
+        if (i == m_cancelIndex) {
+            QPainterPath cp;
+            cp.addRoundedRect(r, st.sheetCornerRadius, st.sheetCornerRadius);
+            p.fillPath(cp, i == m_pressed ? st.pressedColor : QColor(Qt::white));
+        } else {
+            if (i == m_pressed)
+                p.fillRect(r, st.pressedColor);
+            if (i > 0 || !m_title.isEmpty())
+                p.fillRect(QRectF(r.left(), r.top(), r.width(), 0.5), st.separatorColor);
+        }
+        p.setFont(i == m_cancelIndex ? Font::boldSystemFontOfSize(st.buttonFontSize + 2)
+                                     : Font::systemFontOfSize(st.buttonFontSize + 2));
+        p.setPen(i == m_destructiveIndex ? st.destructiveColor : st.buttonColor);
+        p.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter,
+                   QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 16));
+    }
+}

@@ -1,0 +1,25 @@
+// Internal: what a block animation records from the view setters called inside it.
+#pragma once
+
+#include "platform/ui/Animations.h"
+#include "platform/ui/View.h"
+
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+struct Animations::Recording
+{
+    struct Change
+    {
+        QPointer<View> view;
+        int property; // 0 frame, 1 alpha, 2 rotation
+        QRectF fromFrame, toFrame;
+        double from = 0, to = 0;
+    };
+    double duration = 0.2;
+    double delay = 0;
+    Animations::Curve curve = Animations::EaseInOut;
+    QList<Change> changes;
+    std::function<void(bool)> completion;
+};

@@ -1,0 +1,33 @@
+// Bar looks for every navigation bar and tab bar (the phone's appearance proxies):
+// a bar without a colour of its own takes these, also one made before they were set.
+#pragma once
+
+#include <QColor>
+
+class Appearance
+{
+public:
+    struct NavigationBarAppearance
+    {
+        QColor barTintColor;   // invalid: the style's light grey
+        QColor tintColor;      // items and back button
+        QColor titleColor;
+        void setBarTintColor(const QColor &c);
+        void setTintColor(const QColor &c);
+        void setTitleColor(const QColor &c);
+    };
+    struct TabBarAppearance
+    {
+        QColor barTintColor;
+        QColor tintColor;          // the selected item
+        QColor unselectedColor;
+        void setBarTintColor(const QColor &c);
+        void setTintColor(const QColor &c);
+        void setUnselectedColor(const QColor &c);
+    };
+
+    static NavigationBarAppearance &navigationBar();
+    static TabBarAppearance &tabBar();
+    // Tests: back to the style's colours.
+    static void resetForTesting();
+};

@@ -1,0 +1,113 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+Application &Application::sharedApplication()
+{
+    static Application app;
+    return app;
+}
+
+bool Application::openURL(const QString &url) { return UrlOpener::openURL(url); }
+bool Application::canOpenURL(const QString &url) { return UrlOpener::canOpenURL(url); }
+
+bool Application::handleIncomingURL(const QString &url, const QString &sourceApplication)
+{
+    ApplicationDelegate *d = m_delegate.get();
+    if (!d)
+        return false;
+    if (!sourceApplication.isNull())
+        return d->application_openURL_sourceApplication_annotation(this, url, sourceApplication, QVariant());
+    return d->application_handleOpenURL(this, url);
+}
+
+Window *Application::keyWindow() const { return Window::keyWindow(); }
+
+void Application::setNetworkActivityIndicatorVisible(bool on)
+{
+    m_networkActivity = on;
+    if (Window *w = Window::keyWindow())
+        w->update();
+}
+
+void Application::setStatusBarHidden(bool on)
+{
+    m_statusBarHidden = on;
+    if (Window *w = Window::keyWindow())
+        w->update();
+}
+
+void Application::finishLaunching(const QVariantMap &options)
+{
+    m_terminated = false;
+    if (ApplicationDelegate *d = m_delegate.get()) {
+        d->application_didFinishLaunchingWithOptions(this, options);
+        d->applicationDidBecomeActive(this);
+    }
+}
+
+void Application::terminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    if (ApplicationDelegate *d = m_delegate.get()) {
+        d->applicationWillResignActive(this);
+        d->applicationWillTerminate(this);
+    }
+}
+
+void Application::prepareProcess()
+{
+    // The web view's engine renders through shared OpenGL contexts, which must be asked
+    // for before the QApplication exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
+    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+void Application::didCreateQApplication()
+{
+    // Every text of the app is Chinese: a CJK sans when the machine has one.
+    const QStringList families = QFontDatabase::families();
+    QString family;
+    for (const QString &want : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")}) {
+        if (families.contains(want)) {
+            family = want;
+            break;
+        }
+    }
+    if (family.isEmpty()) {
+        SystemLog::log(QStringLiteral("Application: no CJK font found; Chinese text may not render"));
+        family = QApplication::font().family();
+    }
+    Font::setSystemFamily(family);
+    QFont f = Font::systemFontOfSize(14);
+    QApplication::setFont(f);
+}
+
+int Application::ApplicationMain(int argc, char **argv, std::function<ApplicationDelegate *()> makeDelegate)
+{
+    prepareProcess();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Verolt"));
+    didCreateQApplication();
+    Application &app = sharedApplication();
+    std::unique_ptr<ApplicationDelegate> delegate(makeDelegate ? makeDelegate() : nullptr);
+    app.setDelegate(delegate.get());
+    QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { app.terminate(); });
+    app.finishLaunching();
+    const int rc = qapp.exec();
+    app.terminate();
+    app.setDelegate(nullptr);
+    return rc;
+}

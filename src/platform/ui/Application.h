@@ -1,0 +1,69 @@
+// The application object and its delegate hooks. prepareProcess() must run before the
+// QApplication exists (it shares OpenGL contexts, which the web view needs);
+// didCreateQApplication() then sets the app font ("Noto Sans CJK SC" when installed).
+// ApplicationMain does both, runs didFinishLaunching, the event loop, then will-terminate.
+#pragma once
+
+#include "platform/ui/WeakDelegate.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class Application;
+class Window;
+
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool application_didFinishLaunchingWithOptions(Application *application, const QVariantMap &options) { return true; }
+    virtual bool application_handleOpenURL(Application *application, const QString &url) { return false; }
+    virtual bool application_openURL_sourceApplication_annotation(Application *application, const QString &url,
+                                                                  const QString &sourceApplication, const QVariant &annotation)
+    {
+        return application_handleOpenURL(application, url);
+    }
+    virtual void applicationWillResignActive(Application *application) {}
+    virtual void applicationDidEnterBackground(Application *application) {}
+    virtual void applicationWillEnterForeground(Application *application) {}
+    virtual void applicationDidBecomeActive(Application *application) {}
+    virtual void applicationWillTerminate(Application *application) {}
+};
+
+class Application
+{
+public:
+    static Application &sharedApplication();
+
+    ApplicationDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(ApplicationDelegate *d) { m_delegate = d; }
+
+    // Through the foundation's UrlOpener (recorded in tests).
+    bool openURL(const QString &url);
+    bool canOpenURL(const QString &url);
+    // A URL handed to the app by another program: goes to the delegate's open-URL hook.
+    bool handleIncomingURL(const QString &url, const QString &sourceApplication = QString());
+
+    Window *keyWindow() const;
+    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    void setNetworkActivityIndicatorVisible(bool on);
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool on);
+
+    // Lifecycle events (ApplicationMain sends them; tests may too).
+    void finishLaunching(const QVariantMap &options = {});
+    void terminate();
+
+    static void prepareProcess();          // before QApplication
+    static void didCreateQApplication();    // after it: fonts and palette
+    // The process entry: makes the QApplication, the delegate and runs the loop.
+    static int ApplicationMain(int argc, char **argv, std::function<ApplicationDelegate *()> makeDelegate);
+
+private:
+    Application() = default;
+    WeakDelegate<ApplicationDelegate> m_delegate;
+    bool m_networkActivity = false;
+    bool m_statusBarHidden = false;
+    bool m_terminated = false;
+};

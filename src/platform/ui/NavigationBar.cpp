@@ -1,0 +1,255 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/Appearance.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// Light text on dark or saturated bars, dark text on light ones.
+bool isDark(const QColor &c)
+{
+    const double l = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    return l < 0.62;
+}
+
+// The iOS 7 back button: a thin chevron and the previous screen's title.
+class BackButton : public Button
+{
+public:
+    BackButton() : Button(ButtonType::System)
+    {
+        setContentEdgeInsets(EdgeInsets::make(0, 18, 0, 0));
+        titleLabel()->setFont(Font::systemFontOfSize(Style::standard().bar.barItemFontSize));
+    }
+
+protected:
+    void drawRect(QPainter &p, const QRectF &rect) override
+    {
+        Button::drawRect(p, rect);
+        QColor c = currentTitleColor();
+        if (isHighlighted())
+            c.setAlphaF(0.25);
+        p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double cy = rect.center().y();
+        QPainterPath chevron;
+        chevron.moveTo(15, cy - 10.5);
+        chevron.lineTo(5, cy);
+        chevron.lineTo(15, cy + 10.5);
+        p.drawPath(chevron);
+    }
+    void layoutSubviews() override
+    {
+        Button::layoutSubviews();
+        QRectF r = titleLabel()->frame();
+        r.moveLeft(contentEdgeInsets().left);
+        titleLabel()->setFrame(r);
+        // Without room for its whole title the button shows the chevron alone.
+        const bool fits = titleLabel()->sizeThatFits(QSizeF()).width() <= bounds().width() - contentEdgeInsets().left;
+        titleLabel()->setHidden(currentTitle().isEmpty() || !fits);
+    }
+};
+} // namespace
+
+NavigationBar::NavigationBar(const QRectF &frame) : View(frame) {}
+NavigationBar::~NavigationBar() = default;
+
+QColor NavigationBar::barTintColor() const
+{
+    if (m_barTint.isValid())
+        return m_barTint;
+    if (Appearance::navigationBar().barTintColor.isValid())
+        return Appearance::navigationBar().barTintColor;
+    return Style::standard().bar.navigationBarColor;
+}
+
+void NavigationBar::setBarTintColor(const QColor &c) { m_barTint = c; rebuild(); update(); }
+
+QColor NavigationBar::tintColor() const
+{
+    if (m_tint.isValid())
+        return m_tint;
+    if (Appearance::navigationBar().tintColor.isValid())
+        return Appearance::navigationBar().tintColor;
+    return isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTintColor;
+}
+
+void NavigationBar::setTintColor(const QColor &c) { m_tint = c; rebuild(); }
+
+QColor NavigationBar::titleColor() const
+{
+    if (m_titleColor.isValid())
+        return m_titleColor;
+    if (Appearance::navigationBar().titleColor.isValid())
+        return Appearance::navigationBar().titleColor;
+    return isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTitleColor;
+}
+
+void NavigationBar::setTitleColor(const QColor &c) { m_titleColor = c; rebuild(); }
+
+void NavigationBar::setItems(NavigationItem *top, NavigationItem *back, const QString &backTitle)
+{
+    if (m_topConn)
+        disconnect(m_topConn);
+    m_top = top;
+    m_back = back;
+    m_backTitle = backTitle;
+    if (top)
+        m_topConn = connect(top, &NavigationItem::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+Button *NavigationBar::backButton() const { return m_backButton && !m_backButton->isHidden() ? m_backButton : nullptr; }
+View *NavigationBar::leftItemView() const { return m_leftView; }
+View *NavigationBar::rightItemView() const { return m_rightView; }
+void NavigationBar::setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+
+void NavigationBar::rebuild()
+{
+    // Views of items are lent to the bar: hand back whatever it showed before.
+    auto release = [this](View *&v, bool owned) {
+        if (!v)
+            return;
+        if (owned) {
+            v->setHidden(true);
+            v->deleteLater();
+        } else if (v->superview() == this) {
+            v->removeFromSuperview();
+        }
+        v = nullptr;
+    };
+    const bool leftOwned = m_leftView && m_leftView->property("verolt_bar_owned").toBool();
+    const bool rightOwned = m_rightView && m_rightView->property("verolt_bar_owned").toBool();
+    release(m_leftView, leftOwned);
+    release(m_rightView, rightOwned);
+    if (m_titleHolder) {
+        if (m_titleHolder->property("verolt_bar_owned").toBool()) {
+            m_titleHolder->setHidden(true);
+            m_titleHolder->deleteLater();
+        }
+        else if (m_titleHolder->superview() == this)
+            m_titleHolder->removeFromSuperview();
+        m_titleHolder = nullptr;
+    }
+    if (!m_backButton) {
+        m_backButton = new BackButton();
+        m_backButton->addAction(ControlEvent::TouchUpInside, [this] {
+            if (m_backAction)
+                m_backAction();
+        });
+        addSubview(m_backButton);
+    }
+    m_backButton->setHidden(true);
+    if (!m_top) {
+        update();
+        return;
+    }
+    const QColor tint = tintColor();
+    auto itemView = [&](BarButtonItem *item) -> View * {
+        if (!item)
+            return nullptr;
+        if (item->customView())
+            return item->customView();
+        auto *b = new Button(ButtonType::System);
+        b->setProperty("verolt_bar_owned", true);
+        b->setTitle_forState(item->title(), ControlState::Normal);
+        b->setTitleColor_forState(item->tintColor().isValid() ? item->tintColor() : tint, ControlState::Normal);
+        b->titleLabel()->setFont(item->style() == BarButtonItemStyle::Done
+                                     ? Font::boldSystemFontOfSize(Style::standard().bar.barItemFontSize)
+                                     : Font::systemFontOfSize(Style::standard().bar.barItemFontSize));
+        b->setEnabled(item->isEnabled());
+        QPointer<BarButtonItem> guard(item);
+        b->addAction(ControlEvent::TouchUpInside, [guard] {
+            if (guard)
+                guard->trigger();
+        });
+        const QSizeF s = b->sizeThatFits(QSizeF());
+        b->setFrame(QRectF(0, 0, qMax(44.0, s.width() + 8), 44));
+        return b;
+    };
+    m_leftView = itemView(m_top->leftBarButtonItem());
+    m_rightView = itemView(m_top->rightBarButtonItem());
+    if (m_leftView)
+        addSubview(m_leftView);
+    if (m_rightView)
+        addSubview(m_rightView);
+    if (!m_leftView && m_back && !m_top->hidesBackButton()) {
+        QString title = m_back->backBarButtonItem() ? m_back->backBarButtonItem()->title() : m_backTitle;
+        if (title.isEmpty() || title.size() > 6)
+            title = QStringLiteral("返回");
+        m_backButton->setTitle_forState(title, ControlState::Normal);
+        m_backButton->setTitleColor_forState(tint, ControlState::Normal);
+        m_backButton->setHidden(false);
+        m_backButton->raise();
+    }
+    if (View *tv = m_top->titleView()) {
+        m_titleHolder = tv;
+        addSubview(tv);
+    } else {
+        auto *l = new Label();
+        l->setProperty("verolt_bar_owned", true);
+        l->setFont(Font::boldSystemFontOfSize(Style::standard().bar.titleFontSize));
+        l->setTextColor(titleColor());
+        l->setTextAlignment(TextAlignment::Center);
+        l->setText(m_top->title());
+        m_titleHolder = l;
+        addSubview(l);
+    }
+    layoutSubviews();
+    update();
+}
+
+void NavigationBar::layoutSubviews()
+{
+    const QRectF b = bounds();
+    const double margin = 8;
+    double leftEdge = margin, rightEdge = b.width() - margin;
+    if (m_backButton && !m_backButton->isHidden()) {
+        const QSizeF s = m_backButton->sizeThatFits(QSizeF());
+        const double w = qMin(qMax(s.width() + 4, 60.0), 110.0);
+        m_backButton->setFrame(QRectF(0, 0, w, b.height()));
+        leftEdge = w;
+    }
+    if (m_leftView) {
+        QRectF f = m_leftView->frame();
+        f.moveTopLeft(QPointF(margin, (b.height() - f.height()) / 2));
+        m_leftView->setFrame(f);
+        leftEdge = f.right() + 4;
+    }
+    if (m_rightView) {
+        QRectF f = m_rightView->frame();
+        f.moveTopLeft(QPointF(b.width() - margin - f.width(), (b.height() - f.height()) / 2));
+        m_rightView->setFrame(f);
+        rightEdge = f.left() - 4;
+    }
+    if (m_titleHolder && m_backButton && !m_backButton->isHidden() && !m_titleHolder->property("verolt_bar_owned").toBool()) {
+        // A title view keeps its place; the back button gives way to it.
+        const double titleLeft = (b.width() - m_titleHolder->frame().width()) / 2;
+        QRectF bf = m_backButton->frame();
+        bf.setWidth(qMax(30.0, qMin(bf.width(), titleLeft - 2)));
+        m_backButton->setFrame(bf);
+    }
+    if (m_titleHolder) {
+        if (qobject_cast<Label *>(m_titleHolder) && m_titleHolder->property("verolt_bar_owned").toBool()) {
+            // Centred on the bar when it fits, else between the items.
+            const double side = qMax(leftEdge, b.width() - rightEdge);
+            m_titleHolder->setFrame(QRectF(side, 0, qMax(0.0, b.width() - 2 * side), b.height()));
+        } else {
+            QRectF f = m_titleHolder->frame();
+            f.moveTopLeft(QPointF((b.width() - f.width()) / 2, (b.height() - f.height()) / 2));
+            m_titleHolder->setFrame(f);
+        }
+    }
+}
+
+void NavigationBar::drawRect(QPainter &p, const QRectF &rect)
+{
+    p.fillRect(rect, barTintColor());
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5), Style::standard().bar.hairlineColor);
+}

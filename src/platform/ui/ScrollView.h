@@ -1,0 +1,120 @@
+// A scrolling view: subviews added to it lie on its content and move with the content
+// offset. Dragging (mouse) and the wheel scroll it; past either end it stretches the
+// way the phone bounces (at half the finger's speed) and springs back on release, and
+// every offset on the way, overscrolled ones included, reaches scrollViewDidScroll.
+// Paging stops on whole pages. The spring runs on the foundation's Timer.
+#pragma once
+
+#include "platform/ui/View.h"
+#include "platform/ui/WeakDelegate.h"
+
+class ScrollView;
+class Timer;
+
+class ScrollViewDelegate
+{
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView *scrollView) {}
+    virtual void scrollViewWillBeginDragging(ScrollView *scrollView) {}
+    virtual void scrollViewDidEndDragging_willDecelerate(ScrollView *scrollView, bool decelerate) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView *scrollView) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView *scrollView) {}
+};
+
+class ScrollView : public View
+{
+    Q_OBJECT
+public:
+    explicit ScrollView(const QRectF &frame = QRectF());
+    ~ScrollView() override;
+
+    QSizeF contentSize() const { return m_contentSize; }
+    void setContentSize(const QSizeF &size);
+    QPointF contentOffset() const { return m_offset; }
+    void setContentOffset(const QPointF &offset); // reports did-scroll when it changes
+    void setContentOffset_animated(const QPointF &offset, bool animated);
+    EdgeInsets contentInset() const { return m_inset; }
+    void setContentInset(const EdgeInsets &inset);
+    void scrollRectToVisible_animated(const QRectF &rect, bool animated);
+
+    bool isPagingEnabled() const { return m_paging; }
+    void setPagingEnabled(bool on);
+    bool bounces() const { return m_bounces; }
+    void setBounces(bool on);
+    bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
+    void setAlwaysBounceVertical(bool on);
+    bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
+    void setAlwaysBounceHorizontal(bool on);
+    bool isScrollEnabled() const { return m_scrollEnabled; }
+    void setScrollEnabled(bool on);
+    bool showsVerticalScrollIndicator() const { return m_showsV; }
+    void setShowsVerticalScrollIndicator(bool on);
+    bool showsHorizontalScrollIndicator() const { return m_showsH; }
+    void setShowsHorizontalScrollIndicator(bool on);
+    bool isDragging() const { return m_dragging; }
+
+    ScrollViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(ScrollViewDelegate *d) { m_delegate = d; }
+
+    // The view that carries the subviews (moves with the offset).
+    View *contentView() const { return m_content; }
+    // Largest offset without overscroll.
+    QPointF maximumContentOffset() const;
+    QPointF minimumContentOffset() const;
+
+protected:
+    bool allowsOverflow() const override { return false; }
+    // Subclasses (the table) react to every offset change after the delegate heard it.
+    virtual void contentOffsetChanged() {}
+    void layoutSubviews() override;
+    void drawRect(QPainter &p, const QRectF &rect) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+
+    // Set while a press on this scroll view's content turned into a drag.
+    bool pressBecameDrag() const { return m_pressBecameDrag; }
+    bool isPressed() const { return m_pressed; }
+    // True while the press that became a drag is being let go of (a synthetic release).
+    bool isSendingCancel() const { return m_sendingCancel; }
+
+private:
+    friend class View;
+    View *subviewContainer() override { return m_content; }
+    void applyOffset(const QPointF &offset);
+    bool ownsTarget(QObject *target) const;
+    bool m_pressBecameDrag = false;
+    bool m_sendingCancel = false;
+    const QEvent *m_lastEvent = nullptr;
+    quint64 m_lastEventStamp = 0;
+    int m_lastEventType = 0;
+    int m_settleId = 0;
+    void beginDrag(const QPointF &windowPos);
+    void dragTo(const QPointF &windowPos);
+    void endDrag();
+    void startSettle(const QPointF &target, double seconds);
+    QPointF restingOffsetFor(const QPointF &offset) const;
+    View *m_content;
+    QSizeF m_contentSize;
+    QPointF m_offset;
+    EdgeInsets m_inset;
+    bool m_paging = false;
+    bool m_bounces = true;
+    bool m_alwaysBounceVertical = false;
+    bool m_alwaysBounceHorizontal = false;
+    bool m_scrollEnabled = true;
+    bool m_showsV = true;
+    bool m_showsH = true;
+    bool m_dragging = false;
+    bool m_pressed = false;
+    QPointF m_pressPos;
+    QPointF m_pressOffset;
+    QObject *m_pressTarget = nullptr;
+    QPointF m_settleFrom, m_settleTo;
+    qint64 m_settleStartMs = 0;
+    double m_settleSeconds = 0;
+    WeakDelegate<ScrollViewDelegate> m_delegate;
+};

@@ -1,0 +1,7 @@
+#include "platform/ui/Style.h"
+
+const Style &Style::standard()
+{
+    static const Style style;
+    return style;
+}

@@ -1,0 +1,172 @@
+#include "platform/ui/TabBar.h"
+
+#include "platform/ui/Appearance.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/TabBarItem.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+bool isDark(const QColor &c)
+{
+    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF() < 0.5;
+}
+
+// The picture in one colour, keeping its shape (template rendering of tab images).
+QImage tinted(const QImage &src, const QColor &color)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(img.rect(), color);
+    return img;
+}
+} // namespace
+
+TabBar::TabBar(const QRectF &frame) : View(frame) {}
+TabBar::~TabBar() = default;
+
+QColor TabBar::barTintColor() const
+{
+    if (m_barTint.isValid())
+        return m_barTint;
+    if (Appearance::tabBar().barTintColor.isValid())
+        return Appearance::tabBar().barTintColor;
+    return Style::standard().bar.tabBarColor;
+}
+
+void TabBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
+
+QColor TabBar::tintColor() const
+{
+    if (m_tint.isValid())
+        return m_tint;
+    if (Appearance::tabBar().tintColor.isValid())
+        return Appearance::tabBar().tintColor;
+    return Style::standard().bar.tabSelectedColor;
+}
+
+void TabBar::setTintColor(const QColor &c) { m_tint = c; update(); }
+
+void TabBar::setItems(const QList<TabBarItem *> &items)
+{
+    for (const auto &i : std::as_const(m_items))
+        if (i)
+            disconnect(i, nullptr, this, nullptr);
+    m_items.clear();
+    for (TabBarItem *i : items) {
+        m_items.append(i);
+        if (i)
+            connect(i, &TabBarItem::changed, this, [this] { update(); });
+    }
+    if (m_selected >= m_items.size())
+        m_selected = m_items.isEmpty() ? -1 : 0;
+    update();
+}
+
+QList<TabBarItem *> TabBar::items() const
+{
+    QList<TabBarItem *> out;
+    for (const auto &i : m_items)
+        out.append(i.data());
+    return out;
+}
+
+void TabBar::setSelectedIndex(int index)
+{
+    m_selected = index;
+    update();
+}
+
+TabBarItem *TabBar::selectedItem() const
+{
+    return m_selected >= 0 && m_selected < m_items.size() ? m_items.at(m_selected).data() : nullptr;
+}
+
+QRectF TabBar::rectForItemAtIndex(int index) const
+{
+    if (m_items.isEmpty())
+        return QRectF();
+    const double w = bounds().width() / m_items.size();
+    return QRectF(index * w, 0, w, bounds().height());
+}
+
+int TabBar::itemAt(const QPointF &p) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (rectForItemAtIndex(i).contains(p))
+            return i;
+    return -1;
+}
+
+void TabBar::mousePressEvent(QMouseEvent *e)
+{
+    m_pressed = itemAt(e->position());
+    e->accept();
+}
+
+void TabBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    const int i = itemAt(e->position());
+    const int pressed = m_pressed;
+    m_pressed = -1;
+    e->accept();
+    if (i >= 0 && i == pressed && m_items.at(i) && m_items.at(i)->isEnabled() && m_onTap)
+        m_onTap(i);
+}
+
+void TabBar::drawRect(QPainter &p, const QRectF &rect)
+{
+    const Style &st = Style::standard();
+    const QColor bar = barTintColor();
+    p.fillRect(rect, bar);
+    p.fillRect(QRectF(rect.left(), 0, rect.width(), 0.5), st.bar.hairlineColor);
+    const QColor selected = tintColor();
+    QColor unselected = Appearance::tabBar().unselectedColor.isValid() ? Appearance::tabBar().unselectedColor
+                                                                      : st.bar.tabUnselectedColor;
+    if (!Appearance::tabBar().unselectedColor.isValid() && isDark(bar))
+        unselected = QColor(0xA0, 0xA0, 0xA0);
+    const QFont titleFont = Font::systemFontOfSize(st.bar.tabTitleFontSize);
+    const QFontMetricsF fm(titleFont);
+    for (int i = 0; i < m_items.size(); ++i) {
+        TabBarItem *item = m_items.at(i);
+        if (!item)
+            continue;
+        const QRectF r = rectForItemAtIndex(i);
+        const bool sel = i == m_selected;
+        const QColor color = sel ? selected : unselected;
+        const double side = st.bar.tabImageSize;
+        const QRectF imageRect(r.center().x() - side / 2, r.top() + 4, side, side);
+        Image img = sel && !item->selectedImage().isNull() ? item->selectedImage() : item->image();
+        if (!img.isNull()) {
+            const QSizeF s = img.size();
+            const QRectF ir(imageRect.center().x() - s.width() / 2, imageRect.center().y() - s.height() / 2, s.width(), s.height());
+            // Unselected pictures show in the bar's grey; the selected one in the tint.
+            if (sel && !item->selectedImage().isNull())
+                img.drawInRect(p, ir);
+            else
+                Image(tinted(img.toQImage(), color)).drawInRect(p, ir);
+        }
+        p.setFont(titleFont);
+        p.setPen(color);
+        const QString title = fm.elidedText(item->title(), Qt::ElideRight, r.width() - 4);
+        p.drawText(QRectF(r.left(), r.bottom() - 3 - fm.height(), r.width(), fm.height()), Qt::AlignCenter, title);
+        if (!item->badgeValue().isEmpty()) {
+            const QFont bf = Font::systemFontOfSize(13);
+            const QFontMetricsF bm(bf);
+            const double h = 18;
+            const double w = qMax(h, bm.horizontalAdvance(item->badgeValue()) + 10);
+            const QRectF br(imageRect.right() - 6, r.top() + 1, w, h);
+            p.setPen(Qt::NoPen);
+            p.setBrush(st.bar.badgeColor);
+            p.drawRoundedRect(br, h / 2, h / 2);
+            p.setFont(bf);
+            p.setPen(Qt::white);
+            p.drawText(br, Qt::AlignCenter, item->badgeValue());
+            p.setBrush(Qt::NoBrush);
+        }
+    }
+}

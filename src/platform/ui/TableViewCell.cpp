@@ -1,0 +1,263 @@
+#include "platform/ui/TableViewCell.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr double AccessoryWidth = 33;
+constexpr double DeleteWidth = 74;
+constexpr double Margin = 15;
+} // namespace
+
+TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdentifier)
+    : View(QRectF(0, 0, 320, 44)), m_style(style), m_reuseIdentifier(reuseIdentifier), m_contentView(new View(QRectF(0, 0, 320, 44)))
+{
+    setBackgroundColor(Style::standard().table.cellBackground);
+    m_contentView->setProperty("verolt_private", true);
+    addSubview(m_contentView);
+    ensureLabels();
+}
+
+TableViewCell::~TableViewCell() = default;
+
+void TableViewCell::ensureLabels() const
+{
+    if (m_textLabel)
+        return;
+    const TableStyle &st = Style::standard().table;
+    auto *self = const_cast<TableViewCell *>(this);
+    m_imageView = new ImageView();
+    m_imageView->setContentMode(ContentMode::Center);
+    m_textLabel = new Label();
+    m_textLabel->setFont(Font::systemFontOfSize(st.textFontSize));
+    self->m_contentView->addSubview(m_imageView);
+    self->m_contentView->addSubview(m_textLabel);
+    if (m_style != TableViewCellStyle::Default) {
+        m_detailTextLabel = new Label();
+        self->m_contentView->addSubview(m_detailTextLabel);
+    }
+    switch (m_style) {
+    case TableViewCellStyle::Default:
+        break;
+    case TableViewCellStyle::Value1:
+        m_textLabel->setFont(Font::systemFontOfSize(17));
+        m_detailTextLabel->setFont(Font::systemFontOfSize(17));
+        m_detailTextLabel->setTextColor(st.detailTextColor);
+        m_detailTextLabel->setTextAlignment(TextAlignment::Right);
+        break;
+    case TableViewCellStyle::Value2:
+        m_textLabel->setFont(Font::boldSystemFontOfSize(12));
+        m_textLabel->setTextColor(st.value2TitleColor);
+        m_textLabel->setTextAlignment(TextAlignment::Right);
+        m_detailTextLabel->setFont(Font::boldSystemFontOfSize(15));
+        m_detailTextLabel->setNumberOfLines(1);
+        break;
+    case TableViewCellStyle::Subtitle:
+        m_detailTextLabel->setFont(Font::systemFontOfSize(12));
+        break;
+    }
+}
+
+Label *TableViewCell::textLabel() const { ensureLabels(); return m_textLabel; }
+Label *TableViewCell::detailTextLabel() const { ensureLabels(); return m_detailTextLabel; }
+ImageView *TableViewCell::imageView() const { ensureLabels(); return m_imageView; }
+
+void TableViewCell::setAccessoryType(TableViewCellAccessoryType t)
+{
+    m_accessoryType = t;
+    layoutSubviews();
+    update();
+}
+
+void TableViewCell::setAccessoryView(View *v)
+{
+    if (m_accessoryView == v)
+        return;
+    if (m_accessoryView)
+        m_accessoryView->deleteLater();
+    m_accessoryView = v;
+    if (v) {
+        v->setProperty("verolt_private", true);
+        addSubview(v);
+    }
+    layoutSubviews();
+}
+
+void TableViewCell::setBackgroundView(View *v)
+{
+    if (m_backgroundView == v)
+        return;
+    if (m_backgroundView)
+        m_backgroundView->deleteLater();
+    m_backgroundView = v;
+    if (v) {
+        v->setProperty("verolt_private", true);
+        insertSubview_atIndex(v, 0);
+        v->lower();
+        v->setFrame(bounds());
+    }
+    update();
+}
+
+void TableViewCell::setSelectedBackgroundView(View *v)
+{
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->deleteLater();
+    m_selectedBackgroundView = v;
+    if (v) {
+        v->setProperty("verolt_private", true);
+        addSubview(v);
+        v->lower();
+        if (m_backgroundView)
+            m_backgroundView->lower();
+        v->setFrame(bounds());
+        v->setHidden(!(m_selected || m_highlighted));
+    }
+}
+
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s) { m_selectionStyle = s; update(); }
+
+void TableViewCell::setSelected_animated(bool selected, bool)
+{
+    m_selected = selected;
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->setHidden(!(m_selected || m_highlighted));
+    update();
+}
+
+void TableViewCell::setHighlighted_animated(bool highlighted, bool)
+{
+    m_highlighted = highlighted;
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->setHidden(!(m_selected || m_highlighted));
+    update();
+}
+
+void TableViewCell::prepareForReuse()
+{
+    setSelected_animated(false, false);
+    setHighlighted_animated(false, false);
+    setShowingDeleteConfirmation(false, QString());
+}
+
+void TableViewCell::setShowingDeleteConfirmation(bool on, const QString &title)
+{
+    m_showingDelete = on;
+    if (on && !m_deleteButton) {
+        auto *b = new Button(ButtonType::Custom);
+        b->setProperty("verolt_private", true);
+        b->setBackgroundColor(Style::standard().table.deleteButtonColor);
+        b->titleLabel()->setFont(Font::systemFontOfSize(17));
+        m_deleteButton = b;
+        addSubview(b);
+    }
+    if (m_deleteButton) {
+        static_cast<Button *>(m_deleteButton)->setTitle_forState(title, ControlState::Normal);
+        m_deleteButton->setHidden(!on);
+        m_deleteButton->raise();
+    }
+    layoutSubviews();
+}
+
+void TableViewCell::layoutSubviews()
+{
+    const QRectF b = bounds();
+    const double shift = m_showingDelete ? DeleteWidth : 0;
+    double accessory = 0;
+    if (m_accessoryView) {
+        QRectF f = m_accessoryView->frame();
+        f.moveTopLeft(QPointF(b.width() - Margin - f.width() - shift, (b.height() - f.height()) / 2));
+        m_accessoryView->setFrame(f);
+        accessory = f.width() + Margin;
+    } else if (m_accessoryType != TableViewCellAccessoryType::None) {
+        accessory = AccessoryWidth;
+    }
+    m_contentView->setFrame(QRectF(-shift, 0, b.width() - accessory, b.height()));
+    if (m_backgroundView)
+        m_backgroundView->setFrame(b);
+    if (m_selectedBackgroundView)
+        m_selectedBackgroundView->setFrame(b);
+    if (m_deleteButton)
+        m_deleteButton->setFrame(QRectF(b.width() - DeleteWidth, 0, DeleteWidth, b.height()));
+
+    // The four styles, laid out in the content view as iOS 7 draws them.
+    const QRectF c = m_contentView->bounds();
+    double x = Margin;
+    if (m_imageView) {
+        const QSizeF is = m_imageView->image().size();
+        if (!is.isEmpty()) {
+            const double h = qMin(is.height(), c.height());
+            m_imageView->setFrame(QRectF(Margin, (c.height() - h) / 2, is.width(), h));
+            x = Margin + is.width() + Margin;
+        } else {
+            m_imageView->setFrame(QRectF());
+        }
+    }
+    const double right = c.width() - (accessory > 0 ? 0 : Margin);
+    const double w = qMax(0.0, right - x);
+    switch (m_style) {
+    case TableViewCellStyle::Default:
+        m_textLabel->setFrame(QRectF(x, 0, w, c.height()));
+        break;
+    case TableViewCellStyle::Value1: {
+        const double tw = qMin(m_textLabel->sizeThatFits(QSizeF()).width(), w);
+        m_textLabel->setFrame(QRectF(x, 0, tw, c.height()));
+        m_detailTextLabel->setFrame(QRectF(x + tw + 8, 0, qMax(0.0, right - x - tw - 8), c.height()));
+        break;
+    }
+    case TableViewCellStyle::Value2:
+        m_textLabel->setFrame(QRectF(Margin, 0, 76, c.height()));
+        m_detailTextLabel->setFrame(QRectF(Margin + 76 + 6, 0, qMax(0.0, right - Margin - 82), c.height()));
+        break;
+    case TableViewCellStyle::Subtitle: {
+        const double th = m_textLabel->sizeThatFits(QSizeF()).height();
+        const double dh = m_detailTextLabel->text().isEmpty() ? 0 : m_detailTextLabel->sizeThatFits(QSizeF()).height();
+        const double top = (c.height() - th - dh) / 2;
+        m_textLabel->setFrame(QRectF(x, top, w, th));
+        m_detailTextLabel->setFrame(QRectF(x, top + th, w, dh));
+        break;
+    }
+    }
+}
+
+void TableViewCell::drawRect(QPainter &p, const QRectF &rect)
+{
+    const TableStyle &st = Style::standard().table;
+    if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None && !m_selectedBackgroundView)
+        p.fillRect(rect, st.selectionGray);
+    if (m_accessoryType != TableViewCellAccessoryType::None && !m_accessoryView) {
+        const double shift = m_showingDelete ? DeleteWidth : 0;
+        const QPointF c(rect.right() - Margin - 4 - shift, rect.center().y());
+        if (m_accessoryType == TableViewCellAccessoryType::Checkmark) {
+            p.setPen(QPen(st.checkmarkColor, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath path;
+            path.moveTo(c + QPointF(-9, 0));
+            path.lineTo(c + QPointF(-4, 5));
+            path.lineTo(c + QPointF(5, -6));
+            p.drawPath(path);
+        } else {
+            p.setPen(QPen(st.accessoryColor, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath path;
+            path.moveTo(c + QPointF(-4, -6.5));
+            path.lineTo(c + QPointF(2, 0));
+            path.lineTo(c + QPointF(-4, 6.5));
+            p.drawPath(path);
+            if (m_accessoryType == TableViewCellAccessoryType::DetailDisclosureButton) {
+                p.setPen(QPen(st.checkmarkColor, 1.2));
+                p.drawEllipse(c + QPointF(-22, 0), 10, 10);
+            }
+        }
+    }
+    if (m_drawSeparator && m_separatorColor.isValid() && m_separatorColor.alpha() > 0) {
+        const double inset = m_groupedLast ? 0 : m_separatorInset;
+        p.fillRect(QRectF(rect.left() + inset, rect.bottom() - 0.5, rect.width() - inset, 0.5), m_separatorColor);
+        if (m_grouped && m_groupedFirst)
+            p.fillRect(QRectF(rect.left(), rect.top(), rect.width(), 0.5), m_separatorColor);
+    }
+}

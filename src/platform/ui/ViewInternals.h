@@ -1,0 +1,21 @@
+// Internal to the widgets: what animations and containers may change on a view
+// without going through its public setters.
+#pragma once
+
+#include "platform/ui/View.h"
+
+struct ViewInternals
+{
+    static void setShownFrame(View *v, const QRectF &f);
+    static void setShownAlpha(View *v, double a);
+    static void setShownRotation(View *v, double r);
+    static QRectF shownFrame(const View *v) { return v->m_shownFrame; }
+    static double shownAlpha(const View *v) { return v->m_shownAlpha; }
+    static double shownRotation(const View *v) { return v->m_shownRotation; }
+    static int &frameAnim(View *v) { return v->m_frameAnim; }
+    static int &alphaAnim(View *v) { return v->m_alphaAnim; }
+    static int &rotationAnim(View *v) { return v->m_rotationAnim; }
+    static void layerChanged(View *v) { v->updateEffect(); v->update(); }
+    // Whether the effective touch state (own flag, alpha, ancestors) lets v take touches.
+    static bool takesTouches(const View *v) { return v->m_effectiveInteraction; }
+};

@@ -1,0 +1,61 @@
+// A web page on Qt WebEngine. loadRequest honours the request's cache policy (ignoring
+// every cache empties the profile's HTTP cache and loads anew) and its time-out (the
+// load is stopped and reported as failed). The delegate hears start, finish and fail,
+// on the main thread. The engine is made when the view is; if it cannot start, the
+// view stays blank and every load fails.
+#pragma once
+
+#include "platform/ui/URLRequest.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WeakDelegate.h"
+
+class WebView;
+class Timer;
+class QWebEngineView;
+
+class WebViewDelegate
+{
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webView_shouldStartLoadWithRequest(WebView *webView, const URLRequest &request) { return true; }
+    virtual void webViewDidStartLoad(WebView *webView) {}
+    virtual void webViewDidFinishLoad(WebView *webView) {}
+    virtual void webView_didFailLoadWithError(WebView *webView, const QString &error) {}
+};
+
+class WebView : public View
+{
+    Q_OBJECT
+public:
+    explicit WebView(const QRectF &frame = QRectF());
+    ~WebView() override;
+
+    void loadRequest(const URLRequest &request);
+    void loadHTMLString_baseURL(const QString &html, const QUrl &baseUrl);
+    void stopLoading();
+    void reload();
+    bool isLoading() const { return m_loading; }
+    URLRequest request() const { return m_request; }
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
+
+    WebViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(WebViewDelegate *d) { m_delegate = d; }
+
+    // The engine's view (nullptr when the engine could not be made); tests only.
+    QWebEngineView *engineView() const { return m_engine; }
+
+protected:
+    bool allowsOverflow() const override { return false; }
+    void layoutSubviews() override;
+
+private:
+    void started();
+    void finished(bool ok);
+    QWebEngineView *m_engine = nullptr;
+    Timer *m_timeout = nullptr;
+    URLRequest m_request;
+    bool m_loading = false;
+    bool m_scalesPageToFit = false;
+    WeakDelegate<WebViewDelegate> m_delegate;
+};

@@ -1,0 +1,209 @@
+#include "platform/ui/Window.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+QPointer<Window> &keyWindowRef()
+{
+    static QPointer<Window> w;
+    return w;
+}
+
+bool isDark(const QColor &c)
+{
+    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF() < 0.62;
+}
+
+// The phone's status bar, drawn by us: carrier, time, battery. Its text turns light
+// over a dark or saturated navigation bar.
+class StatusBarView : public View
+{
+public:
+    StatusBarView() { setUserInteractionEnabled(false); }
+
+protected:
+    void drawRect(QPainter &p, const QRectF &rect) override
+    {
+        if (Application::sharedApplication().isStatusBarHidden())
+            return;
+        QColor fg = Style::standard().control.statusBarText;
+        if (Window *w = window()) {
+            for (NavigationBar *bar : w->findChildren<NavigationBar *>()) {
+                if (!bar->isVisibleOnScreen())
+                    continue;
+                const QPoint at = bar->mapTo(w, QPoint(0, 0));
+                if (at.y() == int(Screen::StatusBarHeight) && at.x() == 0) {
+                    if (isDark(bar->barTintColor()))
+                        fg = Qt::white;
+                    break;
+                }
+            }
+        }
+        p.setPen(fg);
+        p.setFont(Font::systemFontOfSize(12));
+        // Five signal dots and the carrier.
+        for (int i = 0; i < 5; ++i) {
+            p.setBrush(fg);
+            p.drawEllipse(QRectF(6 + i * 6.5, 7, 5.5, 5.5));
+        }
+        p.drawText(QRectF(42, 0, 100, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("中国移动"));
+        p.setFont(Font::boldSystemFontOfSize(12));
+        const QString time = Clock::now().toLocalTime().toString(QStringLiteral("HH:mm"));
+        p.drawText(rect, Qt::AlignCenter, time);
+        if (Application::sharedApplication().isNetworkActivityIndicatorVisible()) {
+            p.setFont(Font::systemFontOfSize(12));
+            p.drawText(QRectF(110, 0, 20, rect.height()), Qt::AlignCenter, QStringLiteral("✻"));
+        }
+        // Battery.
+        p.setFont(Font::systemFontOfSize(12));
+        p.drawText(QRectF(rect.right() - 70, 0, 36, rect.height()), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("100%"));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(fg, 1));
+        const QRectF body(rect.right() - 30, 6, 22, 9);
+        p.drawRoundedRect(body, 2, 2);
+        p.fillRect(body.adjusted(1.5, 1.5, -1.5, -1.5), fg);
+        p.fillRect(QRectF(body.right() + 1, 8.5, 1.5, 4), fg);
+    }
+};
+
+// A layer of the window that is out of the way (hidden) while it holds nothing, so that
+// touches reach what lies beneath.
+class WindowLayer : public View
+{
+public:
+    WindowLayer() { setHidden(true); }
+
+protected:
+    void childEvent(QChildEvent *e) override
+    {
+        View::childEvent(e);
+        if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved)
+            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+        if (e->type() == QEvent::ChildAdded)
+            setHidden(false);
+    }
+    void refresh() { setHidden(subviews().isEmpty()); }
+};
+} // namespace
+
+Window::Window(const QRectF &frame) : View(frame.isEmpty() ? Screen::mainScreen().bounds() : frame)
+{
+    setWindowTitle(QStringLiteral("Verolt"));
+    setBackgroundColor(Qt::white);
+    const QRectF b = bounds();
+    setFixedSize(qRound(b.width()), qRound(b.height()));
+    setAttribute(Qt::WA_NoSystemBackground, false);
+    m_rootHolder = new View(b);
+    m_modalLayer = new WindowLayer();
+    m_statusBar = new StatusBarView();
+    m_alertLayer = new WindowLayer();
+    m_hudLayer = new WindowLayer();
+    for (View *v : {m_rootHolder, m_modalLayer, m_statusBar, m_alertLayer, m_hudLayer}) {
+        v->setProperty("verolt_private", true);
+        addSubview(v);
+    }
+    m_hudLayer->setUserInteractionEnabled(false);
+    layoutSubviews();
+}
+
+Window::~Window()
+{
+    if (keyWindowRef() == this)
+        keyWindowRef() = nullptr;
+    // The root's tree goes before the widgets it lives in.
+    if (m_root)
+        delete m_root.data();
+}
+
+void Window::layoutSubviews()
+{
+    const QRectF b = bounds();
+    for (View *v : {m_rootHolder, m_modalLayer, m_alertLayer, m_hudLayer})
+        if (v)
+            v->setFrame(b);
+    if (m_statusBar)
+        m_statusBar->setFrame(QRectF(0, 0, b.width(), Screen::StatusBarHeight));
+}
+
+void Window::setRootViewController(ViewController *controller)
+{
+    if (m_root == controller)
+        return;
+    if (m_root) {
+        if (isVisible())
+            m_root->beginAppearanceTransition(false, false);
+        if (m_root->isViewLoaded())
+            m_root->view()->removeFromSuperview();
+        if (isVisible())
+            m_root->endAppearanceTransition();
+        m_root->deleteLater();
+    }
+    m_root = controller;
+    if (!controller)
+        return;
+    controller->setParent(this);
+    if (isVisible()) {
+        View *v = controller->view();
+        m_rootHolder->addSubview(v);
+        v->setFrame(bounds());
+        controller->beginAppearanceTransition(true, false);
+        controller->endAppearanceTransition();
+    }
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindowRef() = this;
+    const bool wasVisible = isVisible();
+    show();
+    if (!wasVisible && m_root) {
+        View *v = m_root->view();
+        if (v->superview() != m_rootHolder)
+            m_rootHolder->addSubview(v);
+        const bool container = qobject_cast<NavigationController *>(m_root) || qobject_cast<TabBarController *>(m_root);
+        v->setFrame(container ? bounds() : m_root->frameForViewIn(bounds(), Screen::StatusBarHeight, 0));
+        m_root->beginAppearanceTransition(true, false);
+        m_root->endAppearanceTransition();
+    }
+    activateWindow();
+}
+
+bool Window::isKeyWindow() const { return keyWindowRef() == this; }
+Window *Window::keyWindow() { return keyWindowRef(); }
+
+void Window::setFirstResponder(View *view)
+{
+    if (m_firstResponder == view)
+        return;
+    // The one holding the keyboard must give it up first; it may refuse.
+    if (m_firstResponder && view) {
+        QPointer<View> previous = m_firstResponder;
+        if (!previous->resignFirstResponder())
+            return;
+    }
+    m_firstResponder = view;
+}
+
+void Window::paintEvent(QPaintEvent *event)
+{
+    View::paintEvent(event);
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the app, as the phone's process would end.
+    event->accept();
+}

@@ -1,0 +1,100 @@
+#include "service/GuideViewController.h"
+
+#include "app/settings/Settings.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "ui/ProtocolViewController.h"
+
+namespace {
+constexpr double kPageWidth = 320;
+constexpr int kPageCount = 4;
+// The last page rests at 960; a drag of 60 points past it asks for the terms.
+constexpr double kEnterOffset = 1020;
+// Taller phones get the pictures drawn for their height.
+constexpr double kTallScreenAbove = 500;
+} // namespace
+
+GuideViewController::GuideViewController(QObject *parent) : ViewController(parent) {}
+
+GuideViewController::~GuideViewController() = default;
+
+void GuideViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(Qt::white);
+    if (NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden_animated(true, false);
+    customAppear();
+    Application::sharedApplication().setStatusBarHidden(prefersStatusBarHidden());
+}
+
+// The status bar is the guide's own choice only while the guide is what shows.
+void GuideViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    Application::sharedApplication().setStatusBarHidden(prefersStatusBarHidden());
+}
+
+void GuideViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    Application::sharedApplication().setStatusBarHidden(false);
+}
+
+void GuideViewController::customAppear()
+{
+    const double h = Screen::mainScreen().bounds().height();
+    const QRectF bounds = view()->bounds();
+
+    auto *scroll = new ScrollView(bounds);
+    scroll->setDelegate(this);
+    scroll->setPagingEnabled(true);
+    scroll->setShowsHorizontalScrollIndicator(false);
+    scroll->setContentSize(QSizeF(kPageWidth * kPageCount, bounds.height()));
+
+    for (int i = 1; i <= kPageCount; ++i) {
+        const QString name = h > kTallScreenAbove ? QStringLiteral("help%1_i5.png").arg(i) : QStringLiteral("help%1.png").arg(i);
+        auto *page = new ImageView(QRectF(kPageWidth * (i - 1), 0, kPageWidth, h));
+        page->setImage(Image::imageNamed(name));
+        scroll->addSubview(page);
+        if (i == kPageCount) {
+            auto *go = new Button(ButtonType::Custom, QRectF(1225, h - 100, 65, 45));
+            go->setImage_forState(Image::imageNamed(QStringLiteral("btn_go.png")), ControlState::Normal);
+            go->addAction(ControlEvent::TouchUpInside, [this](Control *) { handleEnterPress(); });
+            scroll->addSubview(go);
+        }
+    }
+    view()->addSubview(scroll);
+}
+
+void GuideViewController::handleEnterPress()
+{
+    // Scroll events keep coming while the finger holds the last page past its end.
+    if (presentedViewController())
+        return;
+    auto *terms = new ProtocolViewController(ProtocolPageTitle, HtmlObject::getCompanyProtocolURL());
+    terms->setPDelegate(this);
+    auto *nav = new NavigationController(terms);
+    presentViewController_animated_completion(nav, true, nullptr);
+    if (presentedViewController() != nav)
+        nav->deleteLater(); // no window to present in
+}
+
+void GuideViewController::scrollViewDidScroll(ScrollView *scrollView)
+{
+    if (scrollView->contentOffset().x() >= kEnterOffset)
+        handleEnterPress();
+}
+
+void GuideViewController::customEnterMapView()
+{
+    RunTimeShare::sharedInstance().setFirstTimeRun(false);
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}

@@ -1,0 +1,31 @@
+// The guide of the first start: four full-screen pictures paged sideways, then the
+// service terms, which the customer must accept before the map tab shows. Accepting
+// ends the first run for good; refusing ends the process with nothing stored, so the
+// next start shows the guide again.
+#pragma once
+
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "ui/EnterMapViewProtocol.h"
+
+class GuideViewController : public ViewController, public ScrollViewDelegate, public EnterMapViewProtocol
+{
+    Q_OBJECT
+public:
+    explicit GuideViewController(QObject *parent = nullptr);
+    ~GuideViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Builds the pages and the go button on the last one.
+    void customAppear();
+    // Presents the service terms, unless they are up already.
+    void handleEnterPress();
+
+    void scrollViewDidScroll(ScrollView *scrollView) override;
+    void customEnterMapView() override;
+
+    bool prefersStatusBarHidden() const { return true; }
+};

@@ -1,0 +1,342 @@
+#include "ui/LoginView.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "ui/QRCodeImage.h"
+#include "ui/Utils.h"
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+
+#include <memory>
+
+// The payment-QR answer may come back before the sign-in has told anyone of itself
+// (loopback answers in a millisecond; the host's callback may take longer). Its
+// "downloadCodeImg" must still follow "loginSuccess", so an early answer leaves the
+// posting to the end of the sign-in instead of waiting for it.
+struct LoginView::SignInProgress
+{
+    QMutex mutex;
+    bool announced = false;
+    bool imageWaiting = false;
+};
+
+namespace {
+
+const QString kCodeTitle = QStringLiteral("获取验证码");
+constexpr qint64 kCodeSeconds = 60;
+constexpr double kCountingFontSize = 40;
+constexpr double kReadyFontSize = 17;
+constexpr int kPhoneLength = 11;
+constexpr int kCodeLength = 4;
+
+// Serialises the changes of the stored record that this panel makes: the payment-QR
+// answer reads the record afresh and writes it back, and must never do that between the
+// sign-in's own start of that request and its storing of the new record.
+QMutex &recordUpdateLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+void postDownloadCodeImg()
+{
+    NotificationCenter::defaultCenter().postNotificationName(kDownloadCodeImgNotification);
+}
+
+QString describe(const std::optional<QJsonDocument> &reply)
+{
+    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
+}
+
+// fetchDataWithDictionary hands over any JSON; a reply that is not an object reads as
+// one without keys.
+QJsonObject objectOf(const std::optional<QJsonDocument> &reply)
+{
+    return reply && reply->isObject() ? reply->object() : QJsonObject();
+}
+
+// The code request succeeds on "result" 1, be it the text "1" or the number 1; every
+// other value (also "01" or 1.5) fails.
+bool codeRequestSucceeded(const std::optional<QJsonDocument> &reply)
+{
+    const QJsonValue result = objectOf(reply).value(QStringLiteral("result"));
+    if (result.isString())
+        return result.toString() == QLatin1String("1");
+    return result.isDouble() && result.toDouble() == 1.0;
+}
+
+} // namespace
+
+LoginView::LoginView(const QRectF &frame) : View(frame)
+{
+    setBackgroundColor(FlatUI::customBackgroundColor());
+
+    m_lPhoneField = new TextField(QRectF(10, 10, 300, 40));
+    m_lPhoneField->setBorderStyle(TextBorderStyle::RoundedRect);
+    m_lPhoneField->setPlaceholder(QStringLiteral("请输入手机号"));
+    m_lPhoneField->setKeyboardType(KeyboardType::NumberPad);
+    m_lPhoneField->setDelegate(this);
+    addSubview(m_lPhoneField);
+
+    m_lCodeField = new TextField(QRectF(10, 60, 140, 40));
+    m_lCodeField->setBorderStyle(TextBorderStyle::RoundedRect);
+    m_lCodeField->setPlaceholder(QStringLiteral("请输入验证码"));
+    m_lCodeField->setKeyboardType(KeyboardType::NumberPad);
+    m_lCodeField->setDelegate(this);
+    addSubview(m_lCodeField);
+
+    m_lCodeBtn = new Button(ButtonType::System, QRectF(170, 60, 140, 40));
+    // The font goes first: the title is laid out for the font it has when it is set.
+    m_lCodeBtn->titleLabel()->setFont(Font::systemFontOfSize(kReadyFontSize));
+    m_lCodeBtn->setTitle_forState(kCodeTitle, ControlState::Normal);
+    m_lCodeBtn->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_lCodeBtn->setBackgroundColor(FlatUI::tangerineColor());
+    m_lCodeBtn->layer()->setCornerRadius(5);
+    m_lCodeBtn->addAction(ControlEvent::TouchUpInside, [this] { handleCodeBtnPress(); });
+    addSubview(m_lCodeBtn);
+
+    m_loginBtn = new Button(ButtonType::System, QRectF(10, 110, 300, 40));
+    m_loginBtn->setTitle_forState(QStringLiteral("登录"), ControlState::Normal);
+    m_loginBtn->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_loginBtn->setBackgroundColor(FlatUI::carrotColor());
+    m_loginBtn->layer()->setCornerRadius(5);
+    m_loginBtn->addAction(ControlEvent::TouchUpInside, [this] { handleLoginBtnPress(); });
+    addSubview(m_loginBtn);
+
+    addGestureRecognizer(new TapGestureRecognizer([this] { handleTapGesture(); }));
+
+    // One timer for every countdown, so that a second code reply restarts the count
+    // instead of leaving an earlier timer ticking on unseen.
+    m_lCodeTimer = new Timer(this);
+}
+
+LoginView::~LoginView()
+{
+    m_lCodeTimer->invalidate();
+    // A view drawn translucent keeps a drawing effect that its children's destruction
+    // still consults; back at full alpha it has none.
+    m_lCodeBtn->setAlpha(1.0);
+}
+
+void LoginView::handleCodeBtnPress()
+{
+    if (m_lPhoneField->text().size() == kPhoneLength)
+        loginGetCodeData();
+    else
+        dismissErrorMsg(QStringLiteral("请输入正确地手机号码"));
+}
+
+void LoginView::handleLoginBtnPress()
+{
+    if (m_lCodeField->text().size() == kCodeLength && m_lPhoneField->text().size() == kPhoneLength)
+        loginGetLoginData();
+    else
+        dismissErrorMsg(QStringLiteral("号码不完整"));
+}
+
+void LoginView::handleTapGesture()
+{
+    m_lPhoneField->resignFirstResponder();
+    m_lCodeField->resignFirstResponder();
+}
+
+void LoginView::loginGetCodeData()
+{
+    showWithStatusMsg(QStringLiteral("正在获取验证码, 请稍后..."));
+    const QString url = HtmlObject::newGenerateLoginCodeWithTel(m_lPhoneField->text());
+    QPointer<LoginView> self(this);
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, reply] {
+                if (self)
+                    self->handleCodeReply(reply);
+            });
+        },
+        url);
+}
+
+void LoginView::handleCodeReply(const std::optional<QJsonDocument> &reply)
+{
+    SystemLog::log(QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
+    if (codeRequestSucceeded(reply)) {
+        dismissSuccessMsg(QStringLiteral("获取验证码成功, 请在60秒内完成输入"));
+        loginAddCodeTimer();
+        m_lCodeField->becomeFirstResponder();
+    } else {
+        dismissErrorMsg(QStringLiteral("获取验证码失败, 请再次获取..."));
+    }
+}
+
+void LoginView::loginAddCodeTimer()
+{
+    m_lCodeNumber = kCodeSeconds;
+    m_lCodeTimer->scheduleWithTimeInterval(1.0, true, [this] { handleCodeTimer(); });
+    m_lCodeTimer->fire();
+}
+
+void LoginView::handleCodeTimer()
+{
+    m_lCodeNumber -= 1;
+    m_lCodeBtn->titleLabel()->setFont(Font::systemFontOfSize(kCountingFontSize));
+    m_lCodeBtn->setTitle_forState(QString::number(m_lCodeNumber), ControlState::Normal);
+    m_lCodeBtn->setUserInteractionEnabled(false);
+    m_lCodeBtn->setAlpha(0.5);
+
+    if (m_lCodeNumber == 0) {
+        m_lCodeTimer->invalidate();
+        m_lCodeBtn->titleLabel()->setFont(Font::systemFontOfSize(kReadyFontSize));
+        m_lCodeBtn->setTitle_forState(kCodeTitle, ControlState::Normal);
+        m_lCodeBtn->setUserInteractionEnabled(true);
+        m_lCodeBtn->setAlpha(1.0);
+    }
+}
+
+void LoginView::loginGetLoginData()
+{
+    showWithStatusMsg(QStringLiteral("登录中"));
+    // The session is filled with the number that was signed in, even if the field is
+    // edited while the request is on its way.
+    const QString tel = m_lPhoneField->text();
+    const QString url = HtmlObject::newGenerateLoginWithTel_captcha(tel, m_lCodeField->text());
+    QPointer<LoginView> self(this);
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [self, tel](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, reply, tel] {
+                if (self)
+                    self->handleLoginReply(reply, tel);
+            });
+            SystemLog::log(QStringLiteral("登录结束"));
+        },
+        url);
+}
+
+void LoginView::handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel)
+{
+    SystemLog::log(QStringLiteral("登录 = %1").arg(describe(reply)));
+    const QJsonObject object = objectOf(reply);
+    switch (Json::integerValue(object, QStringLiteral("result"))) {
+    case 1:
+        loginSuccessWithReply(object, tel);
+        break;
+    case 3:
+        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。"));
+        break;
+    case 4:
+        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。"));
+        break;
+    default:
+        dismissErrorMsg(QStringLiteral("温馨提醒：登陆失败。"));
+        break;
+    }
+}
+
+void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &tel)
+{
+    dismissSuccessMsg(QStringLiteral("登录成功"));
+
+    DriverAPI &api = DriverAPI::sharedInstance();
+    std::optional<UserInfo> stored;
+    if (!api.dClientTel().isNull() && api.dClientTel() == tel)
+        stored = api.getUserInfo();
+    // A reused record keeps its version and its previous QR image until the new one comes.
+    UserInfo info = stored.value_or(UserInfo());
+    info.setUClientId(Json::text(reply, QStringLiteral("clientID")));
+    info.setUName(Json::text(reply, QStringLiteral("name")));
+    info.setUProtocol(Json::text(reply, QStringLiteral("protocol")));
+    info.setUTel(tel);
+    info.setUSex(Json::text(reply, QStringLiteral("sex")));
+    info.setUSignTime(Utils::getCurrentTimeLong());
+
+    const auto progress = std::make_shared<SignInProgress>();
+    {
+        QMutexLocker locker(&recordUpdateLock());
+        requestCodeImage(info, progress);
+        api.saveUserInfoWithObj(info);
+    }
+
+    api.setDVer(Json::text(reply, QStringLiteral("ver")));
+    api.setDProcotol(Json::text(reply, QStringLiteral("protocol")));
+    api.setDClientTel(tel);
+    api.setDClientID(Json::text(reply, QStringLiteral("clientID")));
+    api.setDSignTime(info.uSignTime());
+    api.setDClientName(Json::text(reply, QStringLiteral("name")));
+
+    RunTimeShare::sharedInstance().setLoginInOrOut(true);
+
+    // The host usually removes and deletes the panel here: nothing below touches it.
+    if (CustomLoginInDelegate *delegate = m_lDelegate.get())
+        delegate->customLoginInSuccessDelegate();
+    NotificationCenter::defaultCenter().postNotificationName(kLoginSuccessNotification);
+
+    bool imageWaiting = false;
+    {
+        QMutexLocker locker(&progress->mutex);
+        progress->announced = true;
+        imageWaiting = progress->imageWaiting;
+    }
+    if (imageWaiting)
+        postDownloadCodeImg();
+}
+
+void LoginView::downloadCodeImageWithInfo(const UserInfo &info)
+{
+    requestCodeImage(info, nullptr);
+}
+
+void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<SignInProgress> &progress)
+{
+    const QString url = HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(
+        float(Json::leadingDouble(info.uVer())), info.uTel(), info.uProtocol());
+    SystemLog::log(QStringLiteral("获取支付二维码 URL = %1").arg(url));
+
+    const QString tel = info.uTel();
+    const QString token = info.uProtocol();
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [tel, token, progress](const std::optional<QJsonDocument> &reply) {
+            const QJsonObject object = objectOf(reply);
+            const QString codeKey = QStringLiteral("dimensionalCode");
+            if (Json::hasText(object, codeKey)) {
+                // Rendered here, off the main thread; null when the text cannot be encoded.
+                const QImage image = QRCodeImage::imageWithText(Json::text(object, codeKey));
+                bool stored = false;
+                {
+                    QMutexLocker locker(&recordUpdateLock());
+                    DriverAPI &api = DriverAPI::sharedInstance();
+                    // Read afresh: the record may have changed since the request left. The
+                    // code belongs only to the sign-in that asked for it; after a sign-out
+                    // or another customer's sign-in it must not land in their record.
+                    std::optional<UserInfo> current = api.getUserInfo();
+                    if (current && current->uTel() == tel && current->uProtocol() == token) {
+                        current->setUCodeImg(image);
+                        api.saveUserInfoWithObj(*current);
+                        stored = true;
+                    }
+                }
+                bool postNow = stored;
+                if (stored && progress) {
+                    QMutexLocker locker(&progress->mutex);
+                    postNow = progress->announced;
+                    progress->imageWaiting = !progress->announced;
+                }
+                if (postNow)
+                    postDownloadCodeImg();
+            }
+            SystemLog::log(QStringLiteral("获取支付二维码结束"));
+        },
+        url);
+}

@@ -1,0 +1,141 @@
+#include "ui/ProtocolViewController.h"
+
+#include "app/settings/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/URLRequest.h"
+#include "platform/ui/View.h"
+
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::function<void(int)> &exitHandler()
+{
+    static std::function<void(int)> handler;
+    return handler;
+}
+} // namespace
+
+ProtocolViewController::ProtocolViewController() : ProtocolViewController(ProtocolPageTitle, QString()) {}
+
+ProtocolViewController::ProtocolViewController(const QString &title, const QString &url) : m_hHtmlUrl(url)
+{
+    navigationItem()->setTitle(title);
+}
+
+ProtocolViewController::~ProtocolViewController() = default;
+
+void ProtocolViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(Qt::white);
+    customAppear();
+}
+
+void ProtocolViewController::customAppear()
+{
+    // Nothing writes "StatusHeight" today; it is the hook for lifting the buttons above
+    // a taller status area. Anything that is not a number reads as 0.
+    const qint64 statusHeight = UserDefaults::standardUserDefaults().integerForKey(kStatusHeightKey);
+    const double s = double(statusHeight);
+    const double H = Screen::mainScreen().bounds().height();
+
+    auto *web = new WebView(QRectF(10, 10, 300, H - 70));
+    web->setBackgroundColor(Qt::white);
+    web->setDelegate(this);
+    view()->addSubview(web);
+    m_hWebView = web;
+
+    auto *spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter(web->center());
+    view()->addSubview(spinner);
+    m_hActivityView = spinner;
+
+    getHTMLData();
+
+    auto *enter = new Button(ButtonType::Custom, QRectF(170, H - 50 - s, 140, 35));
+    enter->setTitle_forState(QStringLiteral("接受"), ControlState::Normal);
+    enter->setBackgroundColor(QColor::fromRgbF(0, 0, 1, 1));
+    enter->layer()->setCornerRadius(5);
+    enter->addAction(ControlEvent::TouchUpInside, [this]() { handleEnterPress(); });
+    view()->addSubview(enter);
+    m_enterButton = enter;
+
+    auto *reject = new Button(ButtonType::Custom, QRectF(10, H - 50 - s, 140, 35));
+    reject->setTitle_forState(QStringLiteral("拒绝"), ControlState::Normal);
+    reject->setTitleColor_forState(Qt::black, ControlState::Normal);
+    reject->setBackgroundColor(QColor::fromRgbF(0.5, 0.5, 0.5, 1));
+    reject->layer()->setCornerRadius(5);
+    reject->addAction(ControlEvent::TouchUpInside, [this]() { handleRejectBtn(); });
+    view()->addSubview(reject);
+    m_rejectButton = reject;
+}
+
+void ProtocolViewController::getHTMLData()
+{
+    if (!m_hWebView)
+        return;
+    const URLRequest request = URLRequest::requestWithURL_cachePolicy_timeoutInterval(
+        QUrl(m_hHtmlUrl), URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6);
+    m_hWebView->loadRequest(request);
+}
+
+void ProtocolViewController::handleEnterPress()
+{
+    // The delegate is told at once, while the dismissal still slides.
+    WeakDelegate<EnterMapViewProtocol> delegate = m_pDelegate;
+    dismissViewControllerAnimated_completion(true, nullptr);
+    if (EnterMapViewProtocol *d = delegate.get())
+        d->customEnterMapView();
+}
+
+void ProtocolViewController::handleRejectBtn()
+{
+    exitProcess(0);
+}
+
+void ProtocolViewController::exitProcess(int status)
+{
+    if (const auto &handler = exitHandler()) {
+        handler(status);
+        return;
+    }
+    // Refusing the terms leaves at once with nothing saved. _Exit skips static
+    // destructors, which would tear down the web engine under a live application and
+    // turn a clean refusal into a crash status.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void ProtocolViewController::setExitHandlerForTesting(std::function<void(int status)> handler)
+{
+    exitHandler() = std::move(handler);
+}
+
+void ProtocolViewController::webViewDidStartLoad(WebView *)
+{
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    if (m_hActivityView)
+        m_hActivityView->startAnimating();
+}
+
+void ProtocolViewController::webViewDidFinishLoad(WebView *)
+{
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    if (m_hActivityView)
+        m_hActivityView->stopAnimating();
+}
+
+void ProtocolViewController::webView_didFailLoadWithError(WebView *, const QString &)
+{
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    if (m_hActivityView)
+        m_hActivityView->stopAnimating();
+}

@@ -1,0 +1,59 @@
+// The service terms with the two answers "接受" and "拒绝". It is presented (inside a
+// navigation stack of its own) on the first run and has no back button: the customer
+// accepts, which dismisses it and tells pDelegate, or refuses, which ends the process.
+#pragma once
+
+#include "ui/EnterMapViewProtocol.h"
+
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/WebView.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class ProtocolViewController : public ViewController, public WebViewDelegate
+{
+    Q_OBJECT
+public:
+    // The terms under ProtocolPageTitle, with no page to load.
+    ProtocolViewController();
+    // title: the navigation title; url: loaded as given, with no escaping.
+    ProtocolViewController(const QString &title, const QString &url);
+    ~ProtocolViewController() override;
+
+    EnterMapViewProtocol *pDelegate() const { return m_pDelegate.get(); }
+    void setPDelegate(EnterMapViewProtocol *delegate) { m_pDelegate = delegate; }
+
+    void viewDidLoad() override;
+    void customAppear();
+    void getHTMLData();
+    void handleEnterPress();
+    void handleRejectBtn();
+
+    void webViewDidStartLoad(WebView *webView) override;
+    void webViewDidFinishLoad(WebView *webView) override;
+    void webView_didFailLoadWithError(WebView *webView, const QString &error) override;
+
+    QString hHtmlUrl() const { return m_hHtmlUrl; }
+    WebView *hWebView() const { return m_hWebView; }
+    ActivityIndicatorView *hActivityView() const { return m_hActivityView; }
+    Button *enterButton() const { return m_enterButton; }
+    Button *rejectButton() const { return m_rejectButton; }
+
+    // Refusing the terms ends the process through this one function. Tests put a
+    // handler in its place (it receives the exit status); nullptr restores the real exit.
+    static void exitProcess(int status);
+    static void setExitHandlerForTesting(std::function<void(int status)> handler);
+
+private:
+    QString m_hHtmlUrl;
+    QPointer<WebView> m_hWebView;
+    QPointer<ActivityIndicatorView> m_hActivityView;
+    WeakDelegate<EnterMapViewProtocol> m_pDelegate;
+    QPointer<Button> m_enterButton;
+    QPointer<Button> m_rejectButton;
+};

@@ -1,0 +1,124 @@
+// The application object: its delegate hears launch, incoming URLs and termination;
+// URLs go out through the foundation's opener; pictures come by file name; bar tints
+// reach every bar.
+#include "ScreenCapture.h"
+#include "UiTestDriver.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/Appearance.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+
+#include <QtTest>
+
+namespace {
+class AppJournal : public ApplicationDelegate
+{
+public:
+    bool application_didFinishLaunchingWithOptions(Application *, const QVariantMap &) override
+    {
+        heard << "launch";
+        return true;
+    }
+    bool application_handleOpenURL(Application *, const QString &url) override
+    {
+        heard << "handle " + url;
+        return true;
+    }
+    bool application_openURL_sourceApplication_annotation(Application *, const QString &url, const QString &source,
+                                                          const QVariant &) override
+    {
+        heard << "open " + url + " from " + source;
+        return false;
+    }
+    void applicationWillTerminate(Application *) override { heard << "terminate"; }
+    QStringList heard;
+};
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        delete Window::keyWindow();
+        Appearance::resetForTesting();
+        Bundle::setResourceRootForTesting(QString());
+        Application::sharedApplication().setDelegate(nullptr);
+    }
+
+    void delegateHearsLaunchUrlsAndTermination()
+    {
+        AppJournal journal;
+        Application &app = Application::sharedApplication();
+        app.setDelegate(&journal);
+        app.finishLaunching();
+        QVERIFY(app.handleIncomingURL("wx00000000standin://platformId=wechat"));
+        QVERIFY(!app.handleIncomingURL("wx00000000standin://x", "com.example.messaging"));
+        app.terminate();
+        app.terminate(); // once only
+        QCOMPARE(journal.heard, QStringList({"launch", "handle wx00000000standin://platformId=wechat",
+                                             "open wx00000000standin://x from com.example.messaging", "terminate"}));
+    }
+
+    void urlsGoOutThroughTheOpener()
+    {
+        QStringList opened;
+        UrlOpener::setRecorderForTesting([&](const QString &u) {
+            opened << u;
+            return true;
+        });
+        QVERIFY(Application::sharedApplication().openURL("tel://4000000000"));
+        UrlOpener::setRecorderForTesting(nullptr);
+        QCOMPARE(opened, QStringList({"tel://4000000000"}));
+    }
+
+    void appFontRendersChinese()
+    {
+        QVERIFY(!Font::systemFamily().isEmpty());
+        if (!Font::systemFamily().contains("CJK"))
+            qWarning("no Noto Sans CJK on this machine; using %s", qPrintable(Font::systemFamily()));
+        QVERIFY(QFontMetricsF(Font::systemFontOfSize(17)).inFont(QChar(0x4EE3))); // 代
+    }
+
+    void imagesComeByFileName()
+    {
+        Bundle::setResourceRootForTesting(QFINDTESTDATA("data"));
+        const Image img = Image::imageNamed("tab_test.png"); // the SVG source of that name
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.size(), QSizeF(20, 20));
+        QStringList logged;
+        SystemLog::setSinkForTesting([&](const QString &l) { logged << l; });
+        QVERIFY(Image::imageNamed("no_such_picture.png").isNull());
+        SystemLog::setSinkForTesting(nullptr);
+        QCOMPARE(logged.size(), 1);
+        QVERIFY(logged.first().contains("no_such_picture"));
+    }
+
+    void barTintsReachEveryBar()
+    {
+        auto *tabs = new TabBarController();
+        auto *nav = new NavigationController(new ViewController());
+        tabs->setViewControllers({nav});
+        UiTestDriver::showRoot(tabs); // bars made before the tints were set
+        Appearance::navigationBar().setBarTintColor(QColor(0x1E, 0x90, 0xFF));
+        Appearance::tabBar().setBarTintColor(QColor(0x1F, 0x1F, 0x1F));
+        QCOMPARE(nav->navigationBar()->barTintColor(), QColor(0x1E, 0x90, 0xFF));
+        QCOMPARE(tabs->tabBar()->barTintColor(), QColor(0x1F, 0x1F, 0x1F));
+        const QImage img = ScreenCapture::grab(Window::keyWindow());
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(5, 60)), QColor(0x1E, 0x90, 0xFF));
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(5, 565)), QColor(0x1F, 0x1F, 0x1F));
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestApplication)
+#include "tst_Application.moc"

@@ -1,0 +1,98 @@
+// The web view loads a page with start and finish reports, ignores caches when asked,
+// and gives up with a failure at the request's time-out.
+#include "UiTestDriver.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+
+#include <QTcpServer>
+#include <QWebEngineView>
+#include <QtTest>
+
+namespace {
+class Journal : public WebViewDelegate
+{
+public:
+    void webViewDidStartLoad(WebView *) override { heard << "start"; }
+    void webViewDidFinishLoad(WebView *) override { heard << "finish"; }
+    void webView_didFailLoadWithError(WebView *, const QString &) override { heard << "fail"; }
+    QStringList heard;
+};
+
+class Page : public ViewController
+{
+public:
+    WebView *web = nullptr;
+    void viewDidLoad() override
+    {
+        web = new WebView(view()->bounds());
+        view()->addSubview(web);
+    }
+};
+} // namespace
+
+class TestWebView : public QObject
+{
+    Q_OBJECT
+private:
+    Page *page = nullptr;
+
+private slots:
+    void init()
+    {
+        page = new Page();
+        UiTestDriver::showRoot(page);
+        if (!page->web->engineView())
+            QSKIP("the web engine could not be made in this process");
+    }
+    void cleanup()
+    {
+        delete Window::keyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clock::useRealTime();
+    }
+
+    void constructsWithAWhiteBackground()
+    {
+        QCOMPARE(page->web->backgroundColor(), QColor(Qt::white));
+        QCOMPARE(page->web->frame(), QRectF(0, 0, 320, 568));
+        QVERIFY(!page->web->isLoading());
+    }
+
+    void loadsAPageIgnoringCaches()
+    {
+        Journal journal;
+        page->web->setDelegate(&journal);
+        const QUrl url = QUrl::fromLocalFile(QFINDTESTDATA("data/page.html"));
+        page->web->loadRequest(URLRequest::requestWithURL_cachePolicy_timeoutInterval(
+            url, URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6));
+        QTRY_COMPARE_WITH_TIMEOUT(journal.heard, QStringList({"start", "finish"}), 30000);
+        QCOMPARE(page->web->engineView()->title(), QStringLiteral("价格说明"));
+        QVERIFY(!page->web->isLoading());
+    }
+
+    void timesOutOnAServerThatNeverAnswers()
+    {
+        // A local server that takes the connection and says nothing.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Journal journal;
+        page->web->setDelegate(&journal);
+        Clock::useVirtualTime();
+        page->web->loadRequest(URLRequest::requestWithURL_cachePolicy_timeoutInterval(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/html/x/price.html").arg(silent.serverPort())),
+            URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6));
+        QTRY_VERIFY_WITH_TIMEOUT(journal.heard.contains("start"), 30000);
+        Clock::advance(5000);
+        QCOMPARE(journal.heard, QStringList({"start"}));
+        Clock::advance(1500);
+        QCOMPARE(journal.heard, QStringList({"start", "fail"}));
+        QVERIFY(!page->web->isLoading());
+        QTest::qWait(200); // a late report from the engine changes nothing
+        QCOMPARE(journal.heard, QStringList({"start", "fail"}));
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestWebView)
+#include "tst_WebView.moc"
