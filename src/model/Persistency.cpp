@@ -49,7 +49,9 @@ QString Persistency::recordFilePath()
     return Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt");
 }
 
-void Persistency::decodeUserInfo(const UserInfo &info)
+namespace {
+
+QByteArray archiveRecord(const UserInfo &info)
 {
     QVariantMap values;
     putText(values, kClientId, info.uClientId());
@@ -62,19 +64,11 @@ void Persistency::decodeUserInfo(const UserInfo &info)
         values.insert(kImage, info.uCodeImg());
     if (info.uSignTime().isValid())
         values.insert(kSignTime, info.uSignTime());
-    const QByteArray data = KeyedArchive::archivedDataWithValues(values);
-
-    QMutexLocker locker(&recordLock());
-    Sandbox::writeFileAtomically(recordFilePath(), data);
+    return KeyedArchive::archivedDataWithValues(values);
 }
 
-std::optional<UserInfo> Persistency::incodeUserInfo()
+std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
 {
-    std::optional<QByteArray> data;
-    {
-        QMutexLocker locker(&recordLock());
-        data = Sandbox::readFile(recordFilePath());
-    }
     if (!data)
         return std::nullopt;
     const std::optional<QVariantMap> values = KeyedArchive::unarchiveValuesWithData(*data);
@@ -101,4 +95,31 @@ std::optional<UserInfo> Persistency::incodeUserInfo()
     if (signTime.typeId() == QMetaType::QDateTime)
         info.setUSignTime(signTime.toDateTime());
     return info;
+}
+
+} // namespace
+
+void Persistency::decodeUserInfo(const UserInfo &info)
+{
+    const QByteArray data = archiveRecord(info);
+    QMutexLocker locker(&recordLock());
+    Sandbox::writeFileAtomically(recordFilePath(), data);
+}
+
+std::optional<UserInfo> Persistency::incodeUserInfo()
+{
+    std::optional<QByteArray> data;
+    {
+        QMutexLocker locker(&recordLock());
+        data = Sandbox::readFile(recordFilePath());
+    }
+    return unarchiveRecord(data);
+}
+
+void Persistency::updateUserInfo(const std::function<bool(std::optional<UserInfo> &record)> &change)
+{
+    QMutexLocker locker(&recordLock());
+    std::optional<UserInfo> record = unarchiveRecord(Sandbox::readFile(recordFilePath()));
+    if (change(record) && record)
+        Sandbox::writeFileAtomically(recordFilePath(), archiveRecord(*record));
 }

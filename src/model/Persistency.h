@@ -9,6 +9,7 @@
 #include "model/UserInfo.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class Persistency
@@ -18,6 +19,11 @@ public:
     void decodeUserInfo(const UserInfo &info);
     // The stored record, or nothing when the file is missing, damaged or not ours.
     std::optional<UserInfo> incodeUserInfo();
+    // Read, change and write as one step under the record lock, so that an answer
+    // arriving on the worker cannot overwrite a newer record with an older one. The
+    // record is stored when change answers true and leaves a record; change must not
+    // read or write the record file itself.
+    void updateUserInfo(const std::function<bool(std::optional<UserInfo> &record)> &change);
 
     static QString recordFilePath();
 };

@@ -23,6 +23,11 @@ std::optional<UserInfo> DriverAPI::getUserInfo()
     return m_persistency.incodeUserInfo();
 }
 
+void DriverAPI::updateUserInfo(const std::function<bool(std::optional<UserInfo> &record)> &change)
+{
+    m_persistency.updateUserInfo(change);
+}
+
 bool DriverAPI::checkClientTelAndProocotol() const
 {
     return checkClientTelAndProocotolWithLimit(SessionAgeLimit);

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class DriverAPI
@@ -23,6 +24,8 @@ public:
     void saveUserInfoWithObj(const UserInfo &info);
     // A fresh copy read from the file on every call; nothing when there is no record.
     std::optional<UserInfo> getUserInfo();
+    // Read, change and store the record as one step under the record lock.
+    void updateUserInfo(const std::function<bool(std::optional<UserInfo> &record)> &change);
 
     // Sign-in time present and (with a limit) not too old or in the future, an
     // 11-character phone number and a non-empty token.

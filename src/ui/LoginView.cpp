@@ -44,15 +44,6 @@ constexpr double kReadyFontSize = 17;
 constexpr int kPhoneLength = 11;
 constexpr int kCodeLength = 4;
 
-// Serialises the changes of the stored record that this panel makes: the payment-QR
-// answer reads the record afresh and writes it back, and must never do that between the
-// sign-in's own start of that request and its storing of the new record.
-QMutex &recordUpdateLock()
-{
-    static QMutex lock;
-    return lock;
-}
-
 void postDownloadCodeImg()
 {
     NotificationCenter::defaultCenter().postNotificationName(kDownloadCodeImgNotification);
@@ -263,11 +254,13 @@ void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &t
     info.setUSignTime(Utils::getCurrentTimeLong());
 
     const auto progress = std::make_shared<SignInProgress>();
-    {
-        QMutexLocker locker(&recordUpdateLock());
+    // The code request starts under the record lock: its answer, on the worker, waits
+    // for the lock and so always finds the record this sign-in stores.
+    api.updateUserInfo([&](std::optional<UserInfo> &record) {
         requestCodeImage(info, progress);
-        api.saveUserInfoWithObj(info);
-    }
+        record = info;
+        return true;
+    });
 
     api.setDVer(Json::text(reply, QStringLiteral("ver")));
     api.setDProcotol(Json::text(reply, QStringLiteral("protocol")));
@@ -314,19 +307,15 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
                 // Rendered here, off the main thread; null when the text cannot be encoded.
                 const QImage image = QRCodeImage::imageWithText(Json::text(object, codeKey));
                 bool stored = false;
-                {
-                    QMutexLocker locker(&recordUpdateLock());
-                    DriverAPI &api = DriverAPI::sharedInstance();
-                    // Read afresh: the record may have changed since the request left. The
-                    // code belongs only to the sign-in that asked for it; after a sign-out
-                    // or another customer's sign-in it must not land in their record.
-                    std::optional<UserInfo> current = api.getUserInfo();
-                    if (current && current->uTel() == tel && current->uProtocol() == token) {
+                // Read afresh: the record may have changed since the request left. The
+                // code belongs only to the sign-in that asked for it; after a sign-out
+                // or another customer's sign-in it must not land in their record.
+                DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &current) {
+                    stored = current && current->uTel() == tel && current->uProtocol() == token;
+                    if (stored)
                         current->setUCodeImg(image);
-                        api.saveUserInfoWithObj(*current);
-                        stored = true;
-                    }
-                }
+                    return stored;
+                });
                 bool postNow = stored;
                 if (stored && progress) {
                     QMutexLocker locker(&progress->mutex);

@@ -181,6 +181,43 @@ private slots:
         QVERIFY(reads > 0);
         QVERIFY(Persistency().incodeUserInfo().has_value());
     }
+
+    // Updates from two threads each read, change and store the record as one step: no
+    // change is lost to another writer's older copy.
+    void updatesOnTwoThreadsLoseNothing()
+    {
+        UserInfo start = fullRecord();
+        start.setUVer(QStringLiteral("0"));
+        Persistency().decodeUserInfo(start);
+        const auto bump = [] {
+            for (int i = 0; i < 40; ++i)
+                Persistency().updateUserInfo([](std::optional<UserInfo> &record) {
+                    record->setUVer(QString::number(record->uVer().toInt() + 1));
+                    return true;
+                });
+        };
+        QThread *other = QThread::create(bump);
+        other->start();
+        bump();
+        other->wait();
+        delete other;
+        QCOMPARE(Persistency().incodeUserInfo()->uVer(), QStringLiteral("80"));
+        QCOMPARE(Persistency().incodeUserInfo()->uTel(), fullRecord().uTel());
+    }
+
+    void updateThatDeclinesOrFindsNoRecordWritesNothing()
+    {
+        Persistency().updateUserInfo([](std::optional<UserInfo> &record) {
+            return record.has_value(); // nothing stored yet
+        });
+        QVERIFY(!QFile::exists(Persistency::recordFilePath()));
+        Persistency().decodeUserInfo(fullRecord());
+        Persistency().updateUserInfo([](std::optional<UserInfo> &record) {
+            record->setUName(QStringLiteral("李四"));
+            return false;
+        });
+        QCOMPARE(Persistency().incodeUserInfo()->uName(), fullRecord().uName());
+    }
 };
 
 QTEST_MAIN(TestPersistency)

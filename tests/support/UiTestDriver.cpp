@@ -21,6 +21,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
+#include <QInputMethodEvent>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -248,6 +249,34 @@ bool UiTestDriver::swipeToDelete(TableView *table, const IndexPath &path)
     return tap(cell, QPointF(cell->bounds().width() - 37, cell->bounds().height() / 2));
 }
 
+namespace {
+
+// Keys for what a keyboard types directly; anything else (Chinese) arrives as an input
+// method's committed text, the way a pinyin keyboard delivers it.
+void typeInto(QWidget *edit, const QString &text)
+{
+    QString composed;
+    const auto commit = [&] {
+        if (composed.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(composed);
+        QCoreApplication::sendEvent(edit, &event);
+        composed.clear();
+    };
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            commit();
+            QTest::keyClicks(edit, QString(ch));
+        } else {
+            composed += ch;
+        }
+    }
+    commit();
+}
+
+} // namespace
+
 void UiTestDriver::typeText(TextField *field, const QString &text)
 {
     if (!field)
@@ -255,7 +284,7 @@ void UiTestDriver::typeText(TextField *field, const QString &text)
     if (!field->isFirstResponder())
         tap(field, QPointF(qMin(20.0, field->bounds().width() / 2), field->bounds().height() / 2));
     if (auto *edit = field->findChild<QLineEdit *>())
-        QTest::keyClicks(edit, text);
+        typeInto(edit, text);
     waitForMainQueue();
 }
 
@@ -266,7 +295,7 @@ void UiTestDriver::typeText(TextView *view, const QString &text)
     if (!view->isFirstResponder())
         tap(view);
     if (auto *edit = view->findChild<QPlainTextEdit *>())
-        QTest::keyClicks(edit, text);
+        typeInto(edit, text);
     waitForMainQueue();
 }
 

@@ -40,11 +40,6 @@ struct PageStack
 const char CompanyPage[] = "<html><head><meta charset=\"utf-8\"></head>"
                            "<body style=\"font-size:16px\"><h3>公司简介</h3><p>安全送您回家。</p></body></html>";
 
-// The engine may drop a load issued while its HTTP cache is being emptied (which the
-// ignore-every-cache policy asks for) in a fresh profile; the page never reaches the
-// server then. Our screen's part cannot be judged in that run.
-const char EngineDroppedTheLoad[] = "the web engine never requested the page (cache clearing raced the load)";
-
 } // namespace
 
 class TestHtmlViewController : public QObject
@@ -146,8 +141,7 @@ private slots:
         WebView *web = stack.page->hWebView();
         if (!web->engineView())
             QSKIP("the web engine cannot start in this environment");
-        if (!server.waitForRequestCount(1, 15000))
-            QSKIP(EngineDroppedTheLoad);
+        QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(!web->isLoading(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!stack.page->hActivityView()->isAnimating(), 5000);
         QVERIFY(!Application::sharedApplication().isNetworkActivityIndicatorVisible());
@@ -167,8 +161,7 @@ private slots:
         WebView *web = stack.page->hWebView();
         if (!web->engineView())
             QSKIP("the web engine cannot start in this environment");
-        if (!server.waitForRequestCount(1, 15000))
-            QSKIP(EngineDroppedTheLoad);
+        QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(stack.page->hActivityView()->isAnimating(), 5000);
         // The load began as the page was pushed, one second of settling ago.
         clock.advanceSeconds(4.5);

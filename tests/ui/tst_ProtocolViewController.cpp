@@ -183,15 +183,10 @@ private slots:
         guide.presentTerms();
         if (!guide.terms->hWebView()->engineView())
             QSKIP("the web engine cannot start in this environment");
-        // The engine may stall a load issued while its HTTP cache is being emptied (which
-        // the ignore-every-cache policy asks for); the page is not ours to judge then.
-        const char *stalled = "the web engine stalled the load (cache clearing raced it)";
-        if (!server.waitForRequestCount(1, 15000))
-            QSKIP(stalled);
+        QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(!guide.terms->hWebView()->isLoading(), 10000);
         QTest::qWait(200);
-        if (guide.terms->hWebView()->engineView()->title() != QStringLiteral("服务条款"))
-            QSKIP(stalled);
+        QTRY_COMPARE_WITH_TIMEOUT(guide.terms->hWebView()->engineView()->title(), QStringLiteral("服务条款"), 5000);
         QVERIFY(!guide.terms->hActivityView()->isAnimating());
         QVERIFY(guide.terms->hActivityView()->isHidden());
         QVERIFY(!Application::sharedApplication().isNetworkActivityIndicatorVisible());

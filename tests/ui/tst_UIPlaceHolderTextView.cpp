@@ -108,8 +108,8 @@ private slots:
         Label *hint = hintOf(screen.text);
         QVERIFY(hint);
 
-        UiTestDriver::typeText(screen.text, QStringLiteral("ok"));
-        QCOMPARE(screen.text->text(), QStringLiteral("ok"));
+        UiTestDriver::typeText(screen.text, QStringLiteral("好的"));
+        QCOMPARE(screen.text->text(), QStringLiteral("好的"));
         QCOMPARE(hint->alpha(), 0.0);
         ScreenCapture::save(screen.draw(), "placeholder-text-view-typed");
         QCOMPARE(hint->alpha(), 0.0); // a redraw with text keeps it hidden

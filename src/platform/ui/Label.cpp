@@ -24,6 +24,9 @@ void Label::setFont(const QFont &font)
     m_font = font;
     if (m_font.pixelSize() <= 0)
         m_font.setPixelSize(qRound(Font::pointSize(font)));
+    // The label's size follows its font: whoever places it (a button's title) lays out again.
+    if (View *owner = superview())
+        owner->setNeedsLayout();
     update();
 }
 

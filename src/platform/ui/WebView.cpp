@@ -2,12 +2,39 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+
+namespace {
+
+// One profile for every page of the app: kept in memory only, with no HTTP cache, so
+// that nothing cached can answer a page the screens ask to load afresh (emptying a
+// cache right before a load stalls the load in a fresh profile). A failed load shows
+// nothing rather than the engine's own error page; the screen reports the failure.
+QWebEngineProfile *sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::NoCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    }
+    return profile;
+}
+
+} // namespace
 
 WebView::WebView(const QRectF &frame) : View(frame)
 {
@@ -18,6 +45,7 @@ WebView::WebView(const QRectF &frame) : View(frame)
         return;
     }
     m_engine = new QWebEngineView(this);
+    m_engine->setPage(new QWebEnginePage(sharedProfile(), m_engine));
     m_engine->setProperty("verolt_own_mouse", true);
     m_engine->setContextMenuPolicy(Qt::NoContextMenu);
     connect(m_engine, &QWebEngineView::loadStarted, this, [this] { started(); });
@@ -34,8 +62,37 @@ WebView::~WebView()
 
 void WebView::layoutSubviews()
 {
-    if (m_engine)
-        m_engine->setGeometry(QRectF(bounds()).toRect());
+    if (!m_engine)
+        return;
+    QRectF page = bounds();
+    page.setTop(std::min(page.bottom(), page.top() + topBarsOverlap()));
+    m_engine->setGeometry(page.toRect());
+}
+
+void WebView::didMoveToWindow()
+{
+    View::didMoveToWindow();
+    layoutSubviews();
+}
+
+double WebView::topBarsOverlap() const
+{
+    double y = 0;
+    const View *v = this;
+    ViewController *owner = nullptr;
+    while (v && !(owner = v->owningViewController())) {
+        y += v->frame().y();
+        v = v->superview();
+    }
+    if (!owner || !owner->automaticallyAdjustsScrollViewInsets()
+        || !(owner->edgesForExtendedLayout() & RectEdge::Top))
+        return 0;
+    NavigationController *nav = owner->navigationController();
+    if (!nav || nav->isNavigationBarHidden())
+        return 0;
+    const double bars = (Application::sharedApplication().isStatusBarHidden() ? 0 : Screen::StatusBarHeight)
+                        + Screen::NavigationBarHeight;
+    return std::max(0.0, bars - y);
 }
 
 void WebView::loadRequest(const URLRequest &request)
@@ -50,12 +107,6 @@ void WebView::loadRequest(const URLRequest &request)
         if (WebViewDelegate *d = delegate())
             d->webView_didFailLoadWithError(this, QStringLiteral("the web engine is not available"));
         return;
-    }
-    if (request.cachePolicy != URLRequestCachePolicy::UseProtocolCachePolicy) {
-        // Ignoring the caches: nothing cached may answer, so the cache is emptied and
-        // the page is fetched anew.
-        QWebEngineProfile *profile = m_engine->page()->profile();
-        profile->clearHttpCache();
     }
     if (!m_timeout)
         m_timeout = new Timer(this);

@@ -1,6 +1,8 @@
-// A web page on Qt WebEngine. loadRequest honours the request's cache policy (ignoring
-// every cache empties the profile's HTTP cache and loads anew) and its time-out (the
-// load is stopped and reported as failed). The delegate hears start, finish and fail,
+// A web page on Qt WebEngine. Pages load through one in-memory profile without an HTTP
+// cache, so every load is fetched anew; loadRequest honours the request's time-out (the
+// load is stopped and reported as failed). Like the phone's scroll views, a page lying
+// under its screen's navigation bar is inset below it, unless the screen turned
+// automaticallyAdjustsScrollViewInsets off. The delegate hears start, finish and fail,
 // on the main thread. The engine is made when the view is; if it cannot start, the
 // view stays blank and every load fails.
 #pragma once
@@ -48,8 +50,11 @@ public:
 protected:
     bool allowsOverflow() const override { return false; }
     void layoutSubviews() override;
+    void didMoveToWindow() override;
 
 private:
+    // How far the top bars (status and navigation) cover this view's top edge.
+    double topBarsOverlap() const;
     void started();
     void finished(bool ok);
     QWebEngineView *m_engine = nullptr;

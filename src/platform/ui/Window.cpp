@@ -54,12 +54,12 @@ protected:
         }
         p.setPen(fg);
         p.setFont(Font::systemFontOfSize(12));
-        // Five signal dots and the carrier.
+        // Five signal dots and, where the phone names its carrier, the product.
         for (int i = 0; i < 5; ++i) {
             p.setBrush(fg);
             p.drawEllipse(QRectF(6 + i * 6.5, 7, 5.5, 5.5));
         }
-        p.drawText(QRectF(42, 0, 100, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("中国移动"));
+        p.drawText(QRectF(42, 0, 100, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Verolt"));
         p.setFont(Font::boldSystemFontOfSize(12));
         const QString time = Clock::now().toLocalTime().toString(QStringLiteral("HH:mm"));
         p.drawText(rect, Qt::AlignCenter, time);

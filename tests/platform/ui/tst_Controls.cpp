@@ -145,6 +145,18 @@ private slots:
         QCOMPARE(b->currentBackgroundImage().toQImage().pixelColor(0, 0), QColor(Qt::blue));
     }
 
+    // A title set before its font grows is laid out again for the new font, not left
+    // cut short at the width of the old one.
+    void buttonTitleFollowsALaterFont()
+    {
+        auto *b = new Button(ButtonType::Custom, QRectF(170, 60, 140, 40));
+        b->setTitle_forState(QStringLiteral("获取验证码"), ControlState::Normal);
+        root()->addSubview(b);
+        b->titleLabel()->setFont(Font::systemFontOfSize(20));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(b->titleLabel()->frame().width() >= b->titleLabel()->sizeThatFits(QSizeF()).width());
+    }
+
     void spinnerHidesWhenStopped()
     {
         auto *spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);

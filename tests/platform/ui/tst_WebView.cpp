@@ -3,6 +3,7 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
@@ -70,6 +71,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(journal.heard, QStringList({"start", "finish"}), 30000);
         QCOMPARE(page->web->engineView()->title(), QStringLiteral("价格说明"));
         QVERIFY(!page->web->isLoading());
+    }
+
+    // A page laid under the navigation bar starts below it, as the phone insets its
+    // scrolling content; a screen that lays out between the bars, or asks for no
+    // adjustment, keeps the page where it put it.
+    void pageUnderTheNavigationBarStartsBelowIt_data()
+    {
+        QTest::addColumn<bool>("adjusts");
+        QTest::addColumn<bool>("underBars");
+        QTest::addColumn<double>("webY");
+        QTest::addColumn<int>("pageTop");
+        QTest::newRow("under the bars") << true << true << 0.0 << 64;
+        QTest::newRow("partly under the bars") << true << true << 10.0 << 54;
+        QTest::newRow("below the bars") << true << true << 80.0 << 0;
+        QTest::newRow("no adjustment asked") << false << true << 0.0 << 0;
+        QTest::newRow("laid out between the bars") << true << false << 0.0 << 0;
+    }
+    void pageUnderTheNavigationBarStartsBelowIt()
+    {
+        QFETCH(bool, adjusts);
+        QFETCH(bool, underBars);
+        QFETCH(double, webY);
+        QFETCH(int, pageTop);
+        auto *screen = new Page();
+        screen->setAutomaticallyAdjustsScrollViewInsets(adjusts);
+        if (!underBars)
+            screen->setEdgesForExtendedLayout(RectEdge::None);
+        auto *nav = new NavigationController(screen);
+        UiTestDriver::showRoot(nav);
+        WebView *web = screen->web;
+        web->setFrame(QRectF(0, webY, 320, 300));
+        QCOMPARE(web->engineView()->geometry().top(), pageTop);
+        QCOMPARE(web->engineView()->geometry().bottom() + 1, 300);
     }
 
     void timesOutOnAServerThatNeverAnswers()
