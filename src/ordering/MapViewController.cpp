@@ -1,17 +1,14 @@
 #include "ordering/MapViewController.h"
 
-#include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "ui/TabPlaceholder.h"
 
 namespace {
 constexpr int kOrdersTabIndex = 2;
@@ -32,14 +29,7 @@ MapViewController::~MapViewController()
 void MapViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    const QRectF screen = Screen::mainScreen().bounds();
-    auto *label = new Label(QRectF(0, (screen.height() - 21) / 2, screen.width(), 21));
-    label->setText(QStringLiteral("地图"));
-    label->setTextColor(Qt::gray);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setFont(Font::systemFontOfSize(17));
-    view()->addSubview(label);
+    TabPlaceholder::fill(view(), QStringLiteral("地图"));
 }
 
 // The first-run guide leaves the stack with its bar hidden; this screen wants it back.

@@ -1,15 +1,12 @@
 #include "ordering/SubmitOrderViewController.h"
 
-#include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "ui/TabPlaceholder.h"
 
 SubmitOrderViewController::SubmitOrderViewController(QObject *parent) : ViewController(parent)
 {
@@ -30,14 +27,7 @@ SubmitOrderViewController::~SubmitOrderViewController()
 void SubmitOrderViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    const QRectF screen = Screen::mainScreen().bounds();
-    auto *label = new Label(QRectF(0, (screen.height() - 21) / 2, screen.width(), 21));
-    label->setText(QStringLiteral("下单"));
-    label->setTextColor(Qt::gray);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setFont(Font::systemFontOfSize(17));
-    view()->addSubview(label);
+    TabPlaceholder::fill(view(), QStringLiteral("下单"));
 }
 
 void SubmitOrderViewController::locationSuccessNotify(const Notification &notification)

@@ -1,15 +1,12 @@
 #include "orders/OrderViewController.h"
 
-#include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
+#include "ui/TabPlaceholder.h"
 
 OrderViewController::OrderViewController(QObject *parent) : ViewController(parent)
 {
@@ -29,14 +26,7 @@ OrderViewController::~OrderViewController()
 void OrderViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    const QRectF screen = Screen::mainScreen().bounds();
-    auto *label = new Label(QRectF(0, (screen.height() - 21) / 2, screen.width(), 21));
-    label->setText(QStringLiteral("订单"));
-    label->setTextColor(Qt::gray);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setFont(Font::systemFontOfSize(17));
-    view()->addSubview(label);
+    TabPlaceholder::fill(view(), QStringLiteral("订单"));
 }
 
 // The count of current orders for the badge is fetched here once this tab has its lists.

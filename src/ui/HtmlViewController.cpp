@@ -1,20 +1,15 @@
 #include "ui/HtmlViewController.h"
 
 #include "app/settings/FlatUI.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/URLRequest.h"
 #include "platform/ui/View.h"
 
-#include <QUrl>
-
-HtmlViewController::HtmlViewController(const QString &title, const QString &url) : m_hHtmlUrl(url)
+HtmlViewController::HtmlViewController(const QString &title, const QString &url) : m_page(url)
 {
     navigationItem()->setTitle(title);
 }
@@ -37,27 +32,13 @@ void HtmlViewController::viewDidLoad()
 
 void HtmlViewController::customAppear()
 {
-    auto *web = new WebView(view()->bounds());
-    web->setBackgroundColor(Qt::white);
-    web->setDelegate(this);
-    view()->addSubview(web);
-    m_hWebView = web;
-
-    auto *spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
-    spinner->setCenter(web->center());
-    view()->addSubview(spinner);
-    m_hActivityView = spinner;
-
+    m_page.addTo(view(), view()->bounds(), this);
     getHTMLData();
 }
 
 void HtmlViewController::getHTMLData()
 {
-    if (!m_hWebView)
-        return;
-    const URLRequest request = URLRequest::requestWithURL_cachePolicy_timeoutInterval(
-        QUrl(m_hHtmlUrl), URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6);
-    m_hWebView->loadRequest(request);
+    m_page.load();
 }
 
 void HtmlViewController::handleBackItem()
@@ -68,22 +49,16 @@ void HtmlViewController::handleBackItem()
 
 void HtmlViewController::webViewDidStartLoad(WebView *)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
-    if (m_hActivityView)
-        m_hActivityView->startAnimating();
+    m_page.loadDidStart();
 }
 
 void HtmlViewController::webViewDidFinishLoad(WebView *)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    if (m_hActivityView)
-        m_hActivityView->stopAnimating();
+    m_page.loadDidStop();
 }
 
 // A page that fails stays as far as it loaded; the customer only sees the spinner stop.
 void HtmlViewController::webView_didFailLoadWithError(WebView *, const QString &)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    if (m_hActivityView)
-        m_hActivityView->stopAnimating();
+    m_page.loadDidStop();
 }

@@ -3,11 +3,12 @@
 // the spinner and the status bar's activity indicator run while it loads.
 #pragma once
 
+#include "ui/WebPageLoader.h"
+
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 
-#include <QPointer>
 #include <QString>
 
 class HtmlViewController : public ViewController, public WebViewDelegate
@@ -27,12 +28,10 @@ public:
     void webViewDidFinishLoad(WebView *webView) override;
     void webView_didFailLoadWithError(WebView *webView, const QString &error) override;
 
-    QString hHtmlUrl() const { return m_hHtmlUrl; }
-    WebView *hWebView() const { return m_hWebView; }
-    ActivityIndicatorView *hActivityView() const { return m_hActivityView; }
+    QString hHtmlUrl() const { return m_page.url(); }
+    WebView *hWebView() const { return m_page.webView(); }
+    ActivityIndicatorView *hActivityView() const { return m_page.activityView(); }
 
 private:
-    QString m_hHtmlUrl;
-    QPointer<WebView> m_hWebView;
-    QPointer<ActivityIndicatorView> m_hActivityView;
+    WebPageLoader m_page;
 };

@@ -2,16 +2,12 @@
 
 #include "app/settings/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/URLRequest.h"
 #include "platform/ui/View.h"
 
-#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,7 +21,7 @@ std::function<void(int)> &exitHandler()
 
 ProtocolViewController::ProtocolViewController() : ProtocolViewController(ProtocolPageTitle, QString()) {}
 
-ProtocolViewController::ProtocolViewController(const QString &title, const QString &url) : m_hHtmlUrl(url)
+ProtocolViewController::ProtocolViewController(const QString &title, const QString &url) : m_page(url)
 {
     navigationItem()->setTitle(title);
 }
@@ -47,17 +43,7 @@ void ProtocolViewController::customAppear()
     const double s = double(statusHeight);
     const double H = Screen::mainScreen().bounds().height();
 
-    auto *web = new WebView(QRectF(10, 10, 300, H - 70));
-    web->setBackgroundColor(Qt::white);
-    web->setDelegate(this);
-    view()->addSubview(web);
-    m_hWebView = web;
-
-    auto *spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
-    spinner->setCenter(web->center());
-    view()->addSubview(spinner);
-    m_hActivityView = spinner;
-
+    m_page.addTo(view(), QRectF(10, 10, 300, H - 70), this);
     getHTMLData();
 
     auto *enter = new Button(ButtonType::Custom, QRectF(170, H - 50 - s, 140, 35));
@@ -80,11 +66,7 @@ void ProtocolViewController::customAppear()
 
 void ProtocolViewController::getHTMLData()
 {
-    if (!m_hWebView)
-        return;
-    const URLRequest request = URLRequest::requestWithURL_cachePolicy_timeoutInterval(
-        QUrl(m_hHtmlUrl), URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6);
-    m_hWebView->loadRequest(request);
+    m_page.load();
 }
 
 void ProtocolViewController::handleEnterPress()
@@ -121,21 +103,15 @@ void ProtocolViewController::setExitHandlerForTesting(std::function<void(int sta
 
 void ProtocolViewController::webViewDidStartLoad(WebView *)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
-    if (m_hActivityView)
-        m_hActivityView->startAnimating();
+    m_page.loadDidStart();
 }
 
 void ProtocolViewController::webViewDidFinishLoad(WebView *)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    if (m_hActivityView)
-        m_hActivityView->stopAnimating();
+    m_page.loadDidStop();
 }
 
 void ProtocolViewController::webView_didFailLoadWithError(WebView *, const QString &)
 {
-    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    if (m_hActivityView)
-        m_hActivityView->stopAnimating();
+    m_page.loadDidStop();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/EnterMapViewProtocol.h"
+#include "ui/WebPageLoader.h"
 
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -38,9 +39,9 @@ public:
     void webViewDidFinishLoad(WebView *webView) override;
     void webView_didFailLoadWithError(WebView *webView, const QString &error) override;
 
-    QString hHtmlUrl() const { return m_hHtmlUrl; }
-    WebView *hWebView() const { return m_hWebView; }
-    ActivityIndicatorView *hActivityView() const { return m_hActivityView; }
+    QString hHtmlUrl() const { return m_page.url(); }
+    WebView *hWebView() const { return m_page.webView(); }
+    ActivityIndicatorView *hActivityView() const { return m_page.activityView(); }
     Button *enterButton() const { return m_enterButton; }
     Button *rejectButton() const { return m_rejectButton; }
 
@@ -50,9 +51,7 @@ public:
     static void setExitHandlerForTesting(std::function<void(int status)> handler);
 
 private:
-    QString m_hHtmlUrl;
-    QPointer<WebView> m_hWebView;
-    QPointer<ActivityIndicatorView> m_hActivityView;
+    WebPageLoader m_page;
     WeakDelegate<EnterMapViewProtocol> m_pDelegate;
     QPointer<Button> m_enterButton;
     QPointer<Button> m_rejectButton;

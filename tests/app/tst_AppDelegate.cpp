@@ -3,6 +3,7 @@
 // answers to a share, the map kit's key and the data store at the end of the process.
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
+#include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
@@ -12,7 +13,6 @@
 #include "ordering/MapViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/map/MapKitManager.h"
 #include "platform/services/MessagingSdk.h"
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
     std::unique_ptr<AppDelegate> m_app;
-    QStringList m_log;
+    std::unique_ptr<LogCapture> m_log;
 
     AppDelegate *launch(bool firstRun, const QString &mapKitKey = QString())
     {
@@ -73,7 +73,7 @@ private:
     {
         return qobject_cast<NavigationController *>(tabs()->viewControllers().at(index));
     }
-    int logged(const QString &line) const { return m_log.filter(line).size(); }
+    int logged(const QString &line) const { return m_log->lines().filter(line).size(); }
     int refreshes() const { return logged(kRefreshLine); }
 
 private slots:
@@ -82,8 +82,7 @@ private slots:
         m_sandbox = std::make_unique<SandboxScope>();
         UserDefaults::standardUserDefaults().resetForTesting();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_log.clear();
-        SystemLog::setSinkForTesting([this](const QString &line) { m_log << line; });
+        m_log = std::make_unique<LogCapture>();
         ProtocolViewController::setExitHandlerForTesting([](int status) {
             QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status)));
         });
@@ -95,7 +94,7 @@ private slots:
         UiTestDriver::waitForMainQueue();
         // A guide torn down with the window never got to show the status bar again.
         Application::sharedApplication().setStatusBarHidden(false);
-        SystemLog::setSinkForTesting(nullptr);
+        m_log.reset();
         ProtocolViewController::setExitHandlerForTesting(nullptr);
         MessagingSdk::resetForTesting();
         Appearance::resetForTesting();

@@ -1,6 +1,7 @@
 // The four tab roots as the shell makes them: each with its tab item and the
 // notification observers it registers when it is made, gone again when it goes.
 #include "UiTestDriver.h"
+#include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 
 #include "app/settings/FlatUI.h"
@@ -10,7 +11,6 @@
 #include "ordering/MapViewController.h"
 #include "ordering/SubmitOrderViewController.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -116,12 +116,11 @@ private slots:
         tabs->setViewControllers({new NavigationController(map), new NavigationController(new SubmitOrderViewController()),
                                   new NavigationController(new OrderViewController()),
                                   new NavigationController(new MoreViewController())});
-        QStringList log;
-        SystemLog::setSinkForTesting([&log](const QString &line) { log << line; });
+        LogCapture log;
         NotificationCenter::defaultCenter().postNotificationName(kMapPageGoOrderPageNotification, object);
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
         QCOMPARE(tabs->selectedIndex(), selected);
-        QCOMPARE(log.filter(QStringLiteral("***MapViewController get countdownview message:")).size(), 1);
+        QCOMPARE(lines.filter(QStringLiteral("***MapViewController get countdownview message:")).size(), 1);
     }
 
     void orderFormFollowsTheResolvedAddress()

@@ -1,9 +1,10 @@
 // The second dictionary store, seeded from the bundle's own file.
+#include "core/LogCapture.h"
 #include "model/WBBooksManager.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/SystemLog.h"
 
 #include <QtTest>
+#include <optional>
 
 class TestWBBooksManager : public QObject
 {
@@ -13,10 +14,9 @@ private slots:
     void init()
     {
         WBBooksManager::sharedInstance().deletePlist();
-        m_lines.clear();
-        SystemLog::setSinkForTesting([this](const QString &line) { m_lines << line; });
+        m_log.emplace();
     }
-    void cleanup() { SystemLog::setSinkForTesting(nullptr); }
+    void cleanup() { m_log.reset(); }
 
     void oneInstance() { QCOMPARE(&WBBooksManager::sharedInstance(), &WBBooksManager::sharedInstance()); }
 
@@ -25,7 +25,7 @@ private slots:
         WBBooksManager &m = WBBooksManager::sharedInstance();
         QCOMPARE(m.getPlistPath(), Sandbox::documentsDirectory() + QStringLiteral("daijiaaddress1.plist"));
         QVERIFY(!m.isPlistFileExists());
-        QCOMPARE(m_lines, QStringList{QStringLiteral("not exists")});
+        QCOMPARE(m_log->lines(), QStringList{QStringLiteral("not exists")});
         m.initPlist();
         QVERIFY(m.isPlistFileExists());
         const int seeded = m.getBooksCount();
@@ -52,7 +52,7 @@ private slots:
     {
         WBBooksManager &m = WBBooksManager::sharedInstance();
         m.writePlistWithString_forKey(QStringLiteral("家"), QStringLiteral("home"));
-        QVERIFY(m_lines.contains(QStringLiteral("write ok!")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("write ok!")));
         QVERIFY(m.isBookExistsForKey(QStringLiteral("home")));
         QVERIFY(m.getBooksCount() >= 2); // the seed entries and ours
         std::optional<QVariantMap> out;
@@ -81,7 +81,7 @@ private slots:
     }
 
 private:
-    QStringList m_lines;
+    std::optional<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestWBBooksManager)

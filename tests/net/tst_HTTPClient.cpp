@@ -2,6 +2,8 @@
 // that every completion runs once and off the main thread, and the nearby-driver list
 // with its photos.
 #include "app/settings/Settings.h"
+#include "core/ClosedPort.h"
+#include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"
 #include "net/DriverAPI.h"
 #include "net/HTTPClient.h"
@@ -12,7 +14,6 @@
 
 #include <QBuffer>
 #include <QMutex>
-#include <QTcpServer>
 #include <QtTest>
 #include <memory>
 
@@ -71,15 +72,6 @@ QByteArray driverJson(const QString &photo, const QString &bh)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-quint16 portWithNobodyListening()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 const QString kNearbyPath = QStringLiteral("/velmarn/clientMobileService/driverLocation.do");
 
 QString nearbyUrl()
@@ -118,7 +110,6 @@ private slots:
         UrlSession::sharedSession().setInterceptorForTesting(nullptr);
         HTTPClient::setTimeoutsForTesting(0, 0);
         m_server.reset();
-        SystemLog::setSinkForTesting(nullptr);
     }
 
     void replies_data()
@@ -169,7 +160,7 @@ private slots:
 
     void connectionRefusedGivesNoReply()
     {
-        m_refusedPort = portWithNobodyListening();
+        m_refusedPort = closedLoopbackPort();
         auto outcome = std::make_shared<JsonOutcome>();
         auto drivers = std::make_shared<DriversOutcome>();
         const QString url = QStringLiteral("http://127.0.0.1:%1/velmarn/clientMobileService/x.do?a=1").arg(m_refusedPort);
@@ -233,12 +224,7 @@ private slots:
 
     void dictionaryKindLogsItsUrlExceptThePaymentPassword()
     {
-        QStringList lines;
-        QMutex linesMutex;
-        SystemLog::setSinkForTesting([&](const QString &line) {
-            QMutexLocker lock(&linesMutex);
-            lines << line;
-        });
+        LogCapture log;
         m_server->setDefaultRoute({"{}", 200});
         const QString password =
             HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(ClientVersion, "13800000000", "123456", "tok");
@@ -250,7 +236,7 @@ private slots:
         DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(recorder(b), count);
         DriverAPI::sharedInstance().fetchDataWithArray_withHtml(recorder(c), count);
         QTRY_VERIFY(a->callCount() == 1 && b->callCount() == 1 && c->callCount() == 1);
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
 
         QCOMPARE(m_server->requestCount(QStringLiteral("/velmarn/clientMobileService/savePasswordInfo.do")), 1);
         QCOMPARE(lines, QStringList{SystemLog::mask(QStringLiteral("ahtml:") + count)});

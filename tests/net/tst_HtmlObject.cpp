@@ -1,11 +1,13 @@
 // Every URL the app builds, compared as whole texts, and what each builder logs.
 #include "app/settings/Settings.h"
+#include "core/LogCapture.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QStringList>
 #include <QtTest>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -237,10 +239,9 @@ class TestHtmlObject : public QObject
 private slots:
     void init()
     {
-        m_lines.clear();
-        SystemLog::setSinkForTesting([this](const QString &line) { m_lines << line; });
+        m_log.emplace();
     }
-    void cleanup() { SystemLog::setSinkForTesting(nullptr); }
+    void cleanup() { m_log.reset(); }
 
     void everyForm_data()
     {
@@ -256,13 +257,14 @@ private slots:
         const QString url = c.build();
         QCOMPARE(url, c.expected);
 
+        const QStringList lines = m_log->lines();
         if (!c.logLabel) {
-            QVERIFY2(m_lines.isEmpty(), qPrintable(m_lines.join('\n')));
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join('\n')));
             return;
         }
-        QCOMPARE(m_lines.size(), 1);
-        QCOMPARE(m_lines.first(), SystemLog::mask(QLatin1String(c.logLabel) + url));
-        QVERIFY(!m_lines.first().contains(TOKe));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(), SystemLog::mask(QLatin1String(c.logLabel) + url));
+        QVERIFY(!lines.first().contains(TOKe));
     }
 
     void unreservedCharactersStayRaw()
@@ -274,7 +276,7 @@ private slots:
     void notCompleteAnswersNothing() { QVERIFY(HtmlObject::notComplete().isNull()); }
 
 private:
-    QStringList m_lines;
+    std::optional<LogCapture> m_log;
 };
 
 QTEST_GUILESS_MAIN(TestHtmlObject)

@@ -1,7 +1,6 @@
 // The five rating stars: how a level shows as empty, half and full stars, and how a
 // touch or a drag across the stars sets the level and tells the host.
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/View.h"
@@ -9,6 +8,7 @@
 
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+#include "core/LogCapture.h"
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -71,7 +71,6 @@ class TestRatingView : public QObject
 private slots:
     void cleanup()
     {
-        SystemLog::setSinkForTesting(nullptr);
         Bundle::setResourceRootForTesting(QString());
     }
 
@@ -240,8 +239,7 @@ private slots:
         StarsScreen screen;
         screen.stars->displayRating(before);
         screen.recorder.levels.clear();
-        QStringList log;
-        SystemLog::setSinkForTesting([&](const QString &line) { log.append(line); });
+        LogCapture log;
 
         QVERIFY(UiTestDriver::tap(screen.stars, QPointF(x, 5)));
 
@@ -252,7 +250,7 @@ private slots:
             QVERIFY(screen.recorder.levels.isEmpty());
         // The press and the release each rate and log the same line.
         const QString line = QStringLiteral("*** newrating：%1 ; width:24.000000 ;ptx：%2.000000").arg(level).arg(x);
-        const QStringList rated = log.filter(QStringLiteral("*** newrating"));
+        const QStringList rated = log.lines().filter(QStringLiteral("*** newrating"));
         QVERIFY(rated.size() >= 2);
         for (const QString &l : rated)
             QCOMPARE(l, line);

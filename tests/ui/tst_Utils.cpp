@@ -1,13 +1,13 @@
 // The shared helpers: driver names, the round photo, the share text, the integer
 // test, the time and the two synchronous requests.
 #include "app/settings/Settings.h"
+#include "core/ClosedPort.h"
+#include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/SystemLog.h"
 #include "ui/Utils.h"
 
 #include <QPainter>
-#include <QTcpServer>
 #include <QtTest>
 
 class TestUtils : public QObject
@@ -112,10 +112,9 @@ private slots:
     {
         // 29 December 2025 is in the first week of 2026; 21 o'clock is 09 on a 12-hour clock.
         Clock::useVirtualTime(QDateTime(QDate(2025, 12, 29), QTime(21, 5, 7, 9), Qt::LocalTime));
-        QStringList lines;
-        SystemLog::setSinkForTesting([&lines](const QString &line) { lines << line; });
+        LogCapture log;
         const QString text = Utils::getTimeNow();
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
         QCOMPARE(text, QStringLiteral("2025-12-29 21:05:07:009"));
         QCOMPARE(lines, QStringList{text});
         QCOMPARE(Utils::getCurrentTimeLong(), Clock::now());
@@ -146,10 +145,9 @@ private slots:
         const QString url = QString::fromLatin1(
             server.url(QStringLiteral("/velmarn/clientMobileService/getInvitationCode.do?clientTel=%28null%29&x=%E5%A5%BD"))
                 .toEncoded());
-        QStringList lines;
-        SystemLog::setSinkForTesting([&lines](const QString &line) { lines << line; });
+        LogCapture log;
         const QString reply = Utils::getHtmlContentWithGetSync(url);
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
 
         QCOMPARE(reply, text);
         QCOMPARE(reply.isNull(), text.isNull());
@@ -168,10 +166,7 @@ private slots:
         server.setRoute(QStringLiteral("/hang"), hang);
         QVERIFY(Utils::getHtmlContentWithGetSync(server.url(QStringLiteral("/hang")).toString()).isNull());
 
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
-        probe.close();
+        const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(closedLoopbackPort());
         QVERIFY(Utils::getHtmlContentWithGetSync(refused).isNull());
     }
 
@@ -179,10 +174,9 @@ private slots:
     {
         LoopbackHttpServer server;
         server.setRoute(QStringLiteral("/code"), QByteArray(R"({"dimensionalCode":"PAY1234","protocol":"tok"})"));
-        QStringList lines;
-        SystemLog::setSinkForTesting([&lines](const QString &line) { lines << line; });
+        LogCapture log;
         const QString reply = Utils::getHtmlContentWithGetSync(server.url(QStringLiteral("/code")).toString());
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
         QVERIFY(reply.contains(QLatin1String("PAY1234")));
         QCOMPARE(lines.size(), 1);
         QVERIFY(!lines.first().contains(QLatin1String("PAY1234")));

@@ -5,17 +5,10 @@
 #include "platform/ui/Window.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-QList<QPointer<ActionSheet>> &shown()
-{
-    static QList<QPointer<ActionSheet>> list;
-    return list;
-}
-
 constexpr double TitleHeight = 44;
 } // namespace
 
@@ -34,11 +27,7 @@ ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, co
     }
 }
 
-ActionSheet::~ActionSheet()
-{
-    shown().removeAll(QPointer<ActionSheet>(this));
-    shown().removeAll(QPointer<ActionSheet>());
-}
+ActionSheet::~ActionSheet() = default;
 
 int ActionSheet::addButtonWithTitle(const QString &title)
 {
@@ -49,8 +38,6 @@ int ActionSheet::addButtonWithTitle(const QString &title)
     m_buttons.append(title);
     return m_buttons.size() - 1;
 }
-
-QString ActionSheet::buttonTitleAtIndex(int index) const { return m_buttons.value(index); }
 
 int ActionSheet::firstOtherButtonIndex() const
 {
@@ -81,88 +68,41 @@ QRectF ActionSheet::rectForButtonAtIndex(int index) const
     return QRectF(x, top + index * st.buttonHeight, w, st.buttonHeight);
 }
 
-int ActionSheet::buttonAt(const QPointF &p) const
-{
-    for (int i = 0; i < m_buttons.size(); ++i)
-        if (rectForButtonAtIndex(i).contains(p))
-            return i;
-    return -1;
-}
-
 void ActionSheet::showOn(View *host)
 {
     Window *w = host ? host->window() : nullptr;
-    if (!w)
-        w = Window::keyWindow();
-    if (!w || m_shown)
-        return;
-    m_shown = true;
-    if (ActionSheetDelegate *d = m_delegate.get())
-        d->willPresentActionSheet(this);
-    setFrame(w->bounds());
-    w->alertLayer()->addSubview(this);
-    shown().append(this);
+    presentIn(w ? w : Window::keyWindow());
 }
 
 void ActionSheet::showInView(View *view) { showOn(view); }
 void ActionSheet::showFromTabBar(View *tabBar) { showOn(tabBar); }
 void ActionSheet::showInWindow() { showOn(nullptr); }
 
-void ActionSheet::clicked(int index)
+void ActionSheet::reportWillPresent()
 {
-    QPointer<ActionSheet> self(this);
     if (ActionSheetDelegate *d = m_delegate.get())
-        d->actionSheet_clickedButtonAtIndex(this, index);
-    if (self)
-        dismissWithClickedButtonIndex_animated(index, true);
+        d->willPresentActionSheet(this);
 }
 
-void ActionSheet::dismissWithClickedButtonIndex_animated(int buttonIndex, bool animated)
+void ActionSheet::reportClicked(int buttonIndex)
 {
-    if (m_dismissed)
-        return;
-    m_dismissed = true;
-    QPointer<ActionSheet> self(this);
+    if (ActionSheetDelegate *d = m_delegate.get())
+        d->actionSheet_clickedButtonAtIndex(this, buttonIndex);
+}
+
+void ActionSheet::reportWillDismiss(int buttonIndex)
+{
     if (ActionSheetDelegate *d = m_delegate.get())
         d->actionSheet_willDismissWithButtonIndex(this, buttonIndex);
-    if (!self)
-        return;
-    shown().removeAll(QPointer<ActionSheet>(this));
-    m_shown = false;
-    removeFromSuperview();
+}
+
+void ActionSheet::reportDidDismiss(int buttonIndex)
+{
     if (ActionSheetDelegate *d = m_delegate.get())
         d->actionSheet_didDismissWithButtonIndex(this, buttonIndex);
-    if (self)
-        deleteLater();
 }
 
-QList<ActionSheet *> ActionSheet::visibleActionSheets()
-{
-    QList<ActionSheet *> out;
-    for (const auto &a : shown())
-        if (a && a->m_shown)
-            out.append(a.data());
-    return out;
-}
-
-void ActionSheet::mousePressEvent(QMouseEvent *e)
-{
-    m_pressed = buttonAt(e->position());
-    update();
-    e->accept();
-}
-
-void ActionSheet::mouseReleaseEvent(QMouseEvent *e)
-{
-    const int i = buttonAt(e->position());
-    const int pressed = m_pressed;
-    m_pressed = -1;
-    update();
-    e->accept();
-    if (i >= 0 && i == pressed)
-        clicked(i);
-    // A tap on the dimmed screen above the sheet does nothing on the phone.
-}
+QList<ActionSheet *> ActionSheet::visibleActionSheets() { return visibleDialogs<ActionSheet>(); }
 
 void ActionSheet::drawRect(QPainter &p, const QRectF &rect)
 {

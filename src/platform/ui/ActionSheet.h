@@ -4,10 +4,8 @@
 // cancel button last. Deletes itself after it is dismissed.
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/DialogView.h"
 #include "platform/ui/WeakDelegate.h"
-
-#include <QStringList>
 
 class ActionSheet;
 
@@ -21,7 +19,7 @@ public:
     virtual void willPresentActionSheet(ActionSheet *actionSheet) {}
 };
 
-class ActionSheet : public View
+class ActionSheet : public DialogView
 {
     Q_OBJECT
 public:
@@ -35,9 +33,7 @@ public:
     void setDelegate(ActionSheetDelegate *d) { m_delegate = d; }
 
     int addButtonWithTitle(const QString &title); // before the cancel button
-    int numberOfButtons() const { return m_buttons.size(); }
-    QString buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return m_cancelIndex; }
+    // numberOfButtons, buttonTitleAtIndex, cancelButtonIndex: DialogView.
     int destructiveButtonIndex() const { return m_destructiveIndex; }
     int firstOtherButtonIndex() const;
 
@@ -45,30 +41,23 @@ public:
     void showInView(View *view);
     void showFromTabBar(View *tabBar);
     void showInWindow(); // the key window
-    bool isVisible() const { return m_shown; }
-    void dismissWithClickedButtonIndex_animated(int buttonIndex, bool animated);
+    // isVisible and dismissWithClickedButtonIndex_animated: DialogView.
 
-    QRectF rectForButtonAtIndex(int index) const;
+    QRectF rectForButtonAtIndex(int index) const override;
 
     static QList<ActionSheet *> visibleActionSheets();
 
 protected:
-    bool allowsOverflow() const override { return false; }
     void drawRect(QPainter &p, const QRectF &rect) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    void reportWillPresent() override;
+    void reportClicked(int buttonIndex) override;
+    void reportWillDismiss(int buttonIndex) override;
+    void reportDidDismiss(int buttonIndex) override;
 
 private:
     void showOn(View *host);
-    void clicked(int index);
-    int buttonAt(const QPointF &p) const;
     double sheetHeight() const;
     QString m_title;
-    QStringList m_buttons;
-    int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
-    bool m_shown = false;
-    bool m_dismissed = false;
-    int m_pressed = -1;
     WeakDelegate<ActionSheetDelegate> m_delegate;
 };

@@ -7,17 +7,10 @@
 #include "platform/ui/Window.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-QList<QPointer<AlertView>> &shown()
-{
-    static QList<QPointer<AlertView>> list;
-    return list;
-}
-
 constexpr double Pad = 16;
 constexpr double FieldHeight = 30;
 
@@ -40,11 +33,7 @@ AlertView::AlertView(const QString &title, const QString &message, AlertViewDele
     m_buttons.append(otherButtonTitles);
 }
 
-AlertView::~AlertView()
-{
-    shown().removeAll(QPointer<AlertView>(this));
-    shown().removeAll(QPointer<AlertView>());
-}
+AlertView::~AlertView() = default;
 
 void AlertView::setTitle(const QString &t) { m_title = t; layoutSubviews(); update(); }
 void AlertView::setMessage(const QString &m) { m_message = m; layoutSubviews(); update(); }
@@ -56,8 +45,6 @@ int AlertView::addButtonWithTitle(const QString &title)
     update();
     return m_buttons.size() - 1;
 }
-
-QString AlertView::buttonTitleAtIndex(int index) const { return m_buttons.value(index); }
 
 int AlertView::firstOtherButtonIndex() const
 {
@@ -143,14 +130,6 @@ QRectF AlertView::rectForButtonAtIndex(int index) const
     return QRectF(box.left(), top + pos * st.buttonHeight, box.width(), st.buttonHeight);
 }
 
-int AlertView::buttonAt(const QPointF &p) const
-{
-    for (int i = 0; i < m_buttons.size(); ++i)
-        if (rectForButtonAtIndex(i).contains(p))
-            return i;
-    return -1;
-}
-
 void AlertView::layoutSubviews()
 {
     const DialogStyle &st = Style::standard().dialog;
@@ -163,17 +142,16 @@ void AlertView::layoutSubviews()
     }
 }
 
-void AlertView::show()
+void AlertView::show() { presentIn(Window::keyWindow()); }
+
+void AlertView::reportWillPresent()
 {
-    Window *w = Window::keyWindow();
-    if (!w || m_shown)
-        return;
-    m_shown = true;
     if (AlertViewDelegate *d = m_delegate.get())
         d->willPresentAlertView(this);
-    setFrame(w->bounds());
-    w->alertLayer()->addSubview(this);
-    shown().append(this);
+}
+
+void AlertView::reportDidPresent()
+{
     layoutSubviews();
     if (!m_fields.isEmpty())
         m_fields.first()->becomeFirstResponder();
@@ -181,68 +159,37 @@ void AlertView::show()
         d->didPresentAlertView(this);
 }
 
-void AlertView::clicked(int index)
+void AlertView::reportClicked(int buttonIndex)
 {
-    QPointer<AlertView> self(this);
     if (AlertViewDelegate *d = m_delegate.get())
-        d->alertView_clickedButtonAtIndex(this, index);
-    if (self)
-        dismissWithClickedButtonIndex_animated(index, true);
+        d->alertView_clickedButtonAtIndex(this, buttonIndex);
 }
 
-void AlertView::dismissWithClickedButtonIndex_animated(int buttonIndex, bool animated)
+void AlertView::reportWillDismiss(int buttonIndex)
 {
-    if (m_dismissed)
-        return;
-    m_dismissed = true;
-    QPointer<AlertView> self(this);
     if (AlertViewDelegate *d = m_delegate.get())
         d->alertView_willDismissWithButtonIndex(this, buttonIndex);
-    if (!self)
-        return;
+}
+
+void AlertView::willLeaveWindow()
+{
     for (TextField *f : m_fields)
         f->resignFirstResponder();
-    shown().removeAll(QPointer<AlertView>(this));
-    m_shown = false;
-    removeFromSuperview();
+}
+
+void AlertView::reportDidDismiss(int buttonIndex)
+{
     if (AlertViewDelegate *d = m_delegate.get())
         d->alertView_didDismissWithButtonIndex(this, buttonIndex);
-    if (self)
-        deleteLater();
 }
 
-QList<AlertView *> AlertView::visibleAlerts()
-{
-    QList<AlertView *> out;
-    for (const auto &a : shown())
-        if (a && a->m_shown)
-            out.append(a.data());
-    return out;
-}
-
-void AlertView::mousePressEvent(QMouseEvent *e)
-{
-    m_pressed = buttonAt(e->position());
-    update();
-    e->accept();
-}
-
-void AlertView::mouseReleaseEvent(QMouseEvent *e)
-{
-    const int i = buttonAt(e->position());
-    const int pressed = m_pressed;
-    m_pressed = -1;
-    update();
-    e->accept();
-    if (i >= 0 && i == pressed)
-        clicked(i);
-}
+QList<AlertView *> AlertView::visibleAlerts() { return visibleDialogs<AlertView>(); }
 
 void AlertView::drawRect(QPainter &p, const QRectF &rect)
 {
     const DialogStyle &st = Style::standard().dialog;
     // Only the newest alert dims the screen, so stacked alerts do not darken it twice.
-    if (shown().isEmpty() || shown().last() == this)
+    if (const QList<AlertView *> alerts = visibleAlerts(); alerts.isEmpty() || alerts.last() == this)
         p.fillRect(rect, st.dimColor);
     const QRectF box = boxRect();
     QPainterPath path;

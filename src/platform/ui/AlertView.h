@@ -8,11 +8,8 @@
 // QPointer if you need to look at it later). The delegate is never owned.
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/DialogView.h"
 #include "platform/ui/WeakDelegate.h"
-
-#include <QPointer>
-#include <QStringList>
 
 class AlertView;
 class TextField;
@@ -28,7 +25,7 @@ public:
     virtual void didPresentAlertView(AlertView *alertView) {}
 };
 
-class AlertView : public View
+class AlertView : public DialogView
 {
     Q_OBJECT
 public:
@@ -45,9 +42,7 @@ public:
     void setDelegate(AlertViewDelegate *d) { m_delegate = d; }
 
     int addButtonWithTitle(const QString &title); // returns its index
-    int numberOfButtons() const { return m_buttons.size(); }
-    QString buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return m_cancelIndex; }          // -1 when none
+    // numberOfButtons, buttonTitleAtIndex, cancelButtonIndex (-1 when none): DialogView.
     int firstOtherButtonIndex() const;                              // -1 when none
 
     AlertViewStyle alertViewStyle() const { return m_style; }
@@ -57,36 +52,29 @@ public:
 
     // Puts the alert on top of the key window.
     void show();
-    bool isVisible() const { return m_shown; }
-    // As a tap on that button would: clicked (when reportClick), will- and did-dismiss.
-    void dismissWithClickedButtonIndex_animated(int buttonIndex, bool animated);
+    // isVisible, dismissWithClickedButtonIndex_animated: DialogView.
 
-    // Where button index lies inside the alert view (tests tap its centre).
-    QRectF rectForButtonAtIndex(int index) const;
+    QRectF rectForButtonAtIndex(int index) const override;
     QRectF boxRect() const;
 
     // The alerts on screen, oldest first.
     static QList<AlertView *> visibleAlerts();
 
 protected:
-    bool allowsOverflow() const override { return false; }
     void drawRect(QPainter &p, const QRectF &rect) override;
     void layoutSubviews() override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    void reportWillPresent() override;
+    void reportDidPresent() override;
+    void reportClicked(int buttonIndex) override;
+    void reportWillDismiss(int buttonIndex) override;
+    void reportDidDismiss(int buttonIndex) override;
+    void willLeaveWindow() override;
 
 private:
-    void clicked(int index);
-    int buttonAt(const QPointF &p) const;
     QList<int> displayOrder() const;
     double boxHeight() const;
     QString m_title, m_message;
-    QStringList m_buttons;
-    int m_cancelIndex = -1;
     AlertViewStyle m_style = AlertViewStyle::Default;
     QList<TextField *> m_fields;
-    bool m_shown = false;
-    bool m_dismissed = false;
-    int m_pressed = -1;
     WeakDelegate<AlertViewDelegate> m_delegate;
 };

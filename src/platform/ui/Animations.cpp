@@ -36,6 +36,14 @@ MediaTimingFunction curveFunction(Animations::Curve c)
     return MediaTimingFunction::easeInEaseOut();
 }
 
+// Where the view keeps the id of the animation running on the change's property.
+int &animationSlot(const Animations::Recording::Change &c)
+{
+    return c.property == 0 ? ViewInternals::frameAnim(c.view)
+         : c.property == 1 ? ViewInternals::alphaAnim(c.view)
+                           : ViewInternals::rotationAnim(c.view);
+}
+
 void run(Animations::Recording *rec)
 {
     std::unique_ptr<Animations::Recording> owned(rec);
@@ -57,13 +65,10 @@ void run(Animations::Recording *rec)
     auto changes = std::make_shared<QList<Animations::Recording::Change>>(rec->changes);
     auto completion = rec->completion;
     // Each property's animation replaces one already running on the same property.
-    QList<int> ids;
     for (auto &c : *changes) {
         if (!c.view)
             continue;
-        int &slot = c.property == 0 ? ViewInternals::frameAnim(c.view)
-                  : c.property == 1 ? ViewInternals::alphaAnim(c.view)
-                                    : ViewInternals::rotationAnim(c.view);
+        int &slot = animationSlot(c);
         if (slot)
             Animator::cancel(slot);
         slot = -1; // claimed; the real id follows below
@@ -92,9 +97,7 @@ void run(Animations::Recording *rec)
         for (auto &c : *changes) {
             if (!c.view)
                 continue;
-            int &slot = c.property == 0 ? ViewInternals::frameAnim(c.view)
-                      : c.property == 1 ? ViewInternals::alphaAnim(c.view)
-                                        : ViewInternals::rotationAnim(c.view);
+            int &slot = animationSlot(c);
             slot = 0;
         }
         *finished = true;
@@ -106,13 +109,10 @@ void run(Animations::Recording *rec)
     for (auto &c : *changes) {
         if (!c.view)
             continue;
-        int &slot = c.property == 0 ? ViewInternals::frameAnim(c.view)
-                  : c.property == 1 ? ViewInternals::alphaAnim(c.view)
-                                    : ViewInternals::rotationAnim(c.view);
+        int &slot = animationSlot(c);
         if (slot == -1)
             slot = id;
     }
-    Q_UNUSED(ids);
 }
 } // namespace
 

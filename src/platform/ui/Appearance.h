@@ -26,6 +26,12 @@ public:
         void setUnselectedColor(const QColor &c);
     };
 
+    // A bar's colour: its own when set, else the appearance's, else the fallback.
+    static QColor resolve(const QColor &own, const QColor &appearance, const QColor &fallback)
+    {
+        return own.isValid() ? own : appearance.isValid() ? appearance : fallback;
+    }
+
     static NavigationBarAppearance &navigationBar();
     static TabBarAppearance &tabBar();
     // Tests: back to the style's colours.

@@ -62,33 +62,24 @@ NavigationBar::~NavigationBar() = default;
 
 QColor NavigationBar::barTintColor() const
 {
-    if (m_barTint.isValid())
-        return m_barTint;
-    if (Appearance::navigationBar().barTintColor.isValid())
-        return Appearance::navigationBar().barTintColor;
-    return Style::standard().bar.navigationBarColor;
+    return Appearance::resolve(m_barTint, Appearance::navigationBar().barTintColor,
+                               Style::standard().bar.navigationBarColor);
 }
 
 void NavigationBar::setBarTintColor(const QColor &c) { m_barTint = c; rebuild(); update(); }
 
 QColor NavigationBar::tintColor() const
 {
-    if (m_tint.isValid())
-        return m_tint;
-    if (Appearance::navigationBar().tintColor.isValid())
-        return Appearance::navigationBar().tintColor;
-    return isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTintColor;
+    return Appearance::resolve(m_tint, Appearance::navigationBar().tintColor,
+                               isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTintColor);
 }
 
 void NavigationBar::setTintColor(const QColor &c) { m_tint = c; rebuild(); }
 
 QColor NavigationBar::titleColor() const
 {
-    if (m_titleColor.isValid())
-        return m_titleColor;
-    if (Appearance::navigationBar().titleColor.isValid())
-        return Appearance::navigationBar().titleColor;
-    return isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTitleColor;
+    return Appearance::resolve(m_titleColor, Appearance::navigationBar().titleColor,
+                               isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTitleColor);
 }
 
 void NavigationBar::setTitleColor(const QColor &c) { m_titleColor = c; rebuild(); }

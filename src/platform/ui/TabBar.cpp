@@ -31,22 +31,14 @@ TabBar::~TabBar() = default;
 
 QColor TabBar::barTintColor() const
 {
-    if (m_barTint.isValid())
-        return m_barTint;
-    if (Appearance::tabBar().barTintColor.isValid())
-        return Appearance::tabBar().barTintColor;
-    return Style::standard().bar.tabBarColor;
+    return Appearance::resolve(m_barTint, Appearance::tabBar().barTintColor, Style::standard().bar.tabBarColor);
 }
 
 void TabBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
 
 QColor TabBar::tintColor() const
 {
-    if (m_tint.isValid())
-        return m_tint;
-    if (Appearance::tabBar().tintColor.isValid())
-        return Appearance::tabBar().tintColor;
-    return Style::standard().bar.tabSelectedColor;
+    return Appearance::resolve(m_tint, Appearance::tabBar().tintColor, Style::standard().bar.tabSelectedColor);
 }
 
 void TabBar::setTintColor(const QColor &c) { m_tint = c; update(); }

@@ -7,6 +7,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewInternals.h"
 
 #include <QApplication>
 #include <QMap>
@@ -133,14 +134,10 @@ void TableView::setAllowsSelection(bool on) { m_allowsSelection = on; }
 
 void TableView::setBackgroundView(View *v)
 {
-    if (m_backgroundView == v)
+    if (!ViewInternals::replacePartView(m_backgroundView, v))
         return;
-    if (m_backgroundView)
-        m_backgroundView->deleteLater();
-    m_backgroundView = v;
     if (v) {
         // Behind the scrolling content, not on it.
-        v->setProperty("verolt_private", true);
         v->setParent(this);
         v->lower();
         v->setFrame(bounds());
@@ -149,23 +146,14 @@ void TableView::setBackgroundView(View *v)
     }
 }
 
-void TableView::setTableHeaderView(View *v)
-{
-    if (m_tableHeaderView && m_tableHeaderView != v)
-        m_tableHeaderView->deleteLater();
-    m_tableHeaderView = v;
-    if (v)
-        addSubview(v);
-    d->layoutValid = false;
-    rebuildLayout();
-    layoutVisibleRows();
-}
+void TableView::setTableHeaderView(View *v) { setEdgeView(m_tableHeaderView, v); }
+void TableView::setTableFooterView(View *v) { setEdgeView(m_tableFooterView, v); }
 
-void TableView::setTableFooterView(View *v)
+void TableView::setEdgeView(View *&slot, View *v)
 {
-    if (m_tableFooterView && m_tableFooterView != v)
-        m_tableFooterView->deleteLater();
-    m_tableFooterView = v;
+    if (slot && slot != v)
+        slot->deleteLater();
+    slot = v;
     if (v)
         addSubview(v);
     d->layoutValid = false;

@@ -137,6 +137,7 @@ private:
     struct Layout;
     struct Private;
     void rebuildLayout();
+    void setEdgeView(View *&slot, View *v); // the table header or footer
     void layoutVisibleRows();
     void handleTap(const QPointF &contentPoint);
     void showDeleteButton(const IndexPath &p);

@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/ViewInternals.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -77,27 +78,18 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType t)
 
 void TableViewCell::setAccessoryView(View *v)
 {
-    if (m_accessoryView == v)
+    if (!ViewInternals::replacePartView(m_accessoryView, v))
         return;
-    if (m_accessoryView)
-        m_accessoryView->deleteLater();
-    m_accessoryView = v;
-    if (v) {
-        v->setProperty("verolt_private", true);
+    if (v)
         addSubview(v);
-    }
     layoutSubviews();
 }
 
 void TableViewCell::setBackgroundView(View *v)
 {
-    if (m_backgroundView == v)
+    if (!ViewInternals::replacePartView(m_backgroundView, v))
         return;
-    if (m_backgroundView)
-        m_backgroundView->deleteLater();
-    m_backgroundView = v;
     if (v) {
-        v->setProperty("verolt_private", true);
         insertSubview_atIndex(v, 0);
         v->lower();
         v->setFrame(bounds());
@@ -107,11 +99,10 @@ void TableViewCell::setBackgroundView(View *v)
 
 void TableViewCell::setSelectedBackgroundView(View *v)
 {
-    if (m_selectedBackgroundView)
-        m_selectedBackgroundView->deleteLater();
-    m_selectedBackgroundView = v;
+    // Setting the view it already has must not delete it.
+    if (!ViewInternals::replacePartView(m_selectedBackgroundView, v))
+        return;
     if (v) {
-        v->setProperty("verolt_private", true);
         addSubview(v);
         v->lower();
         if (m_backgroundView)

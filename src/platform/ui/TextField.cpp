@@ -14,7 +14,7 @@ namespace {
 constexpr double ClearSide = 19;
 }
 
-TextField::TextField(const QRectF &frame) : Control(frame), m_edit(new QLineEdit(this))
+TextField::TextField(const QRectF &frame) : Control(frame), m_edit(new QLineEdit(this)), m_core(this, m_edit)
 {
     m_edit->setProperty("verolt_own_mouse", true);
     // The field keeps the touches itself; the line edit only holds the text and the caret.
@@ -33,11 +33,7 @@ TextField::TextField(const QRectF &frame) : Control(frame), m_edit(new QLineEdit
     layoutSubviews();
 }
 
-TextField::~TextField()
-{
-    if (m_editWindow && m_editWindow->m_firstResponder == this)
-        m_editWindow->m_firstResponder = nullptr;
-}
+TextField::~TextField() = default;
 
 QString TextField::text() const { return m_edit->text(); }
 
@@ -48,17 +44,10 @@ void TextField::setText(const QString &text)
 }
 
 void TextField::setPlaceholder(const QString &p) { m_placeholder = p; update(); }
-QFont TextField::font() const { return m_edit->font(); }
-void TextField::setFont(const QFont &font) { m_edit->setFont(font); update(); }
-
-QColor TextField::textColor() const { return m_edit->palette().color(QPalette::Text); }
-
-void TextField::setTextColor(const QColor &c)
-{
-    QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Text, c);
-    m_edit->setPalette(pal);
-}
+QFont TextField::font() const { return m_core.font(); }
+void TextField::setFont(const QFont &font) { m_core.setFont(font); }
+QColor TextField::textColor() const { return m_core.textColor(); }
+void TextField::setTextColor(const QColor &c) { m_core.setTextColor(c); }
 
 void TextField::setTextAlignment(TextAlignment a)
 {
@@ -115,8 +104,8 @@ bool TextField::isClearButtonShown() const
     switch (m_clearButtonMode) {
     case TextFieldViewMode::Never: return false;
     case TextFieldViewMode::Always: return true;
-    case TextFieldViewMode::WhileEditing: return m_editing;
-    case TextFieldViewMode::UnlessEditing: return !m_editing;
+    case TextFieldViewMode::WhileEditing: return isEditing();
+    case TextFieldViewMode::UnlessEditing: return !isEditing();
     }
     return false;
 }
@@ -133,8 +122,8 @@ void TextField::layoutSubviews()
     double left = m_borderStyle == TextBorderStyle::None ? 0 : 7;
     double right = m_borderStyle == TextBorderStyle::None ? 0 : 7;
     const bool leftShown = m_leftView && (m_leftViewMode == TextFieldViewMode::Always ||
-                                          (m_leftViewMode == TextFieldViewMode::WhileEditing && m_editing) ||
-                                          (m_leftViewMode == TextFieldViewMode::UnlessEditing && !m_editing));
+                                          (m_leftViewMode == TextFieldViewMode::WhileEditing && isEditing()) ||
+                                          (m_leftViewMode == TextFieldViewMode::UnlessEditing && !isEditing()));
     if (m_leftView) {
         m_leftView->setHidden(!leftShown);
         if (leftShown) {
@@ -151,20 +140,15 @@ void TextField::layoutSubviews()
 
 bool TextField::becomeFirstResponder()
 {
-    if (m_editing)
+    if (isEditing())
         return true;
     Window *w = window();
     if (!w || !isVisibleOnScreen())
         return false;
     if (TextFieldDelegate *d = delegate(); d && !d->textFieldShouldBeginEditing(this))
         return false;
-    w->setFirstResponder(this);
-    if (w->firstResponder() != this)
+    if (!m_core.begin(w))
         return false;
-    m_editing = true;
-    m_editWindow = w;
-    m_edit->setFocusPolicy(Qt::StrongFocus);
-    m_edit->setFocus(Qt::OtherFocusReason);
     layoutSubviews();
     update();
     QPointer<TextField> self(this);
@@ -177,18 +161,13 @@ bool TextField::becomeFirstResponder()
 
 bool TextField::resignFirstResponder()
 {
-    if (!m_editing)
+    if (!isEditing())
         return true;
     if (!m_ending) {
         if (TextFieldDelegate *d = delegate(); d && !d->textFieldShouldEndEditing(this))
             return false;
     }
-    m_editing = false;
-    if (m_editWindow && m_editWindow->m_firstResponder == this)
-        m_editWindow->m_firstResponder = nullptr;
-    m_editWindow = nullptr;
-    m_edit->clearFocus();
-    m_edit->setFocusPolicy(Qt::NoFocus);
+    m_core.end();
     layoutSubviews();
     update();
     QPointer<TextField> self(this);
@@ -202,7 +181,7 @@ bool TextField::resignFirstResponder()
 void TextField::didMoveToWindow()
 {
     // Leaving the window ends editing; nothing else does without a resign.
-    if (!window() && m_editing) {
+    if (!window() && isEditing()) {
         m_ending = true;
         resignFirstResponder();
         m_ending = false;
@@ -234,14 +213,14 @@ void TextField::mousePressEvent(QMouseEvent *e)
     if (!isEnabled())
         return;
     if (isClearButtonShown() && clearButtonRect().adjusted(-6, -6, 6, 6).contains(e->position())) {
-        if (!m_editing)
+        if (!isEditing())
             becomeFirstResponder();
         handleClear();
         return;
     }
-    if (!m_editing)
+    if (!isEditing())
         becomeFirstResponder();
-    if (m_editing) {
+    if (isEditing()) {
         const QPoint inEdit = m_edit->mapFrom(this, e->position().toPoint());
         m_edit->setCursorPosition(m_edit->cursorPositionAt(inEdit));
     }
@@ -256,7 +235,7 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        if (!m_editing)
+        if (!isEditing())
             return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             return false;

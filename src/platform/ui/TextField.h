@@ -8,12 +8,11 @@
 #pragma once
 
 #include "platform/ui/Control.h"
+#include "platform/ui/TextInputCore.h"
 #include "platform/ui/WeakDelegate.h"
 
 #include <QFont>
 #include <QPointer>
-
-class Window;
 
 class TextField;
 class QLineEdit;
@@ -68,12 +67,12 @@ public:
     void setLeftView(View *v);
     TextFieldViewMode leftViewMode() const { return m_leftViewMode; }
     void setLeftViewMode(TextFieldViewMode m);
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return m_core.isEditing(); }
 
     TextFieldDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(TextFieldDelegate *d) { m_delegate = d; }
 
-    bool isFirstResponder() const override { return m_editing; }
+    bool isFirstResponder() const override { return m_core.isEditing(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
@@ -94,6 +93,7 @@ private:
     void handleReturn();
     void handleClear();
     QLineEdit *m_edit;
+    TextInputCore m_core;
     QString m_placeholder;
     TextAlignment m_alignment = TextAlignment::Left;
     TextBorderStyle m_borderStyle = TextBorderStyle::None;
@@ -103,9 +103,7 @@ private:
     TextFieldViewMode m_clearButtonMode = TextFieldViewMode::Never;
     View *m_leftView = nullptr;
     TextFieldViewMode m_leftViewMode = TextFieldViewMode::Never;
-    bool m_editing = false;
     bool m_ending = false;
     QString m_lastText;
-    QPointer<Window> m_editWindow;
     WeakDelegate<TextFieldDelegate> m_delegate;
 };

@@ -16,7 +16,7 @@ namespace {
 constexpr double InsetV = 8, InsetH = 5;
 }
 
-TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit(this))
+TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit(this)), m_core(this, m_edit)
 {
     setBackgroundColor(Qt::white);
     m_edit->setProperty("verolt_own_mouse", true);
@@ -36,11 +36,7 @@ TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit
     layoutSubviews();
 }
 
-TextView::~TextView()
-{
-    if (m_editWindow && m_editWindow->m_firstResponder == this)
-        m_editWindow->m_firstResponder = nullptr;
-}
+TextView::~TextView() = default;
 
 QString TextView::text() const { return m_edit->toPlainText(); }
 
@@ -52,16 +48,10 @@ void TextView::setText(const QString &text)
     update();
 }
 
-QFont TextView::font() const { return m_edit->font(); }
-void TextView::setFont(const QFont &font) { m_edit->setFont(font); update(); }
-QColor TextView::textColor() const { return m_edit->palette().color(QPalette::Text); }
-
-void TextView::setTextColor(const QColor &c)
-{
-    QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Text, c);
-    m_edit->setPalette(pal);
-}
+QFont TextView::font() const { return m_core.font(); }
+void TextView::setFont(const QFont &font) { m_core.setFont(font); }
+QColor TextView::textColor() const { return m_core.textColor(); }
+void TextView::setTextColor(const QColor &c) { m_core.setTextColor(c); }
 
 void TextView::setTextAlignment(TextAlignment a)
 {
@@ -104,21 +94,16 @@ void TextView::textChangedByUser()
 
 bool TextView::becomeFirstResponder()
 {
-    if (m_editing)
+    if (m_core.isEditing())
         return true;
     Window *w = window();
     if (!w || !m_editable || !isVisibleOnScreen())
         return false;
     if (TextViewDelegate *d = delegate(); d && !d->textViewShouldBeginEditing(this))
         return false;
-    w->setFirstResponder(this);
-    if (w->firstResponder() != this)
+    if (!m_core.begin(w))
         return false;
-    m_editing = true;
-    m_editWindow = w;
     m_edit->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    m_edit->setFocusPolicy(Qt::StrongFocus);
-    m_edit->setFocus(Qt::OtherFocusReason);
     m_edit->moveCursor(QTextCursor::End);
     if (TextViewDelegate *d = delegate())
         d->textViewDidBeginEditing(this);
@@ -127,19 +112,14 @@ bool TextView::becomeFirstResponder()
 
 bool TextView::resignFirstResponder()
 {
-    if (!m_editing)
+    if (!m_core.isEditing())
         return true;
     if (window()) {
         if (TextViewDelegate *d = delegate(); d && !d->textViewShouldEndEditing(this))
             return false;
     }
-    m_editing = false;
-    if (m_editWindow && m_editWindow->m_firstResponder == this)
-        m_editWindow->m_firstResponder = nullptr;
-    m_editWindow = nullptr;
+    m_core.end();
     m_edit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    m_edit->clearFocus();
-    m_edit->setFocusPolicy(Qt::NoFocus);
     if (TextViewDelegate *d = delegate())
         d->textViewDidEndEditing(this);
     return true;
@@ -148,19 +128,19 @@ bool TextView::resignFirstResponder()
 void TextView::mousePressEvent(QMouseEvent *e)
 {
     e->accept();
-    if (!m_editing)
+    if (!m_core.isEditing())
         becomeFirstResponder();
 }
 
 void TextView::didMoveToWindow()
 {
-    if (!window() && m_editing)
+    if (!window() && m_core.isEditing())
         resignFirstResponder();
 }
 
 bool TextView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && m_editing) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress && m_core.isEditing()) {
         auto *k = static_cast<QKeyEvent *>(event);
         TextViewDelegate *d = delegate();
         if (!d)

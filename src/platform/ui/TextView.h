@@ -5,13 +5,12 @@
 // drawRect (a placeholder, for instance) and override setText.
 #pragma once
 
+#include "platform/ui/TextInputCore.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
 
 #include <QFont>
 #include <QPointer>
-
-class Window;
 
 class TextView;
 class QPlainTextEdit;
@@ -60,7 +59,7 @@ public:
     TextViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(TextViewDelegate *d) { m_delegate = d; }
 
-    bool isFirstResponder() const override { return m_editing; }
+    bool isFirstResponder() const override { return m_core.isEditing(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
@@ -77,11 +76,10 @@ protected:
 private:
     void textChangedByUser();
     QPlainTextEdit *m_edit;
+    TextInputCore m_core;
     TextAlignment m_alignment = TextAlignment::Left;
     bool m_editable = true;
-    bool m_editing = false;
     bool m_settingText = false;
-    QPointer<Window> m_editWindow;
     KeyboardType m_keyboardType = KeyboardType::Default;
     ReturnKeyType m_returnKeyType = ReturnKeyType::Default;
     WeakDelegate<TextViewDelegate> m_delegate;

@@ -16,6 +16,38 @@
 
 namespace {
 
+// The animation block being recorded, if any: inside one a change is only noted, and
+// the block animates it when it ends.
+Animations::Recording *recordingBlock()
+{
+    Animations::Recording *rec = Animations::currentRecording();
+    return rec && Animations::areAnimationsEnabled() ? rec : nullptr;
+}
+
+// Notes an alpha (1) or rotation (2) change in the block; false outside one.
+bool recordValueChange(View *view, int property, double from, double to)
+{
+    Animations::Recording *rec = recordingBlock();
+    if (!rec)
+        return false;
+    Animations::Recording::Change c;
+    c.view = view;
+    c.property = property;
+    c.from = from;
+    c.to = to;
+    rec->changes.append(c);
+    return true;
+}
+
+// A value set outright stops the animation running on it.
+void cancelAnimation(int &anim)
+{
+    if (anim) {
+        Animator::cancel(anim);
+        anim = 0;
+    }
+}
+
 // Draws a view (with its children) with the alpha, rotation and layer-animation offset
 // that the phone applies to the whole layer tree.
 class ViewEffect : public QGraphicsEffect
@@ -91,7 +123,7 @@ View::~View()
 
 void View::setFrame(const QRectF &frame)
 {
-    if (auto *rec = Animations::currentRecording(); rec && Animations::areAnimationsEnabled()) {
+    if (Animations::Recording *rec = recordingBlock()) {
         Animations::Recording::Change c;
         c.view = this;
         c.property = 0;
@@ -104,10 +136,7 @@ void View::setFrame(const QRectF &frame)
             setNeedsLayout();
         return;
     }
-    if (m_frameAnim) {
-        Animator::cancel(m_frameAnim);
-        m_frameAnim = 0;
-    }
+    cancelAnimation(m_frameAnim);
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     m_shownFrame = frame;
@@ -195,20 +224,11 @@ void View::setCenter(const QPointF &c)
 
 void View::setTransformRotation(double radians)
 {
-    if (auto *rec = Animations::currentRecording(); rec && Animations::areAnimationsEnabled()) {
-        Animations::Recording::Change c;
-        c.view = this;
-        c.property = 2;
-        c.from = m_shownRotation;
-        c.to = radians;
-        rec->changes.append(c);
+    if (recordValueChange(this, 2, m_shownRotation, radians)) {
         m_rotation = radians;
         return;
     }
-    if (m_rotationAnim) {
-        Animator::cancel(m_rotationAnim);
-        m_rotationAnim = 0;
-    }
+    cancelAnimation(m_rotationAnim);
     m_rotation = radians;
     m_shownRotation = radians;
     updateEffect();
@@ -396,20 +416,11 @@ void View::setBackgroundColor(const QColor &c)
 void View::setAlpha(double a)
 {
     a = qBound(0.0, a, 1.0);
-    if (auto *rec = Animations::currentRecording(); rec && Animations::areAnimationsEnabled()) {
-        Animations::Recording::Change c;
-        c.view = this;
-        c.property = 1;
-        c.from = m_shownAlpha;
-        c.to = a;
-        rec->changes.append(c);
+    if (recordValueChange(this, 1, m_shownAlpha, a)) {
         m_alpha = a;
         return;
     }
-    if (m_alphaAnim) {
-        Animator::cancel(m_alphaAnim);
-        m_alphaAnim = 0;
-    }
+    cancelAnimation(m_alphaAnim);
     m_alpha = a;
     m_shownAlpha = a;
     updateEffect();

@@ -18,4 +18,17 @@ struct ViewInternals
     static void layerChanged(View *v) { v->updateEffect(); v->update(); }
     // Whether the effective touch state (own flag, alpha, ancestors) lets v take touches.
     static bool takesTouches(const View *v) { return v->m_effectiveInteraction; }
+    // Puts next in slot as one of the holder's own parts (left out of subviews()) and
+    // deletes the one it replaces later; false, changing nothing, when next is there.
+    static bool replacePartView(View *&slot, View *next)
+    {
+        if (slot == next)
+            return false;
+        if (slot)
+            slot->deleteLater();
+        slot = next;
+        if (next)
+            next->setProperty("verolt_private", true);
+        return true;
+    }
 };

@@ -38,8 +38,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    friend class TextField;
-    friend class TextView;
+    friend class TextInputCore;
     friend struct ResponderChain;
     void setFirstResponder(View *view);
     QPointer<ViewController> m_root;

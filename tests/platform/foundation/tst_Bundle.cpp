@@ -1,5 +1,5 @@
+#include "core/LogCapture.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/SystemLog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,10 +55,9 @@ private slots:
 
     void missingImageIsNullAndLoggedOnce()
     {
-        QStringList lines;
-        SystemLog::setSinkForTesting([&](const QString &l) { lines << l; });
+        LogCapture log;
         const QImage image = Bundle::imageNamed("nothing.png");
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList lines = log.lines();
         QVERIFY(image.isNull());
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().contains("nothing.png"));

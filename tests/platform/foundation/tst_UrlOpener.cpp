@@ -1,4 +1,4 @@
-#include "platform/foundation/SystemLog.h"
+#include "core/LogCapture.h"
 #include "platform/foundation/UrlOpener.h"
 
 #include <QtTest>
@@ -31,15 +31,15 @@ private slots:
 
     void testsRecordInsteadOfOpening()
     {
-        QStringList opened, logged;
+        QStringList opened;
         UrlOpener::setRecorderForTesting([&](const QString &url) {
             opened << url;
             return true;
         });
-        SystemLog::setSinkForTesting([&](const QString &line) { logged << line; });
+        LogCapture log;
         QVERIFY(UrlOpener::openURL("tel://400-000-0000"));
         QVERIFY(UrlOpener::openURL("http://x/a.do?protocol=SECRETTOKEN"));
-        SystemLog::setSinkForTesting(nullptr);
+        const QStringList logged = log.lines();
         UrlOpener::setRecorderForTesting(nullptr);
         QCOMPARE(opened, QStringList({"tel://400-000-0000", "http://x/a.do?protocol=SECRETTOKEN"}));
         QCOMPARE(logged.size(), 2);

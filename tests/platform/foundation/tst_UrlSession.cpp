@@ -1,8 +1,8 @@
+#include "core/ClosedPort.h"
 #include "core/LoopbackHttpServer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UrlSession.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 #include <atomic>
@@ -33,15 +33,6 @@ UrlSession::Completion recorder(const std::shared_ptr<Outcome> &outcome)
         outcome->onWorker = UrlSession::sharedSession().isWorkerThread();
         ++outcome->calls;
     };
-}
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 } // namespace
@@ -108,7 +99,7 @@ private slots:
     void refusedConnection()
     {
         auto outcome = std::make_shared<Outcome>();
-        session().dataTaskWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort())), recorder(outcome));
+        session().dataTaskWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedLoopbackPort())), recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
         QTest::qWait(50);
         QCOMPARE(outcome->calls.load(), 1);
@@ -154,7 +145,7 @@ private slots:
     {
         m_server->setRoute("/code", R"({"code":"A1"})");
         QCOMPARE(session().sendSynchronousRequest(m_server->url("/code"), 3000), Result(R"({"code":"A1"})"));
-        QCOMPARE(session().sendSynchronousRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())), 3000),
+        QCOMPARE(session().sendSynchronousRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), 3000),
                  Result());
     }
 

@@ -1,8 +1,7 @@
 // What the stand-in keeps per customer besides orders: profile, payment password and
 // code, invitation codes, feedback with the operator's answers, account movements.
+#include "StandInTestCase.h"
 #include "WireClient.h"
-
-#include "stand-in-server/StandInServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,10 +12,9 @@ using namespace wire;
 static const QString kTel = QStringLiteral("13800000000");
 static const QString kFriend = QStringLiteral("13900000000");
 
-class tst_CustomerRecords : public QObject
+class tst_CustomerRecords : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
 
     Got asCustomer(const QString &tel, const QString &op, Pairs pairs)
     {
@@ -40,15 +38,9 @@ class tst_CustomerRecords : public QObject
 private slots:
     void init()
     {
-        server = new StandInServer;
-        QVERIFY(server->start());
+        QVERIFY(restartServer());
         server->state().signIn(kTel);
         server->state().signIn(kFriend);
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
     }
 
     void profileValues_data()
@@ -177,9 +169,7 @@ private slots:
     {
         OrderServerSettings s;
         s.inviteesPerCode = 20;
-        delete server;
-        server = new StandInServer(s);
-        QVERIFY(server->start());
+        QVERIFY(restartServer(s));
         server->state().signIn(kTel);
         // The welcome gift and ten invitation bonuses: eleven movements, two pages.
         for (int i = 0; i < 10; ++i) {

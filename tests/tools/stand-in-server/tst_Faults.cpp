@@ -1,8 +1,7 @@
 // Bad answers on purpose: each mode switched on for one operation spoils that
 // operation's answers only, until cleared or spent.
+#include "StandInTestCase.h"
 #include "WireClient.h"
-
-#include "stand-in-server/StandInServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,10 +13,9 @@ static const QString kTel = QStringLiteral("13800000000");
 
 Q_DECLARE_METATYPE(FaultMode)
 
-class tst_Faults : public QObject
+class tst_Faults : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
     QString token;
 
     Got countAsked() { return ask(server->port(), "reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}}); }
@@ -26,15 +24,9 @@ class tst_Faults : public QObject
 private slots:
     void init()
     {
-        server = new StandInServer;
-        QVERIFY(server->start());
+        QVERIFY(restartServer());
         server->state().setValueStyle(ValueStyle::Texts);
         token = server->state().signIn(kTel).token;
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
     }
 
     void eachModeForOneOperation_data()

@@ -1,28 +1,15 @@
 // The stand-in accepts every request form exactly as the client writes it, and
 // answers anything else as a real server would: an error, logged.
+#include "StandInTestCase.h"
 #include "WireClient.h"
-
-#include "stand-in-server/StandInServer.h"
 
 #include <QTest>
 
-class tst_KeyOrder : public QObject
+class tst_KeyOrder : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
 
 private slots:
-    void init()
-    {
-        server = new StandInServer;
-        QVERIFY(server->start());
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void acceptsEveryForm_data()
     {
         QTest::addColumn<QByteArray>("target");

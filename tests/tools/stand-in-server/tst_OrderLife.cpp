@@ -1,9 +1,8 @@
 // An order's life as the customer's requests see it: dispatching, taken, arrived,
 // in service, finished, in the history, evaluable once; and its side roads
 // (refused, cancelled, hidden, the daily limit).
+#include "StandInTestCase.h"
 #include "WireClient.h"
-
-#include "stand-in-server/StandInServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,10 +15,9 @@ static const QString kTel = QStringLiteral("13800000000");
 static const QString kLat = QStringLiteral("30.274099");
 static const QString kLon = QStringLiteral("120.155098");
 
-class tst_OrderLife : public QObject
+class tst_OrderLife : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
     QString token, clientID;
 
     static int intOf(const QJsonValue &v) { return v.toVariant().toInt(); }
@@ -92,16 +90,10 @@ class tst_OrderLife : public QObject
 private slots:
     void init()
     {
-        server = new StandInServer;
-        QVERIFY(server->start());
+        QVERIFY(restartServer());
         const auto s = server->state().signIn(kTel);
         token = s.token;
         clientID = s.clientID;
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
     }
 
     void oneKeyBookingRunsThrough()

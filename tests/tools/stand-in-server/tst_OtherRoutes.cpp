@@ -1,10 +1,10 @@
 // What the stand-in serves besides the order operations: the version file, the
 // operator's pages, driver photos, the reverse geocoder, the place search and the
 // city lookup. Every answer says no-store.
+#include "StandInTestCase.h"
 #include "WireClient.h"
 
 #include "stand-in-server/DriverPortrait.h"
-#include "stand-in-server/StandInServer.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -13,23 +13,11 @@
 
 using namespace wire;
 
-class tst_OtherRoutes : public QObject
+class tst_OtherRoutes : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
 
 private slots:
-    void init()
-    {
-        server = new StandInServer;
-        QVERIFY(server->start());
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
-    }
-
     void versionFile()
     {
         Got got = get(server->port(), "/velmarn/APPLink/001/IOSclient.json");

@@ -1,7 +1,6 @@
 // Sign-in by SMS code and the token every later request is checked against.
+#include "StandInTestCase.h"
 #include "WireClient.h"
-
-#include "stand-in-server/StandInServer.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,10 +11,9 @@ using namespace wire;
 
 static const QString kTel = QStringLiteral("13800000000");
 
-class tst_SignIn : public QObject
+class tst_SignIn : public StandInTestCase
 {
     Q_OBJECT
-    StandInServer *server = nullptr;
 
     Got captcha(const QString &tel) { return ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}}); }
     Got login(const QString &tel, const QString &code)
@@ -28,13 +26,7 @@ private slots:
     {
         OrderServerSettings s;
         s.codeLifetimeMs = 60000;
-        server = new StandInServer(s);
-        QVERIFY(server->start());
-    }
-    void cleanup()
-    {
-        delete server;
-        server = nullptr;
+        QVERIFY(restartServer(s));
     }
 
     void codeThenLogin()

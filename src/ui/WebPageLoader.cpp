@@ -1,0 +1,44 @@
+#include "ui/WebPageLoader.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/URLRequest.h"
+#include "platform/ui/View.h"
+
+#include <QUrl>
+
+void WebPageLoader::addTo(View *parent, const QRectF &frame, WebViewDelegate *delegate)
+{
+    auto *web = new WebView(frame);
+    web->setBackgroundColor(Qt::white);
+    web->setDelegate(delegate);
+    parent->addSubview(web);
+    m_webView = web;
+
+    auto *spinner = new ActivityIndicatorView(ActivityIndicatorViewStyle::Gray);
+    spinner->setCenter(web->center());
+    parent->addSubview(spinner);
+    m_activityView = spinner;
+}
+
+void WebPageLoader::load()
+{
+    if (!m_webView)
+        return;
+    const URLRequest request = URLRequest::requestWithURL_cachePolicy_timeoutInterval(
+        QUrl(m_url), URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6);
+    m_webView->loadRequest(request);
+}
+
+void WebPageLoader::loadDidStart()
+{
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    if (m_activityView)
+        m_activityView->startAnimating();
+}
+
+void WebPageLoader::loadDidStop()
+{
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    if (m_activityView)
+        m_activityView->stopAnimating();
+}
