@@ -48,7 +48,10 @@ trap stop_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-"$STANDIN" --host 127.0.0.1 --port "$port" >"$LOG" 2>&1 &
+# Emptied here, not by the redirection below, which the background job may do only
+# after the first look for the "port" line: a previous run's log must not pass for it.
+: >"$LOG"
+"$STANDIN" --host 127.0.0.1 --port "$port" >>"$LOG" 2>&1 &
 standin_pid=$!
 
 # Wait until it listens (or says why it cannot).

@@ -220,19 +220,14 @@ QSqlDatabase AppDelegate::persistentStoreCoordinator()
 
 bool AppDelegate::managedObjectContext()
 {
-    if (!m_contextMade && persistentStoreCoordinator().isOpen())
-        m_contextMade = true;
-    return m_contextMade;
+    return persistentStoreCoordinator().isOpen();
 }
 
 void AppDelegate::saveContext()
 {
-    if (!managedObjectContext() || !m_contextHasChanges)
-        return;
-    QSqlDatabase db = persistentStoreCoordinator();
-    if (!db.transaction() || !db.commit())
-        logUnresolvedError(db.lastError(), db.databaseName());
-    m_contextHasChanges = false;
+    // Nothing in the app inserts or changes an entity, so the context never has changes
+    // to save: taking it opens the store (creating it the first time), and that is all.
+    managedObjectContext();
 }
 
 void AppDelegate::logUnresolvedError(const QSqlError &error, const QString &path)

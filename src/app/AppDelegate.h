@@ -78,7 +78,4 @@ private:
     const QString m_storeConnection;
     bool m_storeTried = false;
     bool m_storeOpen = false;
-    bool m_contextMade = false;
-    // Nothing in the app inserts or changes an entity, so the context never has any.
-    bool m_contextHasChanges = false;
 };

@@ -42,15 +42,6 @@ QString takeText(const QVariantMap &values, const QString &key)
     return text;
 }
 
-} // namespace
-
-QString Persistency::recordFilePath()
-{
-    return Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt");
-}
-
-namespace {
-
 QByteArray archiveRecord(const UserInfo &info)
 {
     QVariantMap values;
@@ -76,18 +67,12 @@ std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
         return std::nullopt;
 
     UserInfo info;
-    if (values->contains(kClientId))
-        info.setUClientId(takeText(*values, kClientId));
-    if (values->contains(kName))
-        info.setUName(takeText(*values, kName));
-    if (values->contains(kProtocol))
-        info.setUProtocol(takeText(*values, kProtocol));
-    if (values->contains(kSex))
-        info.setUSex(takeText(*values, kSex));
-    if (values->contains(kTel))
-        info.setUTel(takeText(*values, kTel));
-    if (values->contains(kVer))
-        info.setUVer(takeText(*values, kVer));
+    info.setUClientId(takeText(*values, kClientId));
+    info.setUName(takeText(*values, kName));
+    info.setUProtocol(takeText(*values, kProtocol));
+    info.setUSex(takeText(*values, kSex));
+    info.setUTel(takeText(*values, kTel));
+    info.setUVer(takeText(*values, kVer));
     const QVariant image = values->value(kImage);
     if (image.typeId() == QMetaType::QImage)
         info.setUCodeImg(image.value<QImage>());
@@ -98,6 +83,11 @@ std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
 }
 
 } // namespace
+
+QString Persistency::recordFilePath()
+{
+    return Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt");
+}
 
 void Persistency::decodeUserInfo(const UserInfo &info)
 {

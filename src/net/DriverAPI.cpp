@@ -57,23 +57,15 @@ bool DriverAPI::checkClientTelAndProocotolWithLimit(int limit) const
 
 void DriverAPI::fetchDataWithDictionary_withHtml(HTTPClient::JsonCompletion completion, const QString &url)
 {
-    m_httpClient.downloadDataWithDictionary_withHtml(
-        [completion = std::move(completion)](const std::optional<QJsonDocument> &reply) { completion(reply); },
-        url);
+    m_httpClient.downloadDataWithDictionary_withHtml(std::move(completion), url);
 }
 
 void DriverAPI::fetchDataWithArray_withHtml(HTTPClient::JsonCompletion completion, const QString &url)
 {
-    m_httpClient.downloadDataWithArray_withHtml(
-        [completion = std::move(completion)](const std::optional<QJsonDocument> &reply) { completion(reply); },
-        url);
+    m_httpClient.downloadDataWithArray_withHtml(std::move(completion), url);
 }
 
 void DriverAPI::fetchDriverInfoAndPic_withHtml(HTTPClient::DriversCompletion completion, const QString &url)
 {
-    m_httpClient.downloadDriverInfoAndPic_withHtml(
-        [completion = std::move(completion)](const std::optional<QList<DriverInfo>> &drivers) {
-            completion(drivers);
-        },
-        url);
+    m_httpClient.downloadDriverInfoAndPic_withHtml(std::move(completion), url);
 }

@@ -50,12 +50,6 @@ void fetchJson(const QUrl &url, HTTPClient::JsonCompletion completion)
         requestTimeoutMs());
 }
 
-const QImage &defaultDriverPicture()
-{
-    static const QImage picture = Bundle::imageNamed(QStringLiteral("driver_default.png"));
-    return picture;
-}
-
 // The photos of one nearby-driver reply, counted down as they arrive.
 struct PhotoBatch
 {
@@ -158,7 +152,7 @@ void HTTPClient::downloadDriverInfoAndPic_withHtml(DriversCompletion completion,
                         if (body && !body->isEmpty())
                             picture = QImage::fromData(*body);
                         if (picture.isNull())
-                            picture = defaultDriverPicture();
+                            picture = Bundle::imageNamed(QStringLiteral("driver_default.png"));
                         bool last = false;
                         {
                             QMutexLocker locker(&batch->lock);

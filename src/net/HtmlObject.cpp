@@ -4,6 +4,7 @@
 #include "platform/foundation/SystemLog.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <initializer_list>
 #include <utility>
 
@@ -12,23 +13,7 @@ namespace {
 // Every byte outside A-Z a-z 0-9 - . _ ~ as "%" and two upper-case hex digits.
 QString escapeValue(const QString &formatted)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = formatted.toUtf8();
-    QString out;
-    out.reserve(utf8.size() * 3);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                                || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += QLatin1Char(char(c));
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 0xF]);
-        }
-    }
-    return out;
+    return QString::fromLatin1(QUrl::toPercentEncoding(formatted));
 }
 
 // The three value formats, each escaped on its own. The settings (AgentID) go in as

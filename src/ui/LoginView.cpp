@@ -18,21 +18,20 @@
 #include "ui/Utils.h"
 
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 // The payment-QR answer may come back before the sign-in has told anyone of itself
 // (loopback answers in a millisecond; the host's callback may take longer). Its
-// "downloadCodeImg" must still follow "loginSuccess", so an early answer leaves the
-// posting to the end of the sign-in instead of waiting for it.
+// "downloadCodeImg" must still follow "loginSuccess": the sign-in, once announced, and
+// the stored answer each mark their side done, and whichever comes second posts.
 struct LoginView::SignInProgress
 {
-    QMutex mutex;
-    bool announced = false;
-    bool imageWaiting = false;
+    std::atomic<bool> oneSideDone{false};
+    // True for the side that finishes second.
+    bool finishSide() { return oneSideDone.exchange(true); }
 };
 
 namespace {
@@ -119,9 +118,6 @@ LoginView::LoginView(const QRectF &frame) : View(frame)
 LoginView::~LoginView()
 {
     m_lCodeTimer->invalidate();
-    // A view drawn translucent keeps a drawing effect that its children's destruction
-    // still consults; back at full alpha it has none.
-    m_lCodeBtn->setAlpha(1.0);
 }
 
 void LoginView::handleCodeBtnPress()
@@ -276,13 +272,7 @@ void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &t
         delegate->customLoginInSuccessDelegate();
     NotificationCenter::defaultCenter().postNotificationName(kLoginSuccessNotification);
 
-    bool imageWaiting = false;
-    {
-        QMutexLocker locker(&progress->mutex);
-        progress->announced = true;
-        imageWaiting = progress->imageWaiting;
-    }
-    if (imageWaiting)
+    if (progress->finishSide())
         postDownloadCodeImg();
 }
 
@@ -316,13 +306,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
                         current->setUCodeImg(image);
                     return stored;
                 });
-                bool postNow = stored;
-                if (stored && progress) {
-                    QMutexLocker locker(&progress->mutex);
-                    postNow = progress->announced;
-                    progress->imageWaiting = !progress->announced;
-                }
-                if (postNow)
+                if (stored && (!progress || progress->finishSide()))
                     postDownloadCodeImg();
             }
             SystemLog::log(QStringLiteral("获取支付二维码结束"));

@@ -31,7 +31,6 @@ void RatingView::setImagesDeselected_partlySelected_fullSelected_andDelegate(con
     m_width += 4;
 
     m_starRating = 0;
-    m_lastRating = 0;
 
     // List cells repeat the set-up on every reuse: the old stars would pile up under
     // the new ones, so they go first.
@@ -56,9 +55,6 @@ void RatingView::setImagesDeselected_partlySelected_fullSelected_andDelegate(con
 
 void RatingView::displayRating(int rating)
 {
-    for (ImageView *star : m_s)
-        if (star)
-            star->setImage(m_unselectedImage);
     for (int k = 1; k <= 5; ++k) {
         ImageView *star = m_s[k - 1];
         if (!star)
@@ -67,9 +63,10 @@ void RatingView::displayRating(int rating)
             star->setImage(m_fullySelectedImage);
         else if (rating == 2 * k - 1)
             star->setImage(m_partlySelectedImage);
+        else
+            star->setImage(m_unselectedImage);
     }
     m_starRating = rating;
-    m_lastRating = rating;
     if (RatingViewDelegate *d = m_viewDelegate.get())
         d->ratingChanged(float(rating));
 }
@@ -91,7 +88,8 @@ void RatingView::rateTouchAt(const QPointF &point)
     const double x = point.x();
     const int n = levelForTouchAt(x, m_width);
     SystemLog::log(QString::asprintf("*** newrating：%d ; width:%f ;ptx：%f", n, m_width, x));
-    if (n >= 0 && n <= 10 && n != m_lastRating)
+    // A drag within one half star rates once.
+    if (n != m_starRating)
         displayRating(n);
 }
 

@@ -68,7 +68,6 @@ private:
     Image m_fullySelectedImage;
     WeakDelegate<RatingViewDelegate> m_viewDelegate;
     int m_starRating = 0;
-    int m_lastRating = 0;
     double m_height = 0;
     double m_width = 0;
 };

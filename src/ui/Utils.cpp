@@ -5,22 +5,15 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStringDecoder>
-#include <QThread>
-#include <QEventLoop>
-#include <QTimer>
 #include <QUrl>
-#include <memory>
 #include <optional>
 
 namespace {
 
-// NSString's reading of a reply: invalid UTF-8 gives no text at all, an empty body
+// The phone's reading of a reply: invalid UTF-8 gives no text at all, an empty body
 // gives the empty text.
 QString strictUtf8(const std::optional<QByteArray> &data)
 {
@@ -40,36 +33,6 @@ QString loggedReply(const std::optional<QByteArray> &data)
     const QString text = strictUtf8(data);
     SystemLog::log(text.isNull() ? QStringLiteral("(null)") : text);
     return text;
-}
-
-// One POST on a thread of its own, so that the caller blocks without running an
-// event loop itself; the URL session speaks only GET.
-std::optional<QByteArray> postSynchronously(const QUrl &url, const QByteArray &body, int timeoutMs)
-{
-    std::optional<QByteArray> result;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-        std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        timer.start(timeoutMs);
-        if (!reply->isFinished())
-            loop.exec();
-        // A reply from the server, whatever its status, counts; a transport failure does not.
-        const QNetworkReply::NetworkError error = reply->error();
-        const bool transportFailure =
-            error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-        if (!transportFailure)
-            result = reply->readAll();
-    }));
-    thread->start();
-    thread->wait();
-    return result;
 }
 
 } // namespace
@@ -156,7 +119,7 @@ QString Utils::getHtmlContentWithPostSync_constantString(const QString &url, con
     const QUrl requestUrl(url, QUrl::StrictMode);
     std::optional<QByteArray> data;
     if (requestUrl.isValid())
-        data = postSynchronously(requestUrl, body.toUtf8(), SyncRequestTimeoutMs);
+        data = UrlSession::sharedSession().sendSynchronousPost(requestUrl, body.toUtf8(), SyncRequestTimeoutMs);
     return loggedReply(data);
 }
 

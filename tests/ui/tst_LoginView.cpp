@@ -4,6 +4,7 @@
 // hear of it, and the payment QR code that follows.
 #include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
+#include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -114,7 +115,7 @@ public:
     }
 };
 
-// Thread-safe list of what was said and posted, in order.
+// Thread-safe list of what was posted, in order.
 class Recorder
 {
 public:
@@ -129,22 +130,6 @@ public:
         return m_entries;
     }
     bool contains(const QString &entry) const { return entries().contains(entry); }
-    bool anyStartsWith(const QString &prefix) const
-    {
-        for (const QString &e : entries()) {
-            if (e.startsWith(prefix))
-                return true;
-        }
-        return false;
-    }
-    QString firstStartingWith(const QString &prefix) const
-    {
-        for (const QString &e : entries()) {
-            if (e.startsWith(prefix))
-                return e;
-        }
-        return QString();
-    }
     void clear()
     {
         QMutexLocker lock(&m_mutex);
@@ -189,6 +174,16 @@ QString scanQRCode(const QImage &code)
     return QString::fromUtf8(out);
 }
 
+// The first log line that starts with the prefix; null when none does.
+QString firstStartingWith(const QStringList &lines, const QString &prefix)
+{
+    for (const QString &line : lines) {
+        if (line.startsWith(prefix))
+            return line;
+    }
+    return QString();
+}
+
 QImage comparable(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32);
@@ -204,7 +199,7 @@ private:
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
     std::shared_ptr<FakeServer> m_server;
-    Recorder m_log;
+    std::unique_ptr<LogCapture> m_log;
     Recorder m_events;
     QPointer<HostViewController> m_host;
 
@@ -221,7 +216,7 @@ private:
 
     bool waitForLog(const QString &prefix, int timeoutMs = 10000)
     {
-        return QTest::qWaitFor([&] { return m_log.anyStartsWith(prefix); }, timeoutMs);
+        return QTest::qWaitFor([&] { return !firstStartingWith(m_log->lines(), prefix).isNull(); }, timeoutMs);
     }
 
     // Gets a code as the customer does: number typed, button tapped, reply handled.
@@ -278,9 +273,8 @@ private slots:
         m_server = std::make_shared<FakeServer>();
         std::shared_ptr<FakeServer> server = m_server;
         UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &url) { return server->answer(url); });
-        m_log.clear();
+        m_log = std::make_unique<LogCapture>();
         m_events.clear();
-        SystemLog::setSinkForTesting([this](const QString &line) { m_log.add(line); });
         for (const QString &name : {kLoginSuccessNotification, kDownloadCodeImgNotification})
             NotificationCenter::defaultCenter().addObserver(this, name,
                                                             [this](const Notification &n) { m_events.add(n.name); });
@@ -295,7 +289,7 @@ private slots:
         UiTestDriver::waitForMainQueue();
         delete m_host;
         NotificationCenter::defaultCenter().removeObserver(this);
-        SystemLog::setSinkForTesting(nullptr);
+        m_log.reset();
         UrlSession::sharedSession().setInterceptorForTesting(nullptr);
         ProgressHUD::dismiss();
         m_clock.reset();
@@ -379,12 +373,12 @@ private slots:
         ProgressMessages::dismissSuccessMsg(QStringLiteral("登录成功"));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录成功"));
-        QVERIFY(!m_log.contains(QStringLiteral("dismissErrorMsg: called")));
+        QVERIFY(!m_log->lines().contains(QStringLiteral("dismissErrorMsg: called")));
 
         ProgressMessages::dismissErrorMsg(QStringLiteral("号码不完整"));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("号码不完整"));
-        QCOMPARE(m_log.entries(), QStringList{QStringLiteral("dismissErrorMsg: called")});
+        QCOMPARE(m_log->lines(), QStringList{QStringLiteral("dismissErrorMsg: called")});
     }
 
     void fieldChecks_data()
@@ -433,7 +427,7 @@ private slots:
         } else {
             QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
             QCOMPARE(ProgressHUD::currentStatus(), refusal);
-            QVERIFY(m_log.contains(QStringLiteral("dismissErrorMsg: called")));
+            QVERIFY(m_log->lines().contains(QStringLiteral("dismissErrorMsg: called")));
             UiTestDriver::waitForMainQueue();
             QCOMPARE(m_server->count(), 0);
         }
@@ -481,7 +475,7 @@ private slots:
         QCOMPARE(urls.size(), 1);
         QCOMPARE(urls.first().query(QUrl::FullyEncoded), QStringLiteral("clientTel=%1&agentID=%2").arg(kTel, AgentID));
         if (!answered)
-            QCOMPARE(m_log.firstStartingWith(QStringLiteral("获取登陆验证码 = ")),
+            QCOMPARE(firstStartingWith(m_log->lines(), QStringLiteral("获取登陆验证码 = ")),
                      QStringLiteral("获取登陆验证码 = (null)"));
 
         if (sent) {
@@ -559,7 +553,7 @@ private slots:
         p->lPhoneField()->setText(kTel);
         p->handleCodeBtnPress();
         p->handleCodeBtnPress();
-        QTRY_COMPARE(m_log.entries().filter(QStringLiteral("获取登陆验证码 = ")).size(), 2);
+        QTRY_COMPARE(m_log->lines().filter(QStringLiteral("获取登陆验证码 = ")).size(), 2);
         QCOMPARE(codeBtnTitle(p), QStringLiteral("59"));
         m_clock->advance(30 * 1000);
         QCOMPARE(codeBtnTitle(p), QStringLiteral("29"));
@@ -634,7 +628,7 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录中"));
         QVERIFY(waitForLog(QStringLiteral("登录 = ")));
-        QVERIFY(m_log.contains(QStringLiteral("登录结束")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("登录结束")));
 
         QCOMPARE(m_server->urls(QStringLiteral("login.do")).first().query(QUrl::FullyEncoded),
                  QStringLiteral("clientTel=%1&captcha=%2&agentID=%3").arg(kTel, kSmsCode, AgentID));
@@ -724,11 +718,11 @@ private slots:
                  QStringLiteral("ver=0.000000&clientTel=%1&protocol=%2&agentID=%3").arg(kTel, kToken, AgentID));
 
         // The log says what happened and never shows a secret.
-        QVERIFY(m_log.anyStartsWith(QStringLiteral("获取支付二维码 URL = http://")));
-        QVERIFY(m_log.firstStartingWith(QStringLiteral("获取支付二维码 URL = ")).contains(QStringLiteral("ver=0.000000")));
-        QVERIFY(m_log.anyStartsWith(QStringLiteral("登录 = {")));
-        QVERIFY(m_log.contains(QStringLiteral("登录结束")));
-        for (const QString &line : m_log.entries()) {
+        QVERIFY(!firstStartingWith(m_log->lines(), QStringLiteral("获取支付二维码 URL = http://")).isNull());
+        QVERIFY(firstStartingWith(m_log->lines(), QStringLiteral("获取支付二维码 URL = ")).contains(QStringLiteral("ver=0.000000")));
+        QVERIFY(!firstStartingWith(m_log->lines(), QStringLiteral("登录 = {")).isNull());
+        QVERIFY(m_log->lines().contains(QStringLiteral("登录结束")));
+        for (const QString &line : m_log->lines()) {
             QVERIFY2(!line.contains(kToken), qPrintable(line));
             QVERIFY2(!line.contains(kSmsCode), qPrintable(line));
             QVERIFY2(!line.contains(kPayCode), qPrintable(line));
@@ -927,7 +921,7 @@ private slots:
         QVERIFY(standIn.queries(QStringLiteral("accountQRCode.do")).first().startsWith("ver=0.000000&"));
         for (const StandInRequest &r : standIn.requests())
             QVERIFY2(r.rejection.isEmpty(), qPrintable(r.operation + QStringLiteral(": ") + r.rejection));
-        for (const QString &line : m_log.entries()) {
+        for (const QString &line : m_log->lines()) {
             QVERIFY2(!line.contains(record->uProtocol()), qPrintable(line));
             QVERIFY2(!line.contains(payCode), qPrintable(line));
         }

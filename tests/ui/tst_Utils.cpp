@@ -4,6 +4,7 @@
 #include "core/ClosedPort.h"
 #include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"
+#include "core/VirtualClockScope.h"
 #include "platform/foundation/Clock.h"
 #include "ui/Utils.h"
 
@@ -111,14 +112,13 @@ private slots:
     void timeTextUsesCalendarYearAnd24HourClock()
     {
         // 29 December 2025 is in the first week of 2026; 21 o'clock is 09 on a 12-hour clock.
-        Clock::useVirtualTime(QDateTime(QDate(2025, 12, 29), QTime(21, 5, 7, 9), Qt::LocalTime));
+        VirtualClockScope clock(QDateTime(QDate(2025, 12, 29), QTime(21, 5, 7, 9), Qt::LocalTime));
         LogCapture log;
         const QString text = Utils::getTimeNow();
         const QStringList lines = log.lines();
         QCOMPARE(text, QStringLiteral("2025-12-29 21:05:07:009"));
         QCOMPARE(lines, QStringList{text});
         QCOMPARE(Utils::getCurrentTimeLong(), Clock::now());
-        Clock::useRealTime();
     }
 
     void syncGet_data()

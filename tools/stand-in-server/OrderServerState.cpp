@@ -44,6 +44,12 @@ QStringList splitIDs(const QString &ids)
     return ids.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
+// The result codes that the client compares as texts.
+QJsonDocument textResult(const char *code)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("result"), QString::fromLatin1(code)}});
+}
+
 } // namespace
 
 OrderServerState::OrderServerState(const OrderServerSettings &settings)
@@ -90,12 +96,6 @@ void OrderServerState::setLifeTimings(const OrderLifeTimings &t)
     m_settings.life = t;
 }
 
-void OrderServerState::setCodeLifetime(qint64 ms)
-{
-    QMutexLocker lock(&m_mutex);
-    m_settings.codeLifetimeMs = ms;
-}
-
 void OrderServerState::setDailyOrderLimit(int n)
 {
     QMutexLocker lock(&m_mutex);
@@ -122,19 +122,21 @@ void OrderServerState::setVersion(int verCode, const QString &verName, const QSt
     m_verNumber = number;
 }
 
+bool OrderServerState::nextAsText()
+{
+    return m_settings.valueStyle == ValueStyle::Texts
+           || (m_settings.valueStyle == ValueStyle::Alternate && (m_vary++ % 2) == 1);
+}
+
 QJsonValue OrderServerState::vint(qint64 v)
 {
-    const bool asText = m_settings.valueStyle == ValueStyle::Texts
-                        || (m_settings.valueStyle == ValueStyle::Alternate && (m_vary++ % 2) == 1);
-    return asText ? QJsonValue(QString::number(v)) : QJsonValue(double(v));
+    return nextAsText() ? QJsonValue(QString::number(v)) : QJsonValue(double(v));
 }
 
 QJsonValue OrderServerState::vfloat(double v, int decimals)
 {
-    const bool asText = m_settings.valueStyle == ValueStyle::Texts
-                        || (m_settings.valueStyle == ValueStyle::Alternate && (m_vary++ % 2) == 1);
     const double scale = std::pow(10.0, decimals);
-    return asText ? QJsonValue(QString::number(v, 'f', decimals)) : QJsonValue(std::round(v * scale) / scale);
+    return nextAsText() ? QJsonValue(QString::number(v, 'f', decimals)) : QJsonValue(std::round(v * scale) / scale);
 }
 
 QString OrderServerState::randomDigits(int n)
@@ -196,8 +198,7 @@ OrderServerState::Customer *OrderServerState::byToken(const QString &token)
 
 void OrderServerState::addMovement(Customer &c, const QString &type, qint64 cents, qint64 at)
 {
-    const qint64 before = c.movements.isEmpty() ? 0 : c.movements.last().cashAfter;
-    c.movements.append({type, cents, wallAt(at), before + cents});
+    c.movements.append({type, cents, wallAt(at), c.cash() + cents});
 }
 
 QString OrderServerState::smsCode(const QString &tel) const
@@ -277,7 +278,7 @@ void OrderServerState::populateAround(double lat, double lon)
             const qint64 key = i * 100000 + j;
             if (m_populatedCells.contains(key))
                 continue;
-            m_populatedCells.insert(key, true);
+            m_populatedCells.insert(key);
             // Each cell's drivers follow from the seed and the cell alone.
             std::mt19937 cell(m_settings.seed ^ quint32(i * 73856093) ^ quint32(j * 19349663));
             std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -309,32 +310,6 @@ void OrderServerState::populateAround(double lat, double lon)
     }
 }
 
-QStringList OrderServerState::driversNear(double lat, double lon)
-{
-    QMutexLocker lock(&m_mutex);
-    populateAround(lat, lon);
-    QList<QPair<double, QString>> near;
-    for (const Driver &d : m_drivers) {
-        const double m = Gazetteer::distanceMetres(lat, lon, d.lat, d.lon);
-        if (m <= 2000)
-            near.append({m, d.bh});
-    }
-    std::sort(near.begin(), near.end());
-    QStringList out;
-    for (const auto &p : near)
-        out.append(p.second);
-    return out;
-}
-
-bool OrderServerState::setDriverPhotoPath(const QString &driverBh, const QString &path)
-{
-    QMutexLocker lock(&m_mutex);
-    Driver *d = driver(driverBh);
-    if (d)
-        d->photoPath = path;
-    return d;
-}
-
 bool OrderServerState::setDriverBusy(const QString &driverBh, bool busy)
 {
     QMutexLocker lock(&m_mutex);
@@ -349,7 +324,7 @@ QJsonObject OrderServerState::driverRow(const Driver &d, double fromLat, double 
     QJsonObject o;
     o.insert(QStringLiteral("driverBh"), d.bh);
     o.insert(QStringLiteral("driverName"), d.name);
-    o.insert(QStringLiteral("driverStatus"), vint(d.offDuty || !d.orderID.isEmpty() ? 2 : 1));
+    o.insert(QStringLiteral("driverStatus"), vint(isFree(d) ? 1 : 2));
     o.insert(QStringLiteral("driverLevel"), vfloat(d.level, 1));
     o.insert(QStringLiteral("drivingExper"), QStringLiteral("%1年").arg(d.years));
     o.insert(QStringLiteral("daijiaCount"), vint(d.jobs));
@@ -373,12 +348,29 @@ bool OrderServerState::orderIsCurrent(const Order &o) const
     return o.phase != OrderPhase::Finished && o.phase != OrderPhase::Cancelled;
 }
 
+// A driver is named on an order only once it has taken it.
+bool OrderServerState::isServing(const Driver &d) const
+{
+    for (const Order &o : m_orders)
+        if (o.driverBh == d.bh && orderIsCurrent(o))
+            return true;
+    return false;
+}
+
+OrderServerState::Order *OrderServerState::order(const QString &id)
+{
+    for (Order &o : m_orders)
+        if (o.id == id)
+            return &o;
+    return nullptr;
+}
+
 void OrderServerState::take(Order &o, qint64 at)
 {
     Driver *d = nullptr;
     if (o.oneKey) {
         d = driver(o.requestedBh);
-        if (!d || d->offDuty || !d->orderID.isEmpty()) {
+        if (!d || !isFree(*d)) {
             o.phase = OrderPhase::Refused;
             o.phaseSinceMs = at;
             log(QStringLiteral("order %1 refused: driver %2 is busy").arg(o.id, o.requestedBh));
@@ -388,7 +380,7 @@ void OrderServerState::take(Order &o, qint64 at)
         populateAround(o.lat, o.lon);
         double best = 0;
         for (Driver &c : m_drivers) {
-            if (c.offDuty || !c.orderID.isEmpty())
+            if (!isFree(c))
                 continue;
             const double m = Gazetteer::distanceMetres(o.lat, o.lon, c.lat, c.lon);
             if (!d || m < best) {
@@ -399,7 +391,6 @@ void OrderServerState::take(Order &o, qint64 at)
         if (!d)
             return; // stays dispatching until a driver is free
     }
-    d->orderID = o.id;
     o.driverBh = d->bh;
     o.driverFromLat = d->lat;
     o.driverFromLon = d->lon;
@@ -413,14 +404,12 @@ void OrderServerState::finish(Order &o, qint64 at)
     o.phase = OrderPhase::Finished;
     o.phaseSinceMs = at;
     o.closedMs = at;
-    o.endTime = wallAt(at);
     const GazetteerEntry &end = Gazetteer::entries().at(int(m_rng() % Gazetteer::entries().size()));
     o.endAddress = Gazetteer::formattedAddress(end.lat, end.lon);
-    const qint64 minutes = o.serviceTime.isValid() ? qMax<qint64>(0, o.serviceTime.secsTo(o.endTime) / 60) : 0;
+    const qint64 minutes = o.serviceTime.isValid() ? qMax<qint64>(0, o.serviceTime.secsTo(wallAt(at)) / 60) : 0;
     const qint64 cents = 3900 + 100 * qMin<qint64>(minutes, 200) + 100 * qint64(m_rng() % 20);
     o.totalPrice = money(cents);
     if (Driver *d = driver(o.driverBh)) {
-        d->orderID.clear();
         d->jobs += 1;
         d->lat = end.lat;
         d->lon = end.lon;
@@ -506,43 +495,35 @@ OrderPhase OrderServerState::orderPhase(const QString &orderID) const
 {
     QMutexLocker lock(&m_mutex);
     const_cast<OrderServerState *>(this)->catchUp();
-    for (const Order &o : m_orders)
-        if (o.id == orderID)
-            return o.phase;
-    return OrderPhase::Unknown;
+    const Order *o = order(orderID);
+    return o ? o->phase : OrderPhase::Unknown;
 }
 
 QString OrderServerState::orderDriver(const QString &orderID) const
 {
     QMutexLocker lock(&m_mutex);
-    for (const Order &o : m_orders)
-        if (o.id == orderID)
-            return o.driverBh;
-    return QString();
+    const Order *o = order(orderID);
+    return o ? o->driverBh : QString();
 }
 
 bool OrderServerState::advanceOrder(const QString &orderID)
 {
     QMutexLocker lock(&m_mutex);
     catchUp();
-    for (Order &o : m_orders)
-        if (o.id == orderID)
-            return step(o, nowMs());
-    return false;
+    Order *o = order(orderID);
+    return o && step(*o, nowMs());
 }
 
 bool OrderServerState::refuseOrder(const QString &orderID)
 {
     QMutexLocker lock(&m_mutex);
     catchUp();
-    for (Order &o : m_orders) {
-        if (o.id == orderID && o.phase == OrderPhase::Dispatching) {
-            o.phase = OrderPhase::Refused;
-            o.phaseSinceMs = nowMs();
-            return true;
-        }
-    }
-    return false;
+    Order *o = order(orderID);
+    if (!o || o->phase != OrderPhase::Dispatching)
+        return false;
+    o->phase = OrderPhase::Refused;
+    o->phaseSinceMs = nowMs();
+    return true;
 }
 
 QJsonObject OrderServerState::orderRow(const Order &o)
@@ -593,7 +574,7 @@ QJsonDocument OrderServerState::versionFile(const QString &baseUrl)
     return QJsonDocument(o);
 }
 
-QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Query &q)
+QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const WireQuery &q)
 {
     using O = QJsonObject;
     using A = QJsonArray;
@@ -605,12 +586,12 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
 
     if (op == QLatin1String("captcha.do")) {
         if (!isPhone(tel))
-            return QJsonDocument(O{{QStringLiteral("result"), QStringLiteral("0")}});
+            return textResult("0");
         Customer &c = customerFor(tel);
         c.code = randomDigits(4);
         c.codeSentMs = now;
         log(QStringLiteral("SMS code for %1: %2 (valid %3 s)").arg(tel, c.code).arg(m_settings.codeLifetimeMs / 1000));
-        return QJsonDocument(O{{QStringLiteral("result"), QStringLiteral("1")}});
+        return textResult("1");
     }
     if (op == QLatin1String("login.do")) {
         auto it = m_customers.find(tel);
@@ -679,12 +660,10 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
         QStringList statuses;
         for (const QString &id : splitIDs(q.value(QStringLiteral("orderIDs")))) {
             QString s = QStringLiteral("0");
-            for (const Order &o : m_orders) {
-                if (o.id != id || o.tel != c->tel)
-                    continue;
-                if (o.phase == OrderPhase::Refused || o.phase == OrderPhase::Cancelled)
+            if (const Order *o = order(id); o && o->tel == c->tel) {
+                if (o->phase == OrderPhase::Refused || o->phase == OrderPhase::Cancelled)
                     s = QStringLiteral("2");
-                else if (o.phase != OrderPhase::Dispatching)
+                else if (o->phase != OrderPhase::Dispatching)
                     s = QStringLiteral("1");
             }
             statuses.append(s);
@@ -703,10 +682,8 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
     if (!c) {
         if (listReply)
             return QJsonDocument(A());
-        if (op == QLatin1String("checkInvitationCode.do"))
-            return QJsonDocument(O{{QStringLiteral("result"), QStringLiteral("0")}});
-        if (op == QLatin1String("orderInfo.do"))
-            return QJsonDocument(O{{QStringLiteral("result"), QStringLiteral("0")}});
+        if (op == QLatin1String("checkInvitationCode.do") || op == QLatin1String("orderInfo.do"))
+            return textResult("0");
         // clientInfo.do counts 0 as success, so its refusal is another number.
         return result(op == QLatin1String("clientInfo.do") ? -1 : 0);
     }
@@ -789,16 +766,14 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
         QStringList statuses;
         for (const QString &id : splitIDs(q.value(QStringLiteral("orderIDs")))) {
             QString s = QStringLiteral("0");
-            for (Order &o : m_orders) {
-                if (o.id != id || o.tel != c->tel)
-                    continue;
-                if (o.phase == OrderPhase::Dispatching || o.phase == OrderPhase::Refused) {
-                    o.phase = OrderPhase::Cancelled;
-                    o.phaseSinceMs = now;
-                    o.closedMs = now;
-                    log(QStringLiteral("order %1 cancelled").arg(o.id));
+            if (Order *o = order(id); o && o->tel == c->tel) {
+                if (o->phase == OrderPhase::Dispatching || o->phase == OrderPhase::Refused) {
+                    o->phase = OrderPhase::Cancelled;
+                    o->phaseSinceMs = now;
+                    o->closedMs = now;
+                    log(QStringLiteral("order %1 cancelled").arg(o->id));
                 }
-                s = o.phase == OrderPhase::Cancelled ? QStringLiteral("2") : QStringLiteral("1");
+                s = o->phase == OrderPhase::Cancelled ? QStringLiteral("2") : QStringLiteral("1");
             }
             statuses.append(s);
         }
@@ -806,13 +781,11 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
                                {QStringLiteral("orderIDsStatus"), statuses.join(QLatin1Char(','))}});
     }
     if (op == QLatin1String("hiddenOrder.do")) {
-        for (Order &o : m_orders) {
-            if (o.id == q.value(QStringLiteral("orderID")) && o.tel == c->tel && !orderIsCurrent(o)) {
-                o.hidden = true;
-                return result(1);
-            }
-        }
-        return result(0);
+        Order *o = order(q.value(QStringLiteral("orderID")));
+        if (!o || o->tel != c->tel || orderIsCurrent(*o))
+            return result(0);
+        o->hidden = true;
+        return result(1);
     }
     if (op == QLatin1String("reservedOrderList.do")) {
         A accepted, dispatching;
@@ -863,7 +836,7 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
             const Order &o = *past.at(i);
             O r{{QStringLiteral("orderID"), o.id},
                 {QStringLiteral("startAddress"), o.startAddress},
-                {QStringLiteral("daijiaTime"), (o.serviceTime.isValid() ? o.serviceTime : o.created).toString(kTimeFormat)},
+                {QStringLiteral("daijiaTime"), o.begun().toString(kTimeFormat)},
                 {QStringLiteral("driverStatus"), o.phase == OrderPhase::Finished ? QStringLiteral("2") : QStringLiteral("0")}};
             if (const Driver *d = driver(o.driverBh)) {
                 r.insert(QStringLiteral("driverName"), d->name);
@@ -887,33 +860,28 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
         return QJsonDocument(list);
     }
     if (op == QLatin1String("submitEvaluate.do")) {
-        for (Order &o : m_orders) {
-            if (o.id != q.value(QStringLiteral("orderID")) || o.tel != c->tel)
-                continue;
-            if (o.phase != OrderPhase::Finished || !o.evaluationTime.isEmpty())
-                return result(0);
-            o.evaluation = q.value(QStringLiteral("content"));
-            o.evaluationTime = wallAt(now).toString(kTimeFormat);
-            if (Driver *d = driver(o.driverBh))
-                d->evaluations.prepend({qBound(0, q.value(QStringLiteral("score")).toInt(), 10), c->tel,
-                                        wallAt(now).toString(kDateFormat), o.evaluation});
-            log(QStringLiteral("order %1 evaluated").arg(o.id));
-            return result(1);
-        }
-        return result(0);
+        Order *o = order(q.value(QStringLiteral("orderID")));
+        if (!o || o->tel != c->tel || o->phase != OrderPhase::Finished || !o->evaluationTime.isEmpty())
+            return result(0);
+        o->evaluation = q.value(QStringLiteral("content"));
+        o->evaluationTime = wallAt(now).toString(kTimeFormat);
+        if (Driver *d = driver(o->driverBh))
+            d->evaluations.prepend({qBound(0, q.value(QStringLiteral("score")).toInt(), 10), c->tel,
+                                    wallAt(now).toString(kDateFormat), o->evaluation});
+        log(QStringLiteral("order %1 evaluated").arg(o->id));
+        return result(1);
     }
     if (op == QLatin1String("orderInfo.do")) {
-        for (const Order &o : m_orders) {
-            if (o.id != q.value(QStringLiteral("orderID")) || o.tel != c->tel)
-                continue;
+        if (const Order *found = order(q.value(QStringLiteral("orderID"))); found && found->tel == c->tel) {
+            const Order &o = *found;
             const Driver *d = driver(o.driverBh);
             return QJsonDocument(O{
                 {QStringLiteral("result"), QStringLiteral("1")},
                 {QStringLiteral("orderID"), o.id},
                 {QStringLiteral("startAddress"), o.startAddress},
                 {QStringLiteral("endAddress"), o.endAddress},
-                {QStringLiteral("daijiaTime"), (o.serviceTime.isValid() ? o.serviceTime : o.created).toString(kTimeFormat)},
-                {QStringLiteral("endTime"), o.endTime.isValid() ? o.endTime.toString(kTimeFormat) : QStringLiteral("")},
+                {QStringLiteral("daijiaTime"), o.begun().toString(kTimeFormat)},
+                {QStringLiteral("endTime"), o.phase == OrderPhase::Finished ? wallAt(o.closedMs).toString(kTimeFormat) : QStringLiteral("")},
                 {QStringLiteral("driverName"), d ? d->name : QStringLiteral("")},
                 {QStringLiteral("agentName"), QStringLiteral("Verolt代驾服务有限公司")},
                 {QStringLiteral("totalPrice"), o.totalPrice.isNull() ? QStringLiteral("0.00") : o.totalPrice},
@@ -921,7 +889,7 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
                 {QStringLiteral("evaluationtime"), o.evaluationTime.isNull() ? QStringLiteral("") : o.evaluationTime},
             });
         }
-        return QJsonDocument(O{{QStringLiteral("result"), QStringLiteral("0")}});
+        return textResult("0");
     }
     if (op == QLatin1String("getInvitationCode.do")) {
         if (!m_settings.invitationsOpen)
@@ -932,39 +900,38 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
     }
     if (op == QLatin1String("checkInvitationCode.do")) {
         const QString code = q.value(QStringLiteral("invitationCode")).trimmed().toUpper();
-        auto answerText = [](const char *r) { return QJsonDocument(O{{QStringLiteral("result"), QString::fromLatin1(r)}}); };
         if (!m_settings.invitationsOpen)
-            return answerText("11");
+            return textResult("11");
         if (!c->activatedBy.isEmpty())
-            return answerText("12");
+            return textResult("12");
         if (code == c->inviteCode)
-            return answerText("14");
+            return textResult("14");
         Customer *owner = nullptr;
         for (Customer &o : m_customers)
             if (o.inviteCode == code)
                 owner = &o;
         if (!owner)
-            return answerText("15");
+            return textResult("15");
         if (owner->invitees >= m_settings.inviteesPerCode)
-            return answerText("13");
+            return textResult("13");
         owner->invitees += 1;
         c->activatedBy = owner->tel;
         addMovement(*c, QStringLiteral("邀请奖励"), 1000, now);
         addMovement(*owner, QStringLiteral("邀请奖励"), 1000, now);
-        return answerText("1");
+        return textResult("1");
     }
     if (op == QLatin1String("AdviceBack.do")) {
         const QString content = q.value(QStringLiteral("adviceContent"));
         if (content.isEmpty())
             return result(0);
-        c->feedback.append({content, wallAt(now), QString(), now});
+        c->feedback.append({content, QString(), now});
         return result(1);
     }
     if (op == QLatin1String("AdviceBackList.do")) {
         A list;
         for (auto it = c->feedback.crbegin(); it != c->feedback.crend(); ++it)
             list.append(O{{QStringLiteral("content"), it->content},
-                          {QStringLiteral("createdate"), it->created.toString(kTimeFormat)},
+                          {QStringLiteral("createdate"), wallAt(it->createdMs).toString(kTimeFormat)},
                           {QStringLiteral("response"), it->response.isNull() ? QStringLiteral("") : it->response},
                           {QStringLiteral("status"), it->response.isEmpty() ? QStringLiteral("已提交") : QStringLiteral("已处理")}});
         return QJsonDocument(list);
@@ -972,7 +939,7 @@ QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const Qu
     if (op == QLatin1String("accountInfo.do")) {
         return QJsonDocument(O{{QStringLiteral("result"), vint(1)},
                                {QStringLiteral("fakaTime"), c->created.toString(kDateFormat)},
-                               {QStringLiteral("cash"), money(c->movements.isEmpty() ? 0 : c->movements.last().cashAfter)}});
+                               {QStringLiteral("cash"), money(c->cash())}});
     }
     if (op == QLatin1String("getIdentifying.do"))
         return result(1);

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -66,7 +67,6 @@ public:
 
     // Settings that tests change on the way.
     void setLifeTimings(const OrderLifeTimings &t);
-    void setCodeLifetime(qint64 ms);
     void setDailyOrderLimit(int n);
     void setInvitationsOpen(bool open);
     void setValueStyle(ValueStyle s);
@@ -94,8 +94,6 @@ public:
     bool refuseOrder(const QString &orderID);  // dispatching -> refused
 
     // Drivers.
-    QStringList driversNear(double lat, double lon); // generates them on first need
-    bool setDriverPhotoPath(const QString &driverBh, const QString &path);
     bool setDriverBusy(const QString &driverBh, bool busy);
 
 private:
@@ -109,7 +107,6 @@ private:
     struct Feedback
     {
         QString content;
-        QDateTime created;
         QString response;
         qint64 createdMs;
     };
@@ -122,6 +119,8 @@ private:
         QList<Movement> movements; // oldest first
         QList<Feedback> feedback;  // oldest first
         QDateTime created;
+
+        qint64 cash() const { return movements.isEmpty() ? 0 : movements.last().cashAfter; }
     };
     struct Evaluation
     {
@@ -136,7 +135,6 @@ private:
         qint64 jobs;
         double lat, lon;
         bool offDuty = false; // busy without an order of ours
-        QString orderID;      // the order it is serving
         QList<Evaluation> evaluations; // newest first
     };
     struct Order
@@ -146,14 +144,16 @@ private:
         bool oneKey = false, hidden = false;
         OrderPhase phase = OrderPhase::Dispatching;
         qint64 phaseSinceMs = 0;
-        qint64 closedMs = 0;
+        qint64 closedMs = 0; // finished or cancelled
         double lat = 0, lon = 0, driverFromLat = 0, driverFromLon = 0;
-        QDateTime created, serviceTime, endTime;
+        QDateTime created, serviceTime;
         int minutesAhead = 0;
+
+        // When the drive began, or when it was ordered while it has not.
+        QDateTime begun() const { return serviceTime.isValid() ? serviceTime : created; }
     };
 
-    using Query = WireQuery;
-    QJsonDocument answerLocked(const OperationForm &form, const Query &q);
+    QJsonDocument answerLocked(const OperationForm &form, const WireQuery &q);
     Customer *authorised(const QString &tel, const QString &token);
     Customer *byToken(const QString &token);
     Customer &customerFor(const QString &tel);
@@ -164,8 +164,13 @@ private:
     QDateTime wallAt(qint64 ms) const;
     QString nextOrderID();
     Driver *driver(const QString &bh);
+    bool isServing(const Driver &d) const;
+    bool isFree(const Driver &d) const { return !d.offDuty && !isServing(d); }
+    Order *order(const QString &id);
+    const Order *order(const QString &id) const { return const_cast<OrderServerState *>(this)->order(id); }
     void populateAround(double lat, double lon);
     void addMovement(Customer &c, const QString &type, qint64 cents, qint64 at);
+    bool nextAsText();
     QJsonValue vint(qint64 v);
     QJsonValue vfloat(double v, int decimals);
     QString randomDigits(int n);
@@ -189,6 +194,6 @@ private:
     QString m_verName, m_verNumber = QStringLiteral("3.15");
     QHash<QString, Customer> m_customers;
     std::deque<Driver> m_drivers; // references stay valid as drivers are added
-    QHash<qint64, bool> m_populatedCells;
+    QSet<qint64> m_populatedCells;
     QList<Order> m_orders; // oldest first
 };

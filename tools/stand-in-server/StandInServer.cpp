@@ -7,13 +7,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 
 #include <httplib.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -47,6 +50,35 @@ Answer textAnswer(int status, const QString &text, const QByteArray &type = "tex
     a.body = text.toUtf8();
     a.contentType = type;
     return a;
+}
+
+Answer notFoundPage()
+{
+    return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
+}
+
+// Where a request goes. The answer is made only when called: after a slow fault's
+// wait, so that the operation takes effect once and its answer shows the state as it
+// is when it goes out.
+struct Route
+{
+    QString operation = QStringLiteral("unknown");
+    QStringList faultKeys;
+    QString rejection; // why the request is refused; its answer is then the refusal
+    std::function<Answer()> answer;
+};
+
+Route refused(Route r, const QString &why, const Answer &refusal)
+{
+    r.rejection = why;
+    r.answer = [refusal] { return refusal; };
+    return r;
+}
+
+Route answered(Route r, const Answer &a)
+{
+    r.answer = [a] { return a; };
+    return r;
 }
 
 QString phaseName(OrderPhase p)
@@ -106,6 +138,15 @@ struct StandInServer::Private
             p(stamped);
     }
 
+    void setFault(const QString &operation, const Fault &fault)
+    {
+        QMutexLocker lock(&mutex);
+        if (fault.mode == FaultMode::None)
+            faults.remove(operation);
+        else
+            faults.insert(operation, fault);
+    }
+
     std::optional<Fault> takeFault(const QStringList &keys)
     {
         QMutexLocker lock(&mutex);
@@ -129,8 +170,7 @@ struct StandInServer::Private
     }
 
     void handle(const httplib::Request &req, httplib::Response &res);
-    Answer answerFor(const QString &path, const QByteArray &rawQuery, const QString &hostHeader,
-                     QString *operation, QStringList *faultKeys, QString *rejection);
+    Route route(const QString &path, const QByteArray &rawQuery, const QString &hostHeader);
     Answer control(const QString &verb, const QByteArray &rawQuery);
 };
 
@@ -231,11 +271,7 @@ const OrderServerState &StandInServer::state() const
 
 void StandInServer::setFault(const QString &operation, const Fault &fault)
 {
-    QMutexLocker lock(&d->mutex);
-    if (fault.mode == FaultMode::None)
-        d->faults.remove(operation);
-    else
-        d->faults.insert(operation, fault);
+    d->setFault(operation, fault);
 }
 
 void StandInServer::clearFault(const QString &operation)
@@ -309,50 +345,47 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
             answer = control(path.mid(11), rawQuery);
         }
     } else {
-        QStringList faultKeys;
-        answer = answerFor(path, rawQuery, QString::fromStdString(req.get_header_value("Host")), &record.operation,
-                           &faultKeys, &record.rejection);
-        if (record.rejection.isEmpty()) {
-            if (const auto fault = takeFault(faultKeys)) {
-                record.fault = FaultModes::name(fault->mode);
-                switch (fault->mode) {
-                case FaultMode::Slow:
-                    sleepMs(fault->delayMs);
-                    // Answer from the state as it is now, not as it was when the request came.
-                    answer = answerFor(path, rawQuery, QString::fromStdString(req.get_header_value("Host")),
-                                       &record.operation, &faultKeys, &record.rejection);
-                    break;
-                case FaultMode::NoBody:
-                    answer = textAnswer(200, QString(), "application/json; charset=utf-8");
-                    break;
-                case FaultMode::Dropped:
-                    answer.dropped = true;
-                    break;
-                case FaultMode::NotJson:
-                    answer = textAnswer(200, QStringLiteral("<html><body><h1>服务器维护中</h1></body></html>"),
-                                        "text/html; charset=utf-8");
-                    break;
-                case FaultMode::JsonScalar:
-                    answer = textAnswer(200, QStringLiteral("1"), "application/json; charset=utf-8");
-                    break;
-                case FaultMode::WrongShape:
-                case FaultMode::WrongTypes:
-                case FaultMode::HugeValues:
-                    if (answer.json) {
-                        const QJsonDocument normal = QJsonDocument::fromJson(answer.body);
-                        answer.body = FaultModes::transform(fault->mode, normal).toJson(QJsonDocument::Compact);
-                    }
-                    break;
-                case FaultMode::Http500:
-                    answer.status = 500;
-                    break;
-                case FaultMode::Custom:
-                    answer = textAnswer(fault->status, QString(), "application/json; charset=utf-8");
-                    answer.body = fault->body;
-                    break;
-                case FaultMode::None:
-                    break;
+        const Route r = route(path, rawQuery, QString::fromStdString(req.get_header_value("Host")));
+        record.operation = r.operation;
+        record.rejection = r.rejection;
+        const auto fault = r.rejection.isEmpty() ? takeFault(r.faultKeys) : std::nullopt;
+        if (fault && fault->mode == FaultMode::Slow)
+            sleepMs(fault->delayMs);
+        answer = r.answer();
+        if (fault) {
+            record.fault = FaultModes::name(fault->mode);
+            switch (fault->mode) {
+            case FaultMode::NoBody:
+                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                break;
+            case FaultMode::Dropped:
+                answer.dropped = true;
+                break;
+            case FaultMode::NotJson:
+                answer = textAnswer(200, QStringLiteral("<html><body><h1>服务器维护中</h1></body></html>"),
+                                    "text/html; charset=utf-8");
+                break;
+            case FaultMode::JsonScalar:
+                answer = textAnswer(200, QStringLiteral("1"), "application/json; charset=utf-8");
+                break;
+            case FaultMode::WrongShape:
+            case FaultMode::WrongTypes:
+            case FaultMode::HugeValues:
+                if (answer.json) {
+                    const QJsonDocument normal = QJsonDocument::fromJson(answer.body);
+                    answer.body = FaultModes::transform(fault->mode, normal).toJson(QJsonDocument::Compact);
                 }
+                break;
+            case FaultMode::Http500:
+                answer.status = 500;
+                break;
+            case FaultMode::Custom:
+                answer = textAnswer(fault->status, QString(), "application/json; charset=utf-8");
+                answer.body = fault->body;
+                break;
+            case FaultMode::Slow:
+            case FaultMode::None:
+                break;
             }
         }
     }
@@ -382,119 +415,104 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
     log(line);
 }
 
-Answer StandInServer::Private::answerFor(const QString &path, const QByteArray &rawQuery, const QString &hostHeader,
-                                         QString *operation, QStringList *faultKeys, QString *rejection)
+Route StandInServer::Private::route(const QString &path, const QByteArray &rawQuery, const QString &hostHeader)
 {
-    const QString base = QStringLiteral("http://%1/velmarn/")
-                             .arg(hostHeader.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(port) : hostHeader);
-
+    Route r;
     if (path == kVersionPath) {
-        *operation = QStringLiteral("IOSclient.json");
-        *faultKeys = {*operation};
-        return jsonAnswer(state.versionFile(base));
+        r.operation = QStringLiteral("IOSclient.json");
+        r.faultKeys = {r.operation};
+        const QString base = QStringLiteral("http://%1/velmarn/")
+                                 .arg(hostHeader.isEmpty() ? QStringLiteral("127.0.0.1:%1").arg(port) : hostHeader);
+        r.answer = [this, base] { return jsonAnswer(state.versionFile(base)); };
+        return r;
     }
     if (path.startsWith(kPagesPrefix)) {
         const QString name = path.mid(kPagesPrefix.size());
-        *operation = name;
-        *faultKeys = {name};
+        r.operation = name;
+        r.faultKeys = {name};
         static const QStringList pages = {QStringLiteral("about.html"), QStringLiteral("price.html"),
                                           QStringLiteral("protocol.html"), QStringLiteral("md.html")};
         QFile f(QStringLiteral(":/standin/html/") + name);
-        if (!pages.contains(name) || !f.open(QIODevice::ReadOnly)) {
-            *rejection = QStringLiteral("no such page");
-            return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
-        }
+        if (!pages.contains(name) || !f.open(QIODevice::ReadOnly))
+            return refused(r, QStringLiteral("no such page"), notFoundPage());
         Answer a;
         a.body = f.readAll();
         a.contentType = "text/html; charset=utf-8";
-        return a;
+        return answered(r, a);
     }
     if (path.startsWith(kOrderServerPrefix)) {
         const QString rest = path.mid(kOrderServerPrefix.size());
         const QString service = rest.section(QLatin1Char('/'), 0, 0);
         const QString op = rest.section(QLatin1Char('/'), 1);
-        *operation = op.isEmpty() ? QStringLiteral("unknown") : op;
-        *faultKeys = {*operation};
-        if (!OperationCatalogue::knowsOperation(service, op)) {
-            *operation = QStringLiteral("unknown");
-            *rejection = QStringLiteral("unknown operation %1").arg(rest);
-            return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
-        }
+        if (!OperationCatalogue::knowsOperation(service, op))
+            return refused(r, QStringLiteral("unknown operation %1").arg(rest), notFoundPage());
+        r.operation = op;
+        r.faultKeys = {op};
         const auto query = WireQuery::parse(rawQuery);
-        if (!query) {
-            *rejection = QStringLiteral("malformed escape in the query");
-            return textAnswer(400, QStringLiteral("bad request: malformed escape\n"));
-        }
+        if (!query)
+            return refused(r, QStringLiteral("malformed escape in the query"),
+                           textAnswer(400, QStringLiteral("bad request: malformed escape\n")));
         const OperationCatalogue::Match m = OperationCatalogue::match(service, op, *query);
-        if (!m.form) {
-            *rejection = m.error;
-            return textAnswer(400, QStringLiteral("bad request: %1\n").arg(m.error));
-        }
-        return jsonAnswer(state.answer(*m.form, *query));
+        if (!m.form)
+            return refused(r, m.error, textAnswer(400, QStringLiteral("bad request: %1\n").arg(m.error)));
+        r.answer = [this, form = m.form, q = *query] { return jsonAnswer(state.answer(*form, q)); };
+        return r;
     }
     if (path == QLatin1String("/geocoder")) {
-        *operation = QStringLiteral("geocoder");
-        *faultKeys = {*operation};
+        r.operation = QStringLiteral("geocoder");
+        r.faultKeys = {r.operation};
         const auto query = WireQuery::parse(rawQuery);
         if (!query || query->keys() != QStringList{"output", "location", "key"}
-            || query->value(QStringLiteral("output")) != QLatin1String("json")) {
-            *rejection = QStringLiteral("geocoder wants output, location, key");
-            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_REQUEST"}}));
-        }
+            || query->value(QStringLiteral("output")) != QLatin1String("json"))
+            return refused(r, QStringLiteral("geocoder wants output, location, key"),
+                           jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_REQUEST"}})));
         if (query->value(QStringLiteral("key")).isEmpty())
-            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_KEY"}}));
+            return answered(r, jsonAnswer(QJsonDocument(QJsonObject{{"status", "INVALID_KEY"}})));
         const QStringList ll = query->value(QStringLiteral("location")).split(QLatin1Char(','));
         bool okLat = false, okLon = false;
         const double lat = ll.value(0).toDouble(&okLat), lon = ll.value(1).toDouble(&okLon);
         const QString address = ll.size() == 2 && okLat && okLon ? Gazetteer::formattedAddress(lat, lon) : QString();
         if (address.isNull())
-            return jsonAnswer(QJsonDocument(QJsonObject{{"status", "ZERO_RESULTS"}}));
-        return jsonAnswer(QJsonDocument(QJsonObject{
-            {"status", "OK"},
-            {"result", QJsonObject{{"formatted_address", address},
-                                   {"location", QJsonObject{{"lat", lat}, {"lng", lon}}}}}}));
+            return answered(r, jsonAnswer(QJsonDocument(QJsonObject{{"status", "ZERO_RESULTS"}})));
+        return answered(r, jsonAnswer(QJsonDocument(QJsonObject{
+                               {"status", "OK"},
+                               {"result", QJsonObject{{"formatted_address", address},
+                                                      {"location", QJsonObject{{"lat", lat}, {"lng", lon}}}}}})));
     }
     if (path == QLatin1String("/search") || path == QLatin1String("/reverse")) {
-        *operation = path.mid(1);
-        *faultKeys = {*operation};
+        r.operation = path.mid(1);
+        r.faultKeys = {r.operation};
         // These follow the public place-search service, which reads form encoding.
         const auto query = WireQuery::parse(rawQuery, true);
-        if (!query) {
-            *rejection = QStringLiteral("malformed escape in the query");
-            return textAnswer(400, QStringLiteral("bad request\n"));
-        }
-        if (*operation == QLatin1String("search")) {
+        if (!query)
+            return refused(r, QStringLiteral("malformed escape in the query"), textAnswer(400, QStringLiteral("bad request\n")));
+        if (r.operation == QLatin1String("search")) {
             const int limit = query->has(QStringLiteral("limit")) ? qBound(1, query->value(QStringLiteral("limit")).toInt(), 50) : 10;
-            return jsonAnswer(QJsonDocument(Gazetteer::search(query->value(QStringLiteral("q")),
-                                                              query->value(QStringLiteral("city")),
-                                                              query->value(QStringLiteral("page")).toInt(), limit)));
+            return answered(r, jsonAnswer(QJsonDocument(Gazetteer::search(query->value(QStringLiteral("q")),
+                                                                          query->value(QStringLiteral("city")),
+                                                                          query->value(QStringLiteral("page")).toInt(), limit))));
         }
         bool okLat = false, okLon = false;
         const double lat = query->value(QStringLiteral("lat")).toDouble(&okLat);
         const double lon = query->value(QStringLiteral("lon")).toDouble(&okLon);
         if (!okLat || !okLon)
-            return jsonAnswer(QJsonDocument(QJsonObject{{"error", "Unable to geocode"}}), 400);
-        return jsonAnswer(QJsonDocument(Gazetteer::reverse(lat, lon)));
+            return answered(r, jsonAnswer(QJsonDocument(QJsonObject{{"error", "Unable to geocode"}}), 400));
+        return answered(r, jsonAnswer(QJsonDocument(Gazetteer::reverse(lat, lon))));
     }
     const QString lower = path.toLower();
     if (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg"))
         || lower.endsWith(QLatin1String(".jpeg"))) {
-        *operation = QStringLiteral("photo");
+        r.operation = QStringLiteral("photo");
         const QString relative = path.mid(1);
-        *faultKeys = {relative, *operation};
-        if (relative.contains(QLatin1String("driver_default."))) {
-            *rejection = QStringLiteral("no such photo");
-            return textAnswer(404, QStringLiteral("not found\n"));
-        }
+        r.faultKeys = {relative, r.operation};
+        if (relative.contains(QLatin1String("driver_default.")))
+            return refused(r, QStringLiteral("no such photo"), textAnswer(404, QStringLiteral("not found\n")));
         Answer a;
         a.body = DriverPortrait::pngForPath(relative);
         a.contentType = "image/png";
-        return a;
+        return answered(r, a);
     }
-    *operation = QStringLiteral("unknown");
-    *faultKeys = {};
-    *rejection = QStringLiteral("no such path");
-    return textAnswer(404, QStringLiteral("<html><body>404 Not Found</body></html>"), "text/html; charset=utf-8");
+    return refused(r, QStringLiteral("no such path"), notFoundPage());
 }
 
 Answer StandInServer::Private::control(const QString &verb, const QByteArray &rawQuery)
@@ -516,13 +534,7 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;
         f.status = q.has(QStringLiteral("status")) ? q.value(QStringLiteral("status")).toInt() : 200;
         f.body = q.value(QStringLiteral("body")).toUtf8();
-        {
-            QMutexLocker lock(&mutex);
-            if (mode == FaultMode::None)
-                faults.remove(op);
-            else
-                faults.insert(op, f);
-        }
+        setFault(op, f);
         return ok({{"op", op}, {"mode", FaultModes::name(mode)}});
     }
     if (verb == QLatin1String("clear-faults")) {

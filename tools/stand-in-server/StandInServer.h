@@ -15,9 +15,7 @@
 #include "OrderServerState.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <functional>

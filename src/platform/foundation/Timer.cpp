@@ -132,9 +132,7 @@ void Timer::onRealTimeout()
         return;
     const std::function<void()> action = d->action;
     if (!d->repeats) {
-        disarm();
-        d->valid = false;
-        d->action = nullptr;
+        invalidate();
     } else if (d->realTimer->interval() != std::min<qint64>(d->intervalMs, INT_MAX)) {
         // The first period was what was left when the clocks were switched.
         d->realTimer->setInterval(int(std::min<qint64>(d->intervalMs, INT_MAX)));
@@ -165,9 +163,7 @@ void Timer::fireFromSchedule()
         d->dueMs += d->intervalMs;
         d->sequence = nextSequence();
     } else {
-        disarm();
-        d->valid = false;
-        d->action = nullptr;
+        invalidate();
     }
     if (action)
         action();

@@ -27,7 +27,7 @@ struct UrlSession::Private
     QNetworkAccessManager *manager = nullptr;
 
     QObject *ensureWorker();
-    void startOnWorker(QUrl url, Completion completion, int timeoutMs);
+    void startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
     QNetworkAccessManager *networkManager();
 };
 
@@ -85,7 +85,8 @@ QNetworkAccessManager *UrlSession::Private::networkManager()
     return manager;
 }
 
-void UrlSession::Private::startOnWorker(QUrl url, Completion completion, int timeoutMs)
+void UrlSession::Private::startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion,
+                                       int timeoutMs)
 {
     ++requestCount;
     Interceptor ask;
@@ -123,7 +124,7 @@ void UrlSession::Private::startOnWorker(QUrl url, Completion completion, int tim
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = networkManager()->get(request);
+    QNetworkReply *reply = postBody ? networkManager()->post(request, *postBody) : networkManager()->get(request);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         const std::optional<QByteArray> data = resultOf(reply);
         reply->deleteLater();
@@ -159,6 +160,12 @@ void UrlSession::stopWorkerAtExit()
 
 void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs)
 {
+    enqueue(url, std::nullopt, std::move(completion), timeoutMs);
+}
+
+void UrlSession::enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion,
+                         int timeoutMs)
+{
     if (!completion)
         completion = [](const std::optional<QByteArray> &) {};
     const QCoreApplication *app = QCoreApplication::instance();
@@ -168,12 +175,23 @@ void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int tim
         return;
     }
     QObject *ctx = d->ensureWorker();
-    QMetaObject::invokeMethod(ctx, [this, url, completion = std::move(completion), timeoutMs]() mutable {
-        d->startOnWorker(url, std::move(completion), timeoutMs);
+    QMetaObject::invokeMethod(ctx, [this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
+        d->startOnWorker(url, postBody, std::move(completion), timeoutMs);
     }, Qt::QueuedConnection);
 }
 
 std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, int timeoutMs)
+{
+    return sendSynchronously(url, std::nullopt, timeoutMs);
+}
+
+std::optional<QByteArray> UrlSession::sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs)
+{
+    return sendSynchronously(url, body, timeoutMs);
+}
+
+std::optional<QByteArray> UrlSession::sendSynchronously(const QUrl &url, const std::optional<QByteArray> &postBody,
+                                                        int timeoutMs)
 {
     if (isWorkerThread()) {
         // The worker cannot wait for itself: run the request here and spin a loop of
@@ -182,7 +200,7 @@ std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, in
         std::optional<QByteArray> result;
         bool done = false;
         QEventLoop loop;
-        d->startOnWorker(url, [&](const std::optional<QByteArray> &data) {
+        d->startOnWorker(url, postBody, [&](const std::optional<QByteArray> &data) {
             result = data;
             done = true;
             loop.quit();
@@ -202,7 +220,7 @@ std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, in
         std::optional<QByteArray> result;
     };
     auto waiter = std::make_shared<Waiter>();
-    dataTaskWithURL(url, [waiter](const std::optional<QByteArray> &data) {
+    enqueue(url, postBody, [waiter](const std::optional<QByteArray> &data) {
         std::lock_guard lock(waiter->mutex);
         waiter->result = data;
         waiter->done = true;

@@ -1,4 +1,4 @@
-// The shared URL session: GETs on one worker thread, completions on that thread.
+// The shared URL session: requests on one worker thread, completions on that thread.
 #pragma once
 
 #include <QByteArray>
@@ -41,10 +41,12 @@ public:
     // Blocks the calling thread until the reply or the time-out, without running a
     // nested event loop on the main thread. Safe from the worker thread too.
     std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);
+    // The same as a POST of body; no content type is set.
+    std::optional<QByteArray> sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs);
 
     bool isWorkerThread() const;
 
-    // Tests: every request asks the interceptor first (from the worker thread).
+    // Tests: every request, POSTs included, asks the interceptor first (from the worker thread).
     void setInterceptorForTesting(Interceptor interceptor);
     // Tests: how many requests the worker has started (intercepted ones included).
     int requestCountForTesting() const;
@@ -53,6 +55,10 @@ private:
     UrlSession();
     // Stops the worker from QCoreApplication's destructor; a later request starts it again.
     static void stopWorkerAtExit();
+    // A body (even an empty one) makes the request a POST.
+    std::optional<QByteArray> sendSynchronously(const QUrl &url, const std::optional<QByteArray> &postBody,
+                                                int timeoutMs);
+    void enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
     struct Private;
     Private *d;
 };

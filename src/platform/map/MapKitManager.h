@@ -7,8 +7,6 @@
 
 #include <QString>
 
-class MapKitManager;
-
 // Told of the map kit's own state changes (none is reported yet).
 class MapKitGeneralDelegate
 {

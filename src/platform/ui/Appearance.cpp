@@ -9,8 +9,6 @@ void repaintAll()
 {
     if (!qApp)
         return;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        w->update();
     for (QWidget *w : QApplication::allWidgets())
         w->update();
 }

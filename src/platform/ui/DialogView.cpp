@@ -21,8 +21,8 @@ DialogView::~DialogView()
 QList<DialogView *> DialogView::shownDialogs()
 {
     QList<DialogView *> out;
-    for (const auto &d : shown())
-        if (d && d->m_shown)
+    for (const auto &d : shown()) // a view leaves the list when it stops showing
+        if (d)
             out.append(d.data());
     return out;
 }

@@ -16,7 +16,7 @@ void Label::setText(const QString &text)
     if (text == m_text && text.isNull() == m_text.isNull())
         return;
     m_text = text;
-    update();
+    textLayoutChanged();
 }
 
 void Label::setFont(const QFont &font)
@@ -27,16 +27,22 @@ void Label::setFont(const QFont &font)
     // The label's size follows its font: whoever places it (a button's title) lays out again.
     if (View *owner = superview())
         owner->setNeedsLayout();
-    update();
+    textLayoutChanged();
 }
 
 void Label::setTextColor(const QColor &c) { m_textColor = c; update(); }
 void Label::setHighlightedTextColor(const QColor &c) { m_highlightedTextColor = c; update(); }
 void Label::setHighlighted(bool on) { m_highlighted = on; update(); }
 void Label::setTextAlignment(TextAlignment a) { m_alignment = a; update(); }
-void Label::setNumberOfLines(int lines) { m_lines = qMax(0, lines); update(); }
-void Label::setLineBreakMode(LineBreakMode m) { m_lineBreak = m; update(); }
-void Label::setAdjustsFontSizeToFitWidth(bool on) { m_adjusts = on; update(); }
+void Label::setNumberOfLines(int lines) { m_lines = qMax(0, lines); textLayoutChanged(); }
+void Label::setLineBreakMode(LineBreakMode m) { m_lineBreak = m; textLayoutChanged(); }
+void Label::setAdjustsFontSizeToFitWidth(bool on) { m_adjusts = on; textLayoutChanged(); }
+
+void Label::textLayoutChanged()
+{
+    m_drawn.valid = false;
+    update();
+}
 void Label::setEnabled(bool on) { m_enabled = on; update(); }
 
 // Breaks the text into the lines it shows at width, the last one truncated as the
@@ -125,18 +131,26 @@ void Label::drawRect(QPainter &p, const QRectF &rect)
 {
     if (m_text.isEmpty())
         return;
-    QFont f = m_font;
-    if (m_adjusts && m_lines == 1) {
-        // Shrinks to fit the width, down to half the size, as the phone's minimum scale.
-        QString line = m_text;
-        const int base = f.pixelSize();
-        for (int px = base; px > qMax(1, base / 2); --px) {
-            f.setPixelSize(px);
-            if (QFontMetricsF(f).horizontalAdvance(line) <= rect.width())
-                break;
+    if (!m_drawn.valid || m_drawn.rect != rect.size() || m_drawn.frame != frame().size()) {
+        QFont f = m_font;
+        if (m_adjusts && m_lines == 1) {
+            // Shrinks to fit the width, down to half the size, as the phone's minimum scale.
+            QString line = m_text;
+            const int base = f.pixelSize();
+            for (int px = base; px > qMax(1, base / 2); --px) {
+                f.setPixelSize(px);
+                if (QFontMetricsF(f).horizontalAdvance(line) <= rect.width())
+                    break;
+            }
         }
+        m_drawn.lines = layoutLines(rect.width(), f);
+        m_drawn.font = f;
+        m_drawn.rect = rect.size();
+        m_drawn.frame = frame().size();
+        m_drawn.valid = true;
     }
-    const QStringList lines = layoutLines(rect.width(), f);
+    const QFont &f = m_drawn.font;
+    const QStringList &lines = m_drawn.lines;
     const QFontMetricsF fm(f);
     const double lineH = fm.lineSpacing();
     const double total = lines.size() * lineH - fm.leading();

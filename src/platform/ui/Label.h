@@ -43,6 +43,17 @@ protected:
 
 private:
     QStringList layoutLines(double width, const QFont &font) const;
+    // Line breaking is the costly part of a paint and labels repaint with whatever is
+    // around them: the lines drawn last, kept until the text, its look or the size change.
+    struct DrawnLines
+    {
+        bool valid = false;
+        QSizeF rect, frame;
+        QFont font;
+        QStringList lines;
+    };
+    DrawnLines m_drawn;
+    void textLayoutChanged();
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::black;

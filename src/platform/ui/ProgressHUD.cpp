@@ -52,6 +52,7 @@ public:
     ProgressHUD::Form form() const { return m_form; }
     QString status() const { return m_status; }
 
+private:
     QRectF boxRect() const
     {
         const HudStyle &st = Style::standard().hud;
@@ -67,22 +68,24 @@ public:
     }
 
 protected:
+    // The box and its mark (spinner, tick or cross) change only with the status or the
+    // size; the spinner repaints the box many times a second.
     void layoutSubviews() override
     {
-        const QRectF box = boxRect();
-        const double top = m_status.isEmpty() ? box.center().y() - 18.5 : box.top() + 22;
-        m_spinner->setFrame(QRectF(box.center().x() - 18.5, top, 37, 37));
+        m_box = boxRect();
+        const double top = m_status.isEmpty() ? m_box.center().y() - 18.5 : m_box.top() + 22;
+        m_mark = QRectF(m_box.center().x() - 18.5, top, 37, 37);
+        m_spinner->setFrame(m_mark);
     }
 
     void drawRect(QPainter &p, const QRectF &) override
     {
         const HudStyle &st = Style::standard().hud;
-        const QRectF box = boxRect();
+        const QRectF &box = m_box;
+        const QRectF &mark = m_mark;
         QPainterPath path;
         path.addRoundedRect(box, st.cornerRadius, st.cornerRadius);
         p.fillPath(path, st.background);
-        const double top = m_status.isEmpty() ? box.center().y() - 18.5 : box.top() + 22;
-        const QRectF mark(box.center().x() - 18.5, top, 37, 37);
         p.setPen(QPen(st.foreground, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         if (m_form == ProgressHUD::Form::Success) {
             QPainterPath check;
@@ -106,6 +109,7 @@ private:
     ActivityIndicatorView *m_spinner;
     ProgressHUD::Form m_form = ProgressHUD::Form::None;
     QString m_status;
+    QRectF m_box, m_mark;
     QPointer<Timer> m_timer;
 };
 

@@ -110,6 +110,19 @@ void TabBar::mouseReleaseEvent(QMouseEvent *e)
         m_onTap(i);
 }
 
+const QImage &TabBar::tintedImage(const Image &image, const QColor &color)
+{
+    const QPair<qint64, QRgb> key(image.toQImage().cacheKey(), color.rgba());
+    auto it = m_tinted.constFind(key);
+    if (it == m_tinted.constEnd()) {
+        // Items and colours change rarely; a stale set is simply made again.
+        if (m_tinted.size() >= 32)
+            m_tinted.clear();
+        it = m_tinted.insert(key, tinted(image.toQImage(), color));
+    }
+    return *it;
+}
+
 void TabBar::drawRect(QPainter &p, const QRectF &rect)
 {
     const Style &st = Style::standard();
@@ -117,10 +130,8 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
     p.fillRect(rect, bar);
     p.fillRect(QRectF(rect.left(), 0, rect.width(), 0.5), st.bar.hairlineColor);
     const QColor selected = tintColor();
-    QColor unselected = Appearance::tabBar().unselectedColor.isValid() ? Appearance::tabBar().unselectedColor
-                                                                      : st.bar.tabUnselectedColor;
-    if (!Appearance::tabBar().unselectedColor.isValid() && isDark(bar))
-        unselected = QColor(0xA0, 0xA0, 0xA0);
+    const QColor unselected = Appearance::resolve(QColor(), Appearance::tabBar().unselectedColor,
+                                                  isDark(bar) ? QColor(0xA0, 0xA0, 0xA0) : st.bar.tabUnselectedColor);
     const QFont titleFont = Font::systemFontOfSize(st.bar.tabTitleFontSize);
     const QFontMetricsF fm(titleFont);
     for (int i = 0; i < m_items.size(); ++i) {
@@ -140,7 +151,7 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
             if (sel && !item->selectedImage().isNull())
                 img.drawInRect(p, ir);
             else
-                Image(tinted(img.toQImage(), color)).drawInRect(p, ir);
+                Image(tintedImage(img, color)).drawInRect(p, ir);
         }
         p.setFont(titleFont);
         p.setPen(color);

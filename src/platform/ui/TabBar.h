@@ -5,9 +5,13 @@
 
 #include "platform/ui/View.h"
 
+#include <QHash>
+#include <QImage>
+#include <QPair>
 #include <QPointer>
 #include <functional>
 
+class Image;
 class TabBarItem;
 
 class TabBar : public View
@@ -40,9 +44,13 @@ protected:
 
 private:
     int itemAt(const QPointF &p) const;
+    // Paints repeat whenever anything under or beside the bar repaints: the tinted
+    // pictures are made once per picture and colour.
+    const QImage &tintedImage(const Image &image, const QColor &color);
     QList<QPointer<TabBarItem>> m_items;
     int m_selected = -1;
     int m_pressed = -1;
     QColor m_barTint, m_tint;
     std::function<void(int)> m_onTap;
+    QHash<QPair<qint64, QRgb>, QImage> m_tinted;
 };

@@ -1,6 +1,6 @@
 #include "platform/ui/TableView.h"
 
-#include "platform/ui/Animator.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
@@ -85,7 +85,6 @@ struct TableView::Private
     int lastType = 0;
 
     IndexPath deletePath;
-    int deselectTick = 0;
     int updatesDepth = 0;
 };
 
@@ -99,11 +98,7 @@ TableView::TableView(const QRectF &frame, TableViewStyle style) : ScrollView(fra
     setAlwaysBounceVertical(true);
 }
 
-TableView::~TableView()
-{
-    if (d->deselectTick)
-        Animator::cancel(d->deselectTick);
-}
+TableView::~TableView() = default;
 
 void TableView::setDataSource(TableViewDataSource *ds)
 {
@@ -475,16 +470,13 @@ void TableView::deselectRowAtIndexPath_animated(const IndexPath &p, bool animate
         c->setSelected_animated(false, false);
         return;
     }
-    // The grey fades away over a moment, on the same clock as every animation.
+    // The grey goes a moment later: one timer, owned by the table so that it dies with it.
     QPointer<TableViewCell> cell(c);
-    const qint64 until = Animator::nowMs() + qint64(DeselectSeconds * 1000);
-    Animator::add([cell, until](qint64 now) {
-        if (!cell)
-            return false;
-        if (now < until)
-            return true;
-        cell->setSelected_animated(false, false);
-        return false;
+    auto *timer = new Timer(this);
+    timer->scheduleWithTimeInterval(DeselectSeconds, false, [cell, timer] {
+        if (cell)
+            cell->setSelected_animated(false, false);
+        timer->deleteLater();
     });
 }
 

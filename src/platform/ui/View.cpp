@@ -8,7 +8,6 @@
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
 
-#include <QEvent>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -622,11 +621,6 @@ void View::paintEvent(QPaintEvent *event)
         p.setBrush(Qt::NoBrush);
         p.drawPath(border);
     }
-}
-
-bool View::event(QEvent *event)
-{
-    return QWidget::event(event);
 }
 
 // ---- what animations change ----

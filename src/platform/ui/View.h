@@ -113,7 +113,6 @@ protected:
     virtual bool allowsOverflow() const { return true; }
 
     void paintEvent(QPaintEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     friend class Layer;

@@ -2,9 +2,8 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -77,6 +76,7 @@ void WebView::didMoveToWindow()
 
 double WebView::topBarsOverlap() const
 {
+    // The page's top in its screen's view.
     double y = 0;
     const View *v = this;
     ViewController *owner = nullptr;
@@ -84,15 +84,16 @@ double WebView::topBarsOverlap() const
         y += v->frame().y();
         v = v->superview();
     }
+    // Only a screen laid out under the bars starts at the top of its stack's view.
     if (!owner || !owner->automaticallyAdjustsScrollViewInsets()
         || !(owner->edgesForExtendedLayout() & RectEdge::Top))
         return 0;
     NavigationController *nav = owner->navigationController();
     if (!nav || nav->isNavigationBarHidden())
         return 0;
-    const double bars = (Application::sharedApplication().isStatusBarHidden() ? 0 : Screen::StatusBarHeight)
-                        + Screen::NavigationBarHeight;
-    return std::max(0.0, bars - y);
+    // The bar where the stack puts it (it stays below the status bar's place even while
+    // the status bar is hidden).
+    return std::max(0.0, nav->navigationBar()->frame().bottom() - y);
 }
 
 void WebView::loadRequest(const URLRequest &request)

@@ -172,6 +172,22 @@ private slots:
         QCOMPARE(result, Result("ok"));
     }
 
+    void synchronousPost()
+    {
+        m_server->setRoute("/post.do", "busy", 500);
+        QCOMPARE(session().sendSynchronousPost(m_server->url("/post.do?a=1"), "content=1", 3000), Result("busy"));
+        QCOMPARE(m_server->requests().size(), 1);
+        const LoopbackHttpServer::Request request = m_server->requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.target, QByteArray("/post.do?a=1"));
+        QCOMPARE(request.body, QByteArray("content=1"));
+
+        // Like every request, a POST asks the interceptor first.
+        session().setInterceptorForTesting([](const QUrl &) { return InterceptedReply::respond("{}"); });
+        QCOMPARE(session().sendSynchronousPost(m_server->url("/post.do"), "x", 3000), Result("{}"));
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
     void interceptorAnswers_data()
     {
         QTest::addColumn<int>("kind"); // 0 respond, 1 respond late, 2 fail, 3 too late for the time-out

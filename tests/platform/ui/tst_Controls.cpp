@@ -126,6 +126,53 @@ private slots:
             QCOMPARE(QString(shown).remove('\n'), text); // wrapped, nothing lost
     }
 
+    // A label drawn once and then changed draws what a fresh label in the new state draws.
+    void labelsRedrawWhatChanged_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("text") << 0;
+        QTest::newRow("font") << 1;
+        QTest::newRow("number of lines") << 2;
+        QTest::newRow("line break mode") << 3;
+        QTest::newRow("shrinking to fit") << 4;
+        QTest::newRow("size") << 5;
+    }
+    void labelsRedrawWhatChanged()
+    {
+        QFETCH(int, change);
+        auto make = [](bool c, int change) {
+            auto *l = new Label(QRectF(0, 0, 130, 80));
+            l->setBackgroundColor(Qt::white);
+            l->setText(c && change == 0 ? QStringLiteral("司机已出发，请稍候片刻")
+                                        : QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。"));
+            l->setFont(Font::systemFontOfSize(c && change == 1 ? 13 : 17));
+            l->setNumberOfLines(c && change == 2 ? 0 : 2);
+            l->setLineBreakMode(c && change == 3 ? LineBreakMode::TruncateHead : LineBreakMode::TruncateTail);
+            l->setAdjustsFontSizeToFitWidth(c && change == 4);
+            if (c && change == 4)
+                l->setNumberOfLines(1);
+            if (c && change == 5)
+                l->setFrame(QRectF(0, 0, 200, 80));
+            return l;
+        };
+        Label *changed = make(false, change);
+        root()->addSubview(changed);
+        const QImage before = ScreenCapture::grab(changed);
+        Label *fresh = make(true, change);
+        root()->addSubview(fresh);
+        switch (change) {
+        case 0: changed->setText(fresh->text()); break;
+        case 1: changed->setFont(fresh->font()); break;
+        case 2: changed->setNumberOfLines(0); break;
+        case 3: changed->setLineBreakMode(LineBreakMode::TruncateHead); break;
+        case 4: changed->setNumberOfLines(1); changed->setAdjustsFontSizeToFitWidth(true); break;
+        case 5: changed->setFrame(fresh->frame()); break;
+        }
+        const QImage after = ScreenCapture::grab(changed);
+        QVERIFY(after != before);
+        QCOMPARE(after, ScreenCapture::grab(fresh));
+    }
+
     void buttonShowsItsStatesPictures()
     {
         QImage normal(30, 30, QImage::Format_ARGB32), pressed(30, 30, QImage::Format_ARGB32);

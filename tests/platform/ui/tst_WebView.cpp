@@ -3,6 +3,7 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
@@ -81,19 +82,25 @@ private slots:
         QTest::addColumn<bool>("adjusts");
         QTest::addColumn<bool>("underBars");
         QTest::addColumn<double>("webY");
+        QTest::addColumn<bool>("statusBarHidden");
         QTest::addColumn<int>("pageTop");
-        QTest::newRow("under the bars") << true << true << 0.0 << 64;
-        QTest::newRow("partly under the bars") << true << true << 10.0 << 54;
-        QTest::newRow("below the bars") << true << true << 80.0 << 0;
-        QTest::newRow("no adjustment asked") << false << true << 0.0 << 0;
-        QTest::newRow("laid out between the bars") << true << false << 0.0 << 0;
+        QTest::newRow("under the bars") << true << true << 0.0 << false << 64;
+        QTest::newRow("partly under the bars") << true << true << 10.0 << false << 54;
+        QTest::newRow("below the bars") << true << true << 80.0 << false << 0;
+        QTest::newRow("no adjustment asked") << false << true << 0.0 << false << 0;
+        QTest::newRow("laid out between the bars") << true << false << 0.0 << false << 0;
+        // The stack keeps its bar below the status bar's place while that is hidden.
+        QTest::newRow("status bar hidden") << true << true << 0.0 << true << 64;
     }
     void pageUnderTheNavigationBarStartsBelowIt()
     {
         QFETCH(bool, adjusts);
         QFETCH(bool, underBars);
         QFETCH(double, webY);
+        QFETCH(bool, statusBarHidden);
         QFETCH(int, pageTop);
+        Application::sharedApplication().setStatusBarHidden(statusBarHidden);
+        auto restore = qScopeGuard([] { Application::sharedApplication().setStatusBarHidden(false); });
         auto *screen = new Page();
         screen->setAutomaticallyAdjustsScrollViewInsets(adjusts);
         if (!underBars)

@@ -104,6 +104,21 @@ private slots:
         QVERIFY(!server->state().smsCode("13900000000").isEmpty());
     }
 
+    void aSlowOperationHappensOnce()
+    {
+        const QString tel = QStringLiteral("13900000000");
+        server->setFault("captcha.do", Fault::slow(100));
+        server->setFault("login.do", Fault::slow(100));
+        ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}});
+        QCOMPARE(server->logLines().filter("SMS code for " + tel).size(), 1);
+        // Run twice, the login would find its own code already spent.
+        const QJsonObject login = ask(server->port(), "login.do", {{"clientTel", tel}, {"captcha", server->state().smsCode(tel)}, {"agentID", kAgent}})
+                                      .json().object();
+        QCOMPARE(login.value("result").toVariant().toInt(), 1);
+        QCOMPARE(login.value("protocol").toString(), server->state().token(tel));
+        QCOMPARE(server->requests("login.do").last().fault, QString("slow"));
+    }
+
     void photosOneOrAll()
     {
         server->setFault("upload/d100.png", Fault::of(FaultMode::NotJson));
