@@ -8,6 +8,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QWebEngineView>
 #include <QtTest>
@@ -66,7 +67,7 @@ private slots:
     {
         Journal journal;
         page->web->setDelegate(&journal);
-        const QUrl url = QUrl::fromLocalFile(QFINDTESTDATA("data/page.html"));
+        const QUrl url = QUrl::fromLocalFile(QFileInfo(QFINDTESTDATA("data/page.html")).absoluteFilePath());
         page->web->loadRequest(URLRequest::requestWithURL_cachePolicy_timeoutInterval(
             url, URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6));
         QTRY_COMPARE_WITH_TIMEOUT(journal.heard, QStringList({"start", "finish"}), 30000);
