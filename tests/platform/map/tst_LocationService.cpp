@@ -1,4 +1,5 @@
 // Fixes reach the delegate through our distance filter; failures are reported, never fatal.
+#include "BuildConfig.h"
 #include "platform/map/GeoMath.h"
 #include "platform/map/LocationService.h"
 #include "platform/map/PositionSource.h"
@@ -128,6 +129,22 @@ private slots:
         service.startUserLocationService();
         made->pushFix(kStart);
         QCOMPARE(listener.fixes.size(), 1);
+    }
+
+    void theLocalRunsReplayGivesFixesAtWestLake()
+    {
+        qputenv("VEROLT_POSITION_SOURCE", "nmea");
+        qputenv("VEROLT_NMEA_FILE", VEROLT_SOURCE_DIR "/resources/position/west-lake.nmea");
+        LocationService service;
+        Listener listener;
+        service.setDelegate(&listener);
+        service.startUserLocationService();
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.fixes.isEmpty(), 10000);
+        QVERIFY(listener.failures.isEmpty());
+        QVERIFY(GeoDistanceMeters(listener.fixes[0], {30.2590, 120.1480}) < 1000);
+        service.stopUserLocationService();
+        qunsetenv("VEROLT_POSITION_SOURCE");
+        qunsetenv("VEROLT_NMEA_FILE");
     }
 
     void anUnknownSystemSourceFailsLaterWithoutACrash()
