@@ -84,7 +84,8 @@ CustomMapView::CustomMapView(const QRectF &frame) : View(frame)
     m_callBtn = new Button(ButtonType::System, QRectF(20, frame.height() - 80, 80, 50));
     m_callBtn->setTitle_forState(QStringLiteral("呼叫客服"), ControlState::Normal);
     m_callBtn->titleLabel()->setNumberOfLines(2);
-    m_callBtn->setTitleEdgeInsets(EdgeInsets{5, 35, 5, 5});
+    // Centred right of the icon (see the driver centre's buttons for why content insets).
+    m_callBtn->setContentEdgeInsets(EdgeInsets{5, 35, 5, 5});
     m_callBtn->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("map_servicer.png")), ControlState::Normal);
     auto *icon = new ImageView(QRectF(8, 10, 30, 30));
     icon->setImage(Image::imageNamed(QStringLiteral("map_user.png")));

@@ -107,7 +107,9 @@ Button *DriverCenterViewController::makeButton(const QRectF &frame, const QStrin
     button->layer()->setCornerRadius(5);
     button->setTitle_forState(title, ControlState::Normal);
     button->setTitleColor_forState(Qt::white, ControlState::Normal);
-    button->setTitleEdgeInsets(EdgeInsets{5, 50, 5, 20});
+    // The title sits centred in the space right of the icon; our button insets the
+    // title's own rectangle by title insets, so the space is given as content insets.
+    button->setContentEdgeInsets(EdgeInsets{5, 50, 5, 20});
     auto *iconView = new ImageView(QRectF(20, 5, 25, 25));
     iconView->setImage(Image::imageNamed(icon));
     button->addSubview(iconView);
