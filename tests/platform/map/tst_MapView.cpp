@@ -374,7 +374,8 @@ private slots:
         const int z = int(std::floor(map->zoomLevel() + 0.5));
         const int x = WebMercator::tileX(kWestLake.longitude, z), y = WebMercator::tileY(kWestLake.latitude, z);
         QVERIFY(!TileCache::shared().tile(z, x, y, false).isNull());
-        QVERIFY(QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)));
+        // Written to disk beside the painting, off the main thread.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)), 5000);
 
         // From the disk cache once memory forgot it: no new request.
         const int asked = standIn.requests(QStringLiteral("tiles")).size();
@@ -422,6 +423,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(TileCache::shared().pendingCount() == 0, 10000);
         QVERIFY(!ScreenCapture::capture(map, QStringLiteral("map-long-press")).isEmpty());
         map->removeAnnotation(&pressed);
+
+        // Close up, the streets carry their names.
+        map->setRegion_animated({{30.2790, 120.1400}, {0.006, 0.006}}, false);
+        ScreenCapture::grab(map);
+        QTRY_VERIFY_WITH_TIMEOUT(TileCache::shared().pendingCount() == 0, 10000);
+        QVERIFY(!ScreenCapture::capture(map, QStringLiteral("map-streets")).isEmpty());
         TileCache::shared().setUrlTemplate(QStringLiteral("http://127.0.0.1:9/tiles/{z}/{x}/{y}.png"));
     }
 };
