@@ -9,6 +9,7 @@
 #include "orders/CustomListView.h"
 #include "orders/EvaluateViewController.h"
 #include "orders/ListDetailViewController.h"
+#include "orders/LocationViewController.h"
 #include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -196,8 +197,15 @@ void OrderViewController::customLoginInSuccessDelegate()
     addTableViewAndSegmentedControl();
 }
 
-void OrderViewController::customEnterMapViewForDriverLocation(const QJsonObject &)
+void OrderViewController::customEnterMapViewForDriverLocation(const QJsonObject &order)
 {
+    auto *screen = new LocationViewController();
+    screen->setGPSInfo(order);
+    screen->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController_animated(screen, true);
+    else
+        screen->deleteLater();
 }
 
 void OrderViewController::customEnterEvaluareVC(const QString &orderID)

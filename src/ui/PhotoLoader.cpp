@@ -16,6 +16,8 @@ namespace {
 
 // The address an image view is waiting for; replaced on every hand-out of its cell.
 const char *const kWantedPhoto = "veroltWantedPhoto";
+// The address whose photo the view shows now; none while it shows the default.
+const char *const kShownPhoto = "veroltShownPhoto";
 
 } // namespace
 
@@ -52,16 +54,23 @@ void PhotoLoader::load(const QString &photoPath, const QString &logPrefix, QObje
 
 void PhotoLoader::showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix)
 {
-    view->setImage(Image(defaultRoundPhoto()));
-    if (!wantsDownload(photoPath)) {
-        view->setProperty(kWantedPhoto, QVariant());
+    const bool wanted = wantsDownload(photoPath);
+    // A list reload hands most cells out again for the same order: the photo they show
+    // stays, rather than blinking through the default picture and a new download.
+    if (wanted && view->property(kShownPhoto).toString() == photoPath) {
+        view->setProperty(kWantedPhoto, photoPath);
         return;
     }
-    view->setProperty(kWantedPhoto, photoPath);
+    view->setImage(Image(defaultRoundPhoto()));
+    view->setProperty(kShownPhoto, QVariant());
+    view->setProperty(kWantedPhoto, wanted ? QVariant(photoPath) : QVariant());
+    if (!wanted)
+        return;
     load(photoPath, logPrefix, view, [view, photoPath](const QImage &photo) {
-        if (view->property(kWantedPhoto).toString() != photoPath)
+        if (view->property(kWantedPhoto).toString() != photoPath || photo.isNull())
             return;
-        view->setImage(Image(photo.isNull() ? defaultRoundPhoto() : roundPhoto(photo)));
+        view->setImage(Image(roundPhoto(photo)));
+        view->setProperty(kShownPhoto, photoPath);
     });
 }
 

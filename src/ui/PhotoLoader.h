@@ -35,7 +35,8 @@ public:
                      std::function<void(const QImage &photo)> completion);
 
     // The default round picture at once; then, when the path wants a download, the
-    // photo round-cropped, provided the view still asks for this path by then.
+    // photo round-cropped, provided the view still asks for this path by then. A view
+    // that already shows the photo of this path keeps it.
     static void showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix);
 
     // "driver_default.png" round-cropped as the lists show it.

@@ -110,6 +110,12 @@ private slots:
         PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         QCOMPARE(view.image().toQImage(), PhotoLoader::defaultRoundPhoto());
         QVERIFY(QTest::qWaitFor([&] { return middleOf(&view) == QColor(Qt::red); }, 5000));
+
+        // Handed out again for the same order (a list reload): the photo stays, unfetched.
+        PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
+        QCOMPARE(middleOf(&view), QColor(Qt::red));
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(askedCount(), 1);
     }
 
     void aFailedLoadKeepsTheDefaultPicture()
