@@ -92,8 +92,8 @@ private slots:
         QStringList texts;
         for (Label *label : root->view()->findChildren<Label *>())
             texts << label->text();
-        // The orders tab has its own screen and tests.
-        if (tag != 3)
+        // The map and orders tabs have their own screens and tests.
+        if (tag != 1 && tag != 3)
             QCOMPARE(texts, QStringList{tabTitle});
 
         root.reset();
