@@ -1,0 +1,23 @@
+// The one judgement of a cancelOrders.do reply that every screen which cancels orders
+// shares, so that the countdown and the current-order list never disagree about
+// whether an order is gone.
+#pragma once
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// True only for a reply whose "result" is 2 and whose "orderIDsStatus" holds neither
+// "0" (still dispatching) nor "1" (taken) anywhere; no reply, another shape or a
+// missing status list is a failure.
+bool orderCancellationSucceeded(const std::optional<QJsonDocument> &reply);
+
+// What the customer is told about that judgement.
+QString orderCancellationMessage(bool succeeded);
+
+// A reply's "orderIDsStatus" as text: a JSON text as it is, a JSON number as its
+// decimal text (servers send "2" and 2 alike), anything else (null included) as a
+// null QString, which stands for a missing list.
+QString orderIDsStatusText(const QJsonObject &reply);
