@@ -163,6 +163,7 @@ TableViewCell *AddressViewController::tableView_cellForRowAtIndexPath(TableView 
         more->textLabel()->setText(QStringLiteral("加载更多"));
         more->textLabel()->setTextAlignment(TextAlignment::Center);
         more->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+        more->setAccessoryType(TableViewCellAccessoryType::None); // also lays the label out
         return more;
     }
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(QStringLiteral("SubmitAddressCell"));
@@ -277,19 +278,54 @@ void AddressViewController::refreshKeywordDataWithStr(const QString &keyword)
 
 void AddressViewController::searchCity()
 {
+    const Location here = DriverAPI::sharedInstance().dLocation();
+    QPointer<AddressViewController> self(this);
+    m_geocoder.reverseGeocodeLocation(CLLocationCoordinate2D{here.latitude(), here.longitude()}, this,
+                                      [self](const QList<Placemark> &placemarks, bool) {
+                                          if (!self)
+                                              return;
+                                          for (const Placemark &placemark : placemarks) {
+                                              self->_aCityName = placemark.locality;
+                                              if (!placemark.locality.isEmpty())
+                                                  break;
+                                          }
+                                      });
+}
+
+void AddressViewController::onGetPoiResult(PoiSearch *, const QList<PoiInfo> &places, int errorCode)
+{
+    m_searchPending = false;
+    // An empty page is no failure: the keyword simply found nothing (more).
+    const bool failed = errorCode != PoiSearch::NoError && errorCode != PoiSearch::NotFound;
+    if (errorCode == PoiSearch::NoError) {
+        for (const PoiInfo &place : places) {
+            aContactArr.append(place.address);
+            aContactEntries.append(addressEntry(place.address, place.pt.latitude, place.pt.longitude));
+        }
+    }
+    if (failed)
+        dismissErrorMsg(QStringLiteral("搜索失败"));
+    else
+        dismissSuccessMsg(QStringLiteral("完成"));
+    if (_aTableView)
+        _aTableView->reloadData();
 }
 
 // ---- The map kit
 
 void AddressViewController::makePlaceSearch()
 {
+    if (!m_poiSearch)
+        m_poiSearch = new PoiSearch(this);
 }
 
-void AddressViewController::attachPlaceSearch(bool)
+void AddressViewController::attachPlaceSearch(bool attached)
 {
+    if (m_poiSearch)
+        m_poiSearch->setDelegate(attached ? this : nullptr);
 }
 
-bool AddressViewController::startPlaceSearch(const QString &, const QString &, int, int)
+bool AddressViewController::startPlaceSearch(const QString &city, const QString &keyword, int page, int capacity)
 {
-    return false;
+    return m_poiSearch && m_poiSearch->poiSearchInCity(city, keyword, page, capacity);
 }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include "ordering/ChoseAddressProtocol.h"
+#include "platform/map/Geocoder.h"
+#include "platform/map/PoiSearch.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -29,6 +31,7 @@ class AddressViewController : public ViewController,
                               public TableViewDataSource,
                               public TableViewDelegate,
                               public SearchBarDelegate,
+                              public PoiSearchDelegate,
                               public ProgressMessages
 {
     Q_OBJECT
@@ -71,6 +74,9 @@ public:
     void searchBarSearchButtonClicked(SearchBar *searchBar) override;
     void searchBarTextDidEndEditing(SearchBar *searchBar) override {}
 
+    // The place search's answer for the current page.
+    void onGetPoiResult(PoiSearch *search, const QList<PoiInfo> &places, int errorCode) override;
+
     // Also logs the text.
     void showWithStatusMsg(const QString &text);
 
@@ -101,5 +107,7 @@ private:
     bool _aStartOrContactAddr;
     QString _aCityName;
     bool m_searchPending = false;
+    QPointer<PoiSearch> m_poiSearch;
+    Geocoder m_geocoder;
     WeakDelegate<ChoseAddressProtocol> m_aDelegate;
 };
