@@ -518,6 +518,20 @@ private slots:
         QVERIFY(search->isStartAddress());
         QCOMPARE(search->aDelegate(), static_cast<ChoseAddressProtocol *>(form.data()));
         QVERIFY(search->hidesBottomBarWhenPushed());
+
+        // A place chosen there comes back as the start address, with its coordinates.
+        search->searchBarTextDidBeginEditing(search->aSearchBar());
+        search->onGetPoiResult(nullptr, {PoiInfo{QStringLiteral("延安路1号"), QStringLiteral("延安路"),
+                                                 CLLocationCoordinate2D{30.262, 120.1655}}},
+                               0);
+        QVERIFY(UiTestDriver::tapRow(search->aTableView(), IndexPath::indexPathForRow_inSection(0, 0)));
+        UiTestDriver::settle();
+        QCOMPARE(form->navigationController()->topViewController(), form.data());
+        QCOMPARE(rowLabel(form->sTableView(), 0, 501)->text(), QStringLiteral("延安路1号"));
+        QVERIFY(submitAndConfirm());
+        QCOMPARE(QString::fromLatin1(standIn->queries(QStringLiteral("submitOrder.do")).last()),
+                 expectedQuery(QStringLiteral("0"), 1, kTel, QStringLiteral("30.261999"), QStringLiteral("120.165497"),
+                               QStringLiteral("延安路1号")));
     }
 };
 
