@@ -116,5 +116,11 @@ if [ -z "${VEROLT_CONTACTS_DIR:-}" ] && [ -z "$(find "$contacts_home" -maxdepth 
   export VEROLT_CONTACTS_DIR="$VEROLT_ROOT/resources/contacts"
 fi
 
+# A simulated position: a short drive along West Lake, replayed through Qt's NMEA
+# support, unless VEROLT_POSITION_SOURCE names another Qt source ("" for the system's).
+if [ -z "${VEROLT_POSITION_SOURCE+set}" ]; then
+  export VEROLT_POSITION_SOURCE=nmea VEROLT_NMEA_FILE="$VEROLT_ROOT/resources/position/west-lake.nmea"
+fi
+
 echo "Starting the app ($APP); close its window to stop everything."
 "$APP" "$@"
