@@ -13,7 +13,9 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "StandInFixture.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
@@ -267,6 +269,79 @@ private slots:
                  QStringLiteral("常用地址"));
         QCOMPARE(screen->aSearchBar()->text(), QStringLiteral("地点"));
         QCOMPARE(nav->topViewController(), screen);
+    }
+
+    void searchingTheStandInPageByPage()
+    {
+        StandInFixture standIn;
+        DriverAPI::sharedInstance().setDLocation(Location(30.2783, 120.1405));
+        AddressToOrderSpy spy;
+        LogCapture log;
+        AddressViewController *screen = open(true);
+        // The city is asked as the screen is built, so the first search already has it.
+        QVERIFY(standIn.waitForRequests(QStringLiteral("reverse")));
+        QVERIFY(QTest::qWaitFor([&] { return screen->aCityName() == QStringLiteral("杭州市"); }, 5000));
+
+        UiTestDriver::typeText(screen->aSearchBar(), QStringLiteral("西湖"));
+        UiTestDriver::pressReturn(screen->aSearchBar());
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("正在加载"));
+        QVERIFY(waitForAnswer(screen, 11));
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("完成"));
+        QVERIFY(log.lines().contains(QStringLiteral("周边检索发送成功")));
+        ScreenCapture::capture(screen, QStringLiteral("address-search-xihu"));
+
+        TableView *table = screen->aTableView();
+        table->scrollToRowAtIndexPath_atScrollPosition_animated(IndexPath::indexPathForRow_inSection(10, 0),
+                                                                TableViewScrollPosition::Bottom, false);
+        QVERIFY(UiTestDriver::tapRow(table, IndexPath::indexPathForRow_inSection(10, 0)));
+        QCOMPARE(screen->aPageIndex(), 2);
+        const int total = table->numberOfRowsInSection(0);
+        QVERIFY(QTest::qWaitFor([&] { return table->numberOfRowsInSection(0) != total; }, 5000));
+        const int rows = table->numberOfRowsInSection(0);
+        QVERIFY2(rows > 10 && rows < 20, qPrintable(QString::number(rows))); // a second, partial page
+        const QList<QByteArray> queries = standIn.queries(QStringLiteral("search"));
+        QCOMPARE(queries.size(), 2);
+        for (const QByteArray &q : queries) {
+            const QUrlQuery query(QString::fromLatin1(q));
+            QCOMPARE(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), QStringLiteral("西湖"));
+            QCOMPARE(query.queryItemValue(QStringLiteral("city"), QUrl::FullyDecoded), QStringLiteral("杭州市"));
+        }
+
+        // A new search from the keyboard starts again at page 1 with an empty list.
+        QVERIFY(screen->aSearchBar()->becomeFirstResponder());
+        UiTestDriver::pressReturn(screen->aSearchBar());
+        QCOMPARE(screen->aPageIndex(), 1);
+        QCOMPARE(table->numberOfRowsInSection(0), 0);
+        QVERIFY(waitForAnswer(screen, 11));
+
+        // A chosen place goes into the history and to the form, with its coordinates.
+        table->scrollToRowAtIndexPath_atScrollPosition_animated(IndexPath::indexPathForRow_inSection(0, 0),
+                                                                TableViewScrollPosition::Top, false);
+        const QString chosen = rowTexts(table).first();
+        QVERIFY(UiTestDriver::tapRow(table, IndexPath::indexPathForRow_inSection(0, 0)));
+        UiTestDriver::settle();
+        QCOMPARE(spy.objects.size(), 1);
+        const QVariantMap sent = spy.objects.first().toMap();
+        QCOMPARE(sent.value(QStringLiteral("address")).toString(), chosen);
+        QVERIFY(sent.value(QStringLiteral("location")).toString().contains(QLatin1Char(',')));
+        QCOMPARE(PlistFileUtils::getData()->value(chosen).toMap(), sent);
+    }
+
+    void leavingWhileSearchingEndsTheSpinner()
+    {
+        StandInFixture standIn;
+        standIn.setFault(QStringLiteral("search"), FaultMode::Slow, 400);
+        AddressViewController *screen = open(true);
+        UiTestDriver::typeText(screen->aSearchBar(), QStringLiteral("西湖"));
+        UiTestDriver::pressReturn(screen->aSearchBar());
+        QVERIFY(ProgressHUD::isVisible());
+        QVERIFY(UiTestDriver::tap(screen->navigationItem()->leftBarButtonItem()->customView()));
+        UiTestDriver::settle();
+        QVERIFY(!ProgressHUD::isVisible());
+        // The late answer finds no screen and changes nothing.
+        QVERIFY(standIn.waitForRequests(QStringLiteral("search")));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(!ProgressHUD::isVisible());
     }
 
     void entriesNarrowCoordinatesToSinglePrecision()
