@@ -284,8 +284,8 @@ private slots:
 
         UiTestDriver::typeText(screen->aSearchBar(), QStringLiteral("西湖"));
         UiTestDriver::pressReturn(screen->aSearchBar());
-        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("正在加载"));
         QVERIFY(waitForAnswer(screen, 11));
+        QVERIFY(log.lines().contains(QStringLiteral("***AddressViewController showWithStatusMsg:正在加载")));
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("完成"));
         QVERIFY(log.lines().contains(QStringLiteral("周边检索发送成功")));
         ScreenCapture::capture(screen, QStringLiteral("address-search-xihu"));
@@ -293,9 +293,9 @@ private slots:
         TableView *table = screen->aTableView();
         table->scrollToRowAtIndexPath_atScrollPosition_animated(IndexPath::indexPathForRow_inSection(10, 0),
                                                                 TableViewScrollPosition::Bottom, false);
+        const int total = table->numberOfRowsInSection(0);
         QVERIFY(UiTestDriver::tapRow(table, IndexPath::indexPathForRow_inSection(10, 0)));
         QCOMPARE(screen->aPageIndex(), 2);
-        const int total = table->numberOfRowsInSection(0);
         QVERIFY(QTest::qWaitFor([&] { return table->numberOfRowsInSection(0) != total; }, 5000));
         const int rows = table->numberOfRowsInSection(0);
         QVERIFY2(rows > 10 && rows < 20, qPrintable(QString::number(rows))); // a second, partial page
@@ -308,6 +308,7 @@ private slots:
         }
 
         // A new search from the keyboard starts again at page 1 with an empty list.
+        standIn.setFault(QStringLiteral("search"), FaultMode::Slow, 300); // the empty list shows first
         QVERIFY(screen->aSearchBar()->becomeFirstResponder());
         UiTestDriver::pressReturn(screen->aSearchBar());
         QCOMPARE(screen->aPageIndex(), 1);
