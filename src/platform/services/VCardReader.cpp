@@ -2,6 +2,7 @@
 
 #include "platform/foundation/SystemLog.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -318,9 +319,10 @@ QList<Person> VCardReader::readDirectory(const QString &directory)
             SystemLog::log(QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
                                .arg(QFileInfo(path).fileName()));
     }
-    std::stable_sort(people.begin(), people.end(), [](const Person &a, const Person &b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
-    });
+    // Chinese names in the order of their readings, as an address book lists them.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    std::stable_sort(people.begin(), people.end(),
+                     [&collator](const Person &a, const Person &b) { return collator.compare(a.name, b.name) < 0; });
     return people;
 }
 

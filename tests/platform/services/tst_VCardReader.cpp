@@ -148,11 +148,8 @@ private slots:
         LogCapture log;
         const QList<Person> people = VCardReader::readDirectory(dir);
         QVERIFY(log.lines().isEmpty());
-        QStringList got = names(people);
-        got.sort();
-        QStringList expected{"张伟", "李娜", "王芳", "陈静", "刘洋", "赵磊 (无号码)"};
-        expected.sort();
-        QCOMPARE(got, expected);
+        // Listed by reading: Chen, Li, Liu, Wang, Zhang, Zhao.
+        QCOMPARE(names(people), (QStringList{"陈静", "李娜", "刘洋", "王芳", "张伟", "赵磊 (无号码)"}));
         for (const Person &p : people) {
             if (p.name == QStringLiteral("张伟"))
                 QCOMPARE(numbers(p), (QStringList{"0571-8765-4321", "138-0013-8000"}));
