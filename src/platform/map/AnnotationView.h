@@ -1,0 +1,36 @@
+// The view a map shows for one annotation: centred on the annotation's coordinate
+// (no centre offset), moved by the map as it pans and zooms. Owned by the map.
+#pragma once
+
+#include "platform/ui/View.h"
+
+class MapAnnotation;
+class MapView;
+
+class AnnotationView : public View
+{
+    Q_OBJECT
+public:
+    AnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier);
+    explicit AnnotationView(const QRectF &frame);
+    ~AnnotationView() override;
+
+    MapAnnotation *annotation() const { return m_annotation; }
+    void setAnnotation(MapAnnotation *a) { m_annotation = a; }
+    QString reuseIdentifier() const { return m_reuseIdentifier; }
+
+    bool canShowCallout() const { return m_canShowCallout; }
+    void setCanShowCallout(bool on) { m_canShowCallout = on; }
+    bool isSelected() const { return m_selected; }
+    // Selection is the map's business (MapView::selectAnnotation); this only draws it.
+    virtual void setSelected(bool selected);
+
+    // Where the callout's tail points, in the view's own coordinates (the top centre).
+    virtual QPointF calloutAnchor() const;
+
+private:
+    MapAnnotation *m_annotation = nullptr;
+    QString m_reuseIdentifier;
+    bool m_canShowCallout = false;
+    bool m_selected = false;
+};

@@ -1,0 +1,3 @@
+#include "platform/map/Geocoder.h"
+
+void Geocoder::reverseGeocodeLocation(CLLocationCoordinate2D, QObject *, Completion) {}

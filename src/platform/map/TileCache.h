@@ -1,0 +1,54 @@
+// Map tiles by (zoom, x, y): a memory cache of ready pixmaps for painting, a bounded
+// disk cache under Library/Caches/tiles, and fetches through the URL session from
+// the tile address template (build setting VEROLT_TILE_URL, with {z}, {x}, {y}).
+// Lookups never wait: a miss starts a load (disk first, then network, off the main
+// thread) and the tile is announced with tileArrived() on the main thread.
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+#include <QHash>
+#include <QList>
+
+class TileCache : public QObject
+{
+    Q_OBJECT
+public:
+    static TileCache &shared();
+
+    // The ready tile, else a null pixmap; requestIfMissing starts a load for a miss.
+    QPixmap tile(int z, int x, int y, bool requestIfMissing = true);
+    // Puts a tile into the memory and disk caches (tests and the benchmark prefill).
+    void insert(int z, int x, int y, const QImage &image);
+
+    QString urlTemplate() const { return m_template; }
+    void setUrlTemplate(const QString &tmpl);
+    static QString defaultUrlTemplate();
+    static QString diskDirectory();
+
+    int memoryCapacity() const { return m_capacity; }
+    void setMemoryCapacity(int tiles);
+    // Bytes on disk kept at most; the oldest files go first.
+    static constexpr qint64 DiskBudget = 64ll * 1024 * 1024;
+    void clearMemory();
+    int pendingCount() const { return m_pending.size(); }
+
+signals:
+    void tileArrived(int z, int x, int y);
+
+private:
+    TileCache();
+    static quint64 key(int z, int x, int y);
+    void load(int z, int x, int y);
+    void arrived(int z, int x, int y, const QImage &image, bool failed);
+    void touch(quint64 k);
+
+    QString m_template;
+    int m_capacity = 256;
+    QHash<quint64, QPixmap> m_memory;
+    QList<quint64> m_lru; // least recently used first
+    QSet<quint64> m_pending;
+    QHash<quint64, qint64> m_failedAt; // ms on the app clock
+};
