@@ -12,6 +12,7 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
+#include "ordering/AddressViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -480,8 +481,10 @@ void UserCenterViewController::pushScreen(ViewController *screen)
     nav->pushViewController_animated(screen, true);
 }
 
+// The common-address use of the address search: a chosen place only joins the history.
 void UserCenterViewController::pushCommonAddressScreen()
 {
+    pushScreen(new AddressViewController(false));
 }
 
 // The stack gives the view its final frame only after viewWillAppear: what was built

@@ -12,6 +12,7 @@
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
+#include "ordering/AddressViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -288,13 +289,15 @@ private slots:
         const QList<QPair<IndexPath, QByteArray>> screens = {
             {path(0, 0), "NameViewController"},     {path(0, 1), "SexViewController"},
             {path(0, 2), "PasswordViewController"}, {path(1, 0), "CodeViewController"},
-            {path(2, 2), "AmountViewController"},
+            {path(1, 1), "AddressViewController"},  {path(2, 2), "AmountViewController"},
         };
         for (const auto &[p, className] : screens) {
             QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), p));
             UiTestDriver::settle();
             QCOMPARE(QByteArray(top()->metaObject()->className()), className);
             QVERIFY(top()->hidesBottomBarWhenPushed());
+            if (auto *addresses = qobject_cast<AddressViewController *>(top()))
+                QVERIFY(!addresses->isStartAddress());
             m_nav->popViewControllerAnimated(false);
             UiTestDriver::settle();
             QCOMPARE(top(), m_centre.data());
