@@ -136,6 +136,12 @@ QByteArray render(int z, int x, int y)
                 names << name;
             }
         }
+        // Streets stop at the lake's shore.
+        QPainterPath land;
+        land.addRect(tileRect.adjusted(-1, -1, 1, 1));
+        QPainterPath water;
+        water.addPolygon(lake);
+        p.setClipPath(land.subtracted(water));
         p.setPen(QPen(kRoadCasing, width + 2, Qt::SolidLine, Qt::RoundCap));
         for (const QLineF &l : lines)
             p.drawLine(l);
@@ -157,7 +163,7 @@ QByteArray render(int z, int x, int y)
                     angle += 180;
                 if (angle > 90)
                     angle -= 180;
-                const double step = 600.0;
+                const double step = 280.0; // pixels between two labels of one street
                 const int count = std::max(1, int(l.length() / step));
                 for (int k = 0; k < count; ++k) {
                     const QPointF at = l.pointAt((k + 0.5) / count);
@@ -168,7 +174,7 @@ QByteArray render(int z, int x, int y)
                     p.translate(at);
                     p.rotate(angle);
                     QPainterPath text;
-                    text.addText(QPointF(-w / 2, fm.ascent() / 2 - 1), font, names[i]);
+                    text.addText(QPointF(-w / 2, (fm.ascent() - fm.descent()) / 2), font, names[i]);
                     p.setPen(QPen(QColor(255, 255, 255, 220), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
                     p.setBrush(Qt::NoBrush);
                     p.drawPath(text);

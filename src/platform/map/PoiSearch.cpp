@@ -45,9 +45,10 @@ bool PoiSearch::poiSearchInCity(const QString &city, const QString &keyword, int
     if (!url.isValid())
         return false;
     QPointer<PoiSearch> self(this);
+    const WeakDelegate<PoiSearchDelegate> requester = m_delegate;
     UrlSession::sharedSession().dataTaskWithURL(
         url,
-        [self, page, pageCapacity](const std::optional<QByteArray> &data) {
+        [self, requester, page, pageCapacity](const std::optional<QByteArray> &data) {
             int code = NoError;
             QList<PoiInfo> pagePlaces;
             if (!data) {
@@ -60,12 +61,11 @@ bool PoiSearch::poiSearchInCity(const QString &city, const QString &keyword, int
             } else {
                 code = BadReply;
             }
-            MainQueue::async([self, pagePlaces, code] {
-                if (!self)
-                    return;
-                // Whoever is the delegate now hears it; with none (screen gone or hidden)
-                // the answer is dropped.
-                if (PoiSearchDelegate *d = self->m_delegate.get())
+            MainQueue::async([self, requester, pagePlaces, code] {
+                // Only the one who asked hears it, and only while it still listens (a
+                // screen takes itself away while hidden).
+                PoiSearchDelegate *d = requester.get();
+                if (self && d && d == self->m_delegate.get())
                     d->onGetPoiResult(self, pagePlaces, code);
             });
         },

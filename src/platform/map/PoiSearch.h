@@ -1,9 +1,9 @@
 // Place search by keyword within a city over the public place-search protocol
 // (GET <VEROLT_PLACE_SEARCH_URL>/search?q=&city=&format=json&limit=). That protocol
 // has no pages, so page n of capacity c asks for n x c places and keeps the last c.
-// Answers reach the delegate of the moment on the main thread; with no delegate then
-// (taken away, or its QObject destroyed) or with the search itself gone, the answer is
-// dropped.
+// Answers reach, on the main thread, the delegate that asked, if it is still the
+// delegate then; an answer whose requester is gone (its QObject destroyed), was taken
+// away or replaced, or whose search object is gone, is dropped.
 #pragma once
 
 #include "platform/map/GeoTypes.h"

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/SystemLog.h"
 
+#include <QFile>
 #include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -27,14 +29,21 @@ void QtPositionSource::startUpdates()
     if (!d->tried) {
         d->tried = true;
         // The local run names its NMEA replay here ("nmea" with the file in
-        // VEROLT_NMEA_FILE); otherwise Qt picks the system's source.
+        // VEROLT_NMEA_FILE), or another Qt source plugin; otherwise Qt picks the system's.
         const QString named = qEnvironmentVariable("VEROLT_POSITION_SOURCE");
-        if (!named.isEmpty()) {
-            QVariantMap parameters;
-            const QString file = qEnvironmentVariable("VEROLT_NMEA_FILE");
-            if (!file.isEmpty())
-                parameters.insert(QStringLiteral("nmea.source"), file);
-            d->source = QGeoPositionInfoSource::createSource(named, parameters, this);
+        const QString file = qEnvironmentVariable("VEROLT_NMEA_FILE");
+        if (named == QLatin1String("nmea") && !file.isEmpty()) {
+            // A recorded track, replayed at the pace of its own time stamps.
+            auto *device = new QFile(file, this);
+            if (device->open(QIODevice::ReadOnly)) {
+                auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
+                nmea->setDevice(device);
+                d->source = nmea;
+            } else {
+                SystemLog::log(QStringLiteral("location: cannot read the position replay %1").arg(file));
+            }
+        } else if (!named.isEmpty()) {
+            d->source = QGeoPositionInfoSource::createSource(named, QVariantMap(), this);
             if (!d->source)
                 SystemLog::log(QStringLiteral("location: no position source named %1").arg(named));
         } else {

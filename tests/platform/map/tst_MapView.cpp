@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QNativeGestureEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(map->findChildren<CardView *>().isEmpty());
     }
 
-    void theWheelZoomsAroundThePointer()
+    void wheelAndPinchZoomAroundThePointer()
     {
         const QPointF inMap(80, 100);
         const CLLocationCoordinate2D under = map->convertPoint_toCoordinateFromView(inMap, map);
@@ -267,6 +268,13 @@ private slots:
         QCOMPARE(map->zoomLevel(), zoom + 1);
         const QPointF after = map->convertCoordinate_toPointToView(under, map);
         QVERIFY(QLineF(after, inMap).length() < 1e-3);
+
+        // A pinch that doubles the scale is one zoom level more, around the fingers.
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                                  inMap + map->widgetOrigin(), inMap + map->widgetOrigin(), QPointF(global), 1.0, QPointF());
+        QCoreApplication::sendEvent(map, &pinch);
+        QCOMPARE(map->zoomLevel(), zoom + 2);
+        QVERIFY(QLineF(map->convertCoordinate_toPointToView(under, map), inMap).length() < 1e-3);
     }
 
     void selectionAndCallout()
@@ -374,7 +382,8 @@ private slots:
         const int z = int(std::floor(map->zoomLevel() + 0.5));
         const int x = WebMercator::tileX(kWestLake.longitude, z), y = WebMercator::tileY(kWestLake.latitude, z);
         QVERIFY(!TileCache::shared().tile(z, x, y, false).isNull());
-        QVERIFY(QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)));
+        // Written to disk beside the painting, off the main thread.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)), 5000);
 
         // From the disk cache once memory forgot it: no new request.
         const int asked = standIn.requests(QStringLiteral("tiles")).size();
@@ -422,6 +431,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(TileCache::shared().pendingCount() == 0, 10000);
         QVERIFY(!ScreenCapture::capture(map, QStringLiteral("map-long-press")).isEmpty());
         map->removeAnnotation(&pressed);
+
+        // Close up, the streets carry their names.
+        map->setRegion_animated({{30.2790, 120.1400}, {0.006, 0.006}}, false);
+        ScreenCapture::grab(map);
+        QTRY_VERIFY_WITH_TIMEOUT(TileCache::shared().pendingCount() == 0, 10000);
+        QVERIFY(!ScreenCapture::capture(map, QStringLiteral("map-streets")).isEmpty());
         TileCache::shared().setUrlTemplate(QStringLiteral("http://127.0.0.1:9/tiles/{z}/{x}/{y}.png"));
     }
 };
