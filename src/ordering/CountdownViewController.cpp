@@ -180,9 +180,10 @@ void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDo
 void CountdownViewController::reportDecidedList()
 {
     m_decidedReportPending = false;
+    // The message goes also when an earlier poll's "1" or "2" has reported meanwhile.
+    dismiss();
     if (m_closed || m_cTag)
         return;
-    dismiss();
     m_cTag = true;
     if (m_cSuccessOrderNumber >= 1) {
         auto *alert = new AlertView(kDispatchedText, QString(), this, kCloseTitle);

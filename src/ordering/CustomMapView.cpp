@@ -4,7 +4,9 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -292,6 +294,23 @@ void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<Annotat
         drop.duration = 0.5;
         drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
         view->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
+    }
+    // A falling card is drawn away from its own frame, and the map under the places
+    // it has passed is not told to draw again: the map is redrawn while the cards fall
+    // and once after they land, so that no trail of cards stays behind.
+    if (views.isEmpty())
+        return;
+    m_dropRefreshUntilMs = Clock::now().toMSecsSinceEpoch() + 600;
+    if (!m_dropRefresh) {
+        m_dropRefresh = new Timer(this);
+        m_dropRefresh->scheduleWithTimeInterval(1.0 / 30, true, [this] {
+            m_cMapView->update();
+            if (Clock::now().toMSecsSinceEpoch() > m_dropRefreshUntilMs) {
+                m_dropRefresh->invalidate();
+                m_dropRefresh->deleteLater();
+                m_dropRefresh = nullptr;
+            }
+        });
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class Button;
+class Timer;
 class DriverAnnotation;
 class Label;
 class MapView;
@@ -92,4 +93,6 @@ private:
     Button *m_locationBtn = nullptr;
     Button *m_callBtn = nullptr;
     CustomMapAndTableProtocol *m_cDelegate = nullptr;
+    Timer *m_dropRefresh = nullptr;
+    qint64 m_dropRefreshUntilMs = 0;
 };

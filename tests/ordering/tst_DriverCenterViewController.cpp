@@ -343,6 +343,22 @@ private slots:
         QVERIFY(!m_page->isBooking());
     }
 
+    void aPageThatHasLeftPresentsNothing()
+    {
+        m_server->reply(QStringLiteral("submitOrder.do"), R"({"result":1,"orderID":["20001"]})");
+        m_server->setDelay(300);
+        showPage();
+        m_page->getOnePointReverseDriver();
+        QPointer<DriverCenterViewController> page = m_page;
+        m_nav->popViewControllerAnimated(false);
+        QTRY_COMPARE(m_server->urls(QStringLiteral("submitOrder.do")).size(), 1);
+        QTest::qWait(500);
+        UiTestDriver::waitForMainQueue();
+        UiTestDriver::settle(1);
+        QVERIFY(!m_nav->presentedViewController());
+        QVERIFY(!page || !page->presentedViewController());
+    }
+
     void dispatchedGoesBackAndTellsTheMapTab()
     {
         showPage();
