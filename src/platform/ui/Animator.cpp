@@ -6,13 +6,14 @@
 #include <QMap>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 struct State
 {
-    QMap<int, Animator::Tick> ticks;
-    int nextId = 1;
+    QMap<quint64, Animator::Tick> ticks;
+    quint64 nextId = 1; // never reused, so a stale handle cannot stop a newer animation
     QPointer<Timer> timer;
-    bool ticking = false;
 };
 
 State &state()
@@ -25,17 +26,15 @@ void runTicks()
 {
     State &s = state();
     const qint64 now = Animator::nowMs();
-    s.ticking = true;
-    const QList<int> ids = s.ticks.keys();
-    for (int id : ids) {
+    const QList<quint64> ids = s.ticks.keys();
+    for (quint64 id : ids) {
         auto it = s.ticks.find(id);
         if (it == s.ticks.end())
             continue;
-        Animator::Tick tick = it.value(); // a tick may cancel itself or add others
+        Animator::Tick tick = it.value(); // a tick may cancel itself or start others
         if (!tick(now))
-            s.ticks.remove(id);
+            s.ticks.take(id); // the tick goes after the map is consistent again
     }
-    s.ticking = false;
     if (s.ticks.isEmpty() && s.timer) {
         s.timer->invalidate();
         s.timer->deleteLater();
@@ -53,26 +52,48 @@ void ensureTimer()
 }
 } // namespace
 
+AnimationHandle::AnimationHandle(AnimationHandle &&other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
+
+AnimationHandle &AnimationHandle::operator=(AnimationHandle &&other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+AnimationHandle::~AnimationHandle() { cancel(); }
+
+void AnimationHandle::cancel()
+{
+    if (m_id)
+        Animator::cancel(std::exchange(m_id, 0));
+}
+
+bool AnimationHandle::isRunning() const { return m_id && Animator::isRunning(m_id); }
+
 qint64 Animator::nowMs()
 {
     return Clock::now().toMSecsSinceEpoch();
 }
 
-int Animator::add(Tick tick)
+AnimationHandle Animator::start(Tick tick)
 {
     State &s = state();
-    const int id = s.nextId++;
+    const quint64 id = s.nextId++;
     s.ticks.insert(id, std::move(tick));
     ensureTimer();
-    return id;
+    return AnimationHandle(id);
 }
 
-void Animator::cancel(int id)
+void Animator::cancel(quint64 id)
 {
-    state().ticks.remove(id);
+    // Taken out before it goes: what the tick holds may cancel other animations.
+    state().ticks.take(id);
 }
 
-bool Animator::isRunning(int id)
+bool Animator::isRunning(quint64 id)
 {
     return state().ticks.contains(id);
 }

@@ -1,12 +1,15 @@
 #include "platform/ui/Label.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
-Label::Label(const QRectF &frame) : View(frame), m_font(Font::systemFontOfSize(17))
+Label::Label(const QRectF &frame)
+    : View(frame), m_font(Font::systemFontOfSize(Style::standard().label.fontSize)),
+      m_textColor(Style::standard().label.textColor)
 {
     setUserInteractionEnabled(false);
 }

@@ -16,16 +16,12 @@ struct Layer::Animations
         qint64 startMs = 0;
     };
     QMap<QString, Running> running;
-    int tickId = 0;
+    AnimationHandle ticker; // redraws the view while anything runs
 };
 
 Layer::Layer(View *view) : m_view(view), m_animations(std::make_unique<Animations>()) {}
 
-Layer::~Layer()
-{
-    if (m_animations->tickId)
-        Animator::cancel(m_animations->tickId);
-}
+Layer::~Layer() = default;
 
 void Layer::setCornerRadius(double r) { m_cornerRadius = r; ViewInternals::layerChanged(m_view); }
 void Layer::setMasksToBounds(bool on) { m_masksToBounds = on; ViewInternals::layerChanged(m_view); }
@@ -64,9 +60,9 @@ void Layer::addAnimation_forKey(const BasicAnimation &animation, const QString &
     r.animation = animation;
     r.startMs = Animator::nowMs();
     m_animations->running.insert(key, r);
-    if (!m_animations->tickId || !Animator::isRunning(m_animations->tickId)) {
+    if (!m_animations->ticker.isRunning()) {
         QPointer<View> view = m_view;
-        m_animations->tickId = Animator::add([this, view](qint64 now) {
+        m_animations->ticker = Animator::start([this, view](qint64 now) {
             if (!view)
                 return false;
             auto &run = m_animations->running;
@@ -77,11 +73,7 @@ void Layer::addAnimation_forKey(const BasicAnimation &animation, const QString &
                     ++it;
             }
             ViewInternals::layerChanged(m_view);
-            if (run.isEmpty()) {
-                m_animations->tickId = 0;
-                return false;
-            }
-            return true;
+            return !run.isEmpty();
         });
     }
     ViewInternals::layerChanged(m_view);

@@ -44,7 +44,7 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
     update();
 }
 
-QColor SegmentedControl::tintColor() const { return m_tint.isValid() ? m_tint : Style::standard().control.systemTint; }
+QColor SegmentedControl::tintColor() const { return m_tint.isValid() ? m_tint : Style::standard().segmentedControl.tintColor; }
 void SegmentedControl::setTintColor(const QColor &c) { m_tint = c; update(); }
 void SegmentedControl::setMomentary(bool on) { m_momentary = on; }
 
@@ -91,9 +91,10 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
 
 void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
 {
+    const SegmentedControlStyle &st = Style::standard().segmentedControl;
     const QColor tint = tintColor();
     // The selected title shows the colour behind the control, as iOS 7 cuts it out.
-    QColor behind = Qt::white;
+    QColor behind = st.defaultBehind;
     for (View *v = superview(); v; v = v->superview()) {
         if (auto *bar = qobject_cast<NavigationBar *>(v)) {
             behind = bar->barTintColor();
@@ -106,10 +107,10 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
     }
     const QRectF outline = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(outline, 4, 4);
+    shape.addRoundedRect(outline, st.cornerRadius, st.cornerRadius);
     p.save();
     p.setClipPath(shape);
-    const QFont f = Font::systemFontOfSize(13);
+    const QFont f = Font::systemFontOfSize(st.fontSize);
     const QFontMetricsF fm(f);
     p.setFont(f);
     for (int i = 0; i < m_items.size(); ++i) {
@@ -119,7 +120,7 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
             p.fillRect(r, tint);
         else if (i == m_pressed) {
             QColor c = tint;
-            c.setAlphaF(0.2);
+            c.setAlphaF(st.pressedAlpha);
             p.fillRect(r, c);
         }
         if (i > 0)

@@ -6,7 +6,7 @@ namespace {
 // Tab pictures are fitted into a 30 x 30 box, enlarged when smaller.
 Image fitted(const Image &image)
 {
-    const double side = Style::standard().bar.tabImageSize;
+    const double side = Style::standard().tabBar.imageSize;
     return image.isNull() ? image : image.scaledToFitSize(QSizeF(side, side));
 }
 } // namespace

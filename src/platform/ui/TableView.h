@@ -137,6 +137,14 @@ private:
     struct Layout;
     struct Private;
     void rebuildLayout();
+    void placeViews();
+    bool touchBegan(QWidget *target, QMouseEvent *e);
+    bool touchMoved(QWidget *target, QMouseEvent *e);
+    bool touchEnded(QWidget *target, QMouseEvent *e);
+    bool passToScrollView(QWidget *target, QMouseEvent *e);
+    bool swallow(QMouseEvent *e);
+    void setRowHighlighted(const IndexPath &p, bool on);
+    bool canSwipeToDelete(const IndexPath &p);
     void setEdgeView(View *&slot, View *v); // the table header or footer
     void layoutVisibleRows();
     void handleTap(const QPointF &contentPoint);

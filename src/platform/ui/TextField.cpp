@@ -22,14 +22,14 @@ TextField::TextField(const QRectF &frame) : Control(frame), m_edit(new QLineEdit
     m_edit->setFrame(false);
     m_edit->setFocusPolicy(Qt::NoFocus);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
-    m_edit->setFont(Font::systemFontOfSize(Style::standard().control.fieldFontSize));
+    m_edit->setFont(Font::systemFontOfSize(Style::standard().textField.fontSize));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &) {
         update();
         sendActionsForControlEvents(ControlEvent::EditingChanged);
     });
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { handleReturn(); });
-    setTextColor(Qt::black);
+    setTextColor(Style::standard().textField.textColor);
     layoutSubviews();
 }
 
@@ -60,7 +60,7 @@ void TextField::setBorderStyle(TextBorderStyle s)
 {
     m_borderStyle = s;
     if (s == TextBorderStyle::RoundedRect && !backgroundColor().isValid())
-        setBackgroundColor(Qt::white);
+        setBackgroundColor(Style::standard().textField.background);
     layoutSubviews();
     update();
 }
@@ -276,23 +276,24 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
 
 void TextField::drawRect(QPainter &p, const QRectF &rect)
 {
+    const TextFieldStyle &st = Style::standard().textField;
     switch (m_borderStyle) {
     case TextBorderStyle::RoundedRect: {
         QPainterPath path;
-        path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.setPen(QPen(Style::standard().control.fieldBorder, 1));
+        path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), st.roundedCornerRadius, st.roundedCornerRadius);
+        p.setPen(QPen(st.roundedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
         break;
     }
     case TextBorderStyle::Line:
-        p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1));
+        p.setPen(QPen(st.lineBorderColor, 1));
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
         break;
     case TextBorderStyle::Bezel:
-        p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
+        p.setPen(QPen(st.bezelBorderColor, 1));
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-        p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
+        p.setPen(QPen(st.bezelShadowColor, 1));
         p.drawLine(QPointF(rect.left() + 0.5, rect.top() + 1.5), QPointF(rect.right() - 0.5, rect.top() + 1.5));
         break;
     case TextBorderStyle::None:
@@ -300,7 +301,7 @@ void TextField::drawRect(QPainter &p, const QRectF &rect)
     }
     if (m_edit->text().isEmpty() && !m_placeholder.isEmpty()) {
         p.setFont(m_edit->font());
-        p.setPen(Style::standard().control.placeholderColor);
+        p.setPen(st.placeholderColor);
         const QRectF r = QRectF(m_edit->geometry());
         const Qt::Alignment align = m_alignment == TextAlignment::Center ? Qt::AlignCenter
                                     : m_alignment == TextAlignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
@@ -310,9 +311,9 @@ void TextField::drawRect(QPainter &p, const QRectF &rect)
     if (isClearButtonShown()) {
         const QRectF c = clearButtonRect();
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xB3, 0xB3, 0xB8));
+        p.setBrush(st.clearButtonColor);
         p.drawEllipse(c);
-        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(st.clearCrossColor, 1.6, Qt::SolidLine, Qt::RoundCap));
         const QPointF m = c.center();
         p.drawLine(m + QPointF(-4, -4), m + QPointF(4, 4));
         p.drawLine(m + QPointF(4, -4), m + QPointF(-4, 4));

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/Window.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ constexpr double InsetV = 8, InsetH = 5;
 
 TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit(this)), m_core(this, m_edit)
 {
-    setBackgroundColor(Qt::white);
+    setBackgroundColor(Style::standard().textView.background);
     m_edit->setProperty("verolt_own_mouse", true);
     m_edit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     m_edit->setFrameShape(QFrame::NoFrame);
@@ -27,7 +28,7 @@ TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->document()->setDocumentMargin(0);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setFont(Font::systemFontOfSize(12));
+    m_edit->setFont(Font::systemFontOfSize(Style::standard().textView.fontSize));
     m_edit->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText)

@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 // The animation block being recorded, if any: inside one a change is only noted, and
@@ -23,8 +25,8 @@ Animations::Recording *recordingBlock()
     return rec && Animations::areAnimationsEnabled() ? rec : nullptr;
 }
 
-// Notes an alpha (1) or rotation (2) change in the block; false outside one.
-bool recordValueChange(View *view, int property, double from, double to)
+// Notes an alpha or rotation change in the block; false outside one.
+bool recordValueChange(View *view, AnimatedProperty property, double from, double to)
 {
     Animations::Recording *rec = recordingBlock();
     if (!rec)
@@ -39,12 +41,10 @@ bool recordValueChange(View *view, int property, double from, double to)
 }
 
 // A value set outright stops the animation running on it.
-void cancelAnimation(int &anim)
+void cancelAnimation(View *view, AnimatedProperty property)
 {
-    if (anim) {
-        Animator::cancel(anim);
-        anim = 0;
-    }
+    if (std::shared_ptr<AnimationHandle> running = std::exchange(ViewInternals::runningAnimation(view, property), nullptr))
+        running->cancel();
 }
 
 // Draws a view (with its children) with the alpha, rotation and layer-animation offset
@@ -113,9 +113,6 @@ View::~View()
     // The effect reads the layer, which goes before QWidget's own destructor runs.
     if (graphicsEffect())
         setGraphicsEffect(nullptr);
-    for (int *id : {&m_frameAnim, &m_alphaAnim, &m_rotationAnim})
-        if (*id)
-            Animator::cancel(*id);
     qDeleteAll(m_recognizers);
     m_recognizers.clear();
 }
@@ -125,7 +122,7 @@ void View::setFrame(const QRectF &frame)
     if (Animations::Recording *rec = recordingBlock()) {
         Animations::Recording::Change c;
         c.view = this;
-        c.property = 0;
+        c.property = AnimatedProperty::Frame;
         c.fromFrame = m_shownFrame;
         c.toFrame = frame;
         rec->changes.append(c);
@@ -135,7 +132,7 @@ void View::setFrame(const QRectF &frame)
             setNeedsLayout();
         return;
     }
-    cancelAnimation(m_frameAnim);
+    cancelAnimation(this, AnimatedProperty::Frame);
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     m_shownFrame = frame;
@@ -223,11 +220,11 @@ void View::setCenter(const QPointF &c)
 
 void View::setTransformRotation(double radians)
 {
-    if (recordValueChange(this, 2, m_shownRotation, radians)) {
+    if (recordValueChange(this, AnimatedProperty::Rotation, m_shownRotation, radians)) {
         m_rotation = radians;
         return;
     }
-    cancelAnimation(m_rotationAnim);
+    cancelAnimation(this, AnimatedProperty::Rotation);
     m_rotation = radians;
     m_shownRotation = radians;
     updateEffect();
@@ -415,11 +412,11 @@ void View::setBackgroundColor(const QColor &c)
 void View::setAlpha(double a)
 {
     a = qBound(0.0, a, 1.0);
-    if (recordValueChange(this, 1, m_shownAlpha, a)) {
+    if (recordValueChange(this, AnimatedProperty::Alpha, m_shownAlpha, a)) {
         m_alpha = a;
         return;
     }
-    cancelAnimation(m_alphaAnim);
+    cancelAnimation(this, AnimatedProperty::Alpha);
     m_alpha = a;
     m_shownAlpha = a;
     updateEffect();

@@ -69,8 +69,11 @@ NavigationItem *ViewController::navigationItem()
 
 TabBarItem *ViewController::tabBarItem()
 {
-    if (!m_tabBarItem)
+    // Made on first need and owned like a set one, so that it goes with its controller.
+    if (!m_tabBarItem) {
         m_tabBarItem = new TabBarItem(m_title, Image(), 0);
+        m_tabBarItem->setParent(this);
+    }
     return m_tabBarItem;
 }
 
