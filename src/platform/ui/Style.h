@@ -261,6 +261,7 @@ struct Style
     AlertStyle alert;
     ActionSheetStyle actionSheet;
     HudStyle hud;
+    double applicationFontSize = 14; // Qt's own font, for text drawn outside these widgets
 
     static const Style &standard();
     // Whether light text reads better on c than dark text: true for dark and for
