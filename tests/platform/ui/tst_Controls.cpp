@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -43,6 +44,21 @@ public:
     QStringList heard;
     bool resignOnReturn = false;
     bool maxDigitsOnly = false;
+};
+
+// Notes each change of state as "left->now".
+class StateJournal : public Control
+{
+public:
+    using Control::Control;
+    QStringList heard;
+
+protected:
+    void stateChanged(ControlStates previous) override
+    {
+        heard << QString::number(int(previous)) + "->" + QString::number(int(state()));
+        Control::stateChanged(previous);
+    }
 };
 
 class Host : public ViewController
@@ -484,6 +500,61 @@ private slots:
         UiTestDriver::settle(2.0);
         QVERIFY(pin->layer()->animationKeys().isEmpty());
         QCOMPARE(pin->layer()->presentationRotation(), 0.0);
+    }
+
+    void controlsReportTheStateTheyLeft()
+    {
+        auto *c = new StateJournal(QRectF(10, 100, 100, 44));
+        root()->addSubview(c);
+        QVERIFY(UiTestDriver::tap(c)); // highlighted while down, normal again after
+        c->setSelected(true);
+        c->setSelected(true); // no change, no report
+        c->setEnabled(false);
+        QCOMPARE(c->state(), ControlStates(ControlState::Selected | ControlState::Disabled));
+        QCOMPARE(c->heard, QStringList({"0->1", "1->0", "0->4", "4->6"}));
+        c->heard.clear();
+        QVERIFY(UiTestDriver::tap(c)); // a disabled control does not light up
+        QVERIFY(c->heard.isEmpty());
+    }
+
+    void animationsEndWithWhatHoldsThem()
+    {
+        auto *pin = new ImageView(QRectF(100, 100, 40, 40));
+        root()->addSubview(pin);
+        QStringList done;
+        Animations::animateWithDuration_animations_completion(0.4, [&] { pin->setFrame(QRectF(100, 300, 40, 40)); },
+                                                              [&](bool) { done << "first"; });
+        UiTestDriver::settle(0.1);
+        // Animated anew, the frame leaves the first animation behind: it ends unfinished
+        // and counts no longer.
+        Animations::animateWithDuration_animations_completion(0.4, [&] { pin->setFrame(QRectF(0, 0, 40, 40)); },
+                                                              [&](bool) { done << "second"; });
+        // A block that moves nothing still runs its course.
+        Animations::animateWithDuration_animations_completion(0.2, [] {}, [&](bool) { done << "empty"; });
+        UiTestDriver::settle(0.6);
+        QCOMPARE(done, QStringList({"empty", "second"}));
+        QCOMPARE(Animations::runningCount(), 0);
+        QCOMPARE(pin->geometry().topLeft(), QPoint(0, 0));
+
+        // The view goes: so does its animation.
+        Animations::animateWithDuration_animations_completion(0.4, [&] { pin->setAlpha(0); }, [&](bool) { done << "gone"; });
+        QCOMPARE(Animations::runningCount(), 1);
+        delete pin;
+        QCOMPARE(Animations::runningCount(), 0);
+        UiTestDriver::settle(0.6);
+        QCOMPARE(done.last(), QStringLiteral("second"));
+
+        int ticks = 0;
+        {
+            AnimationHandle handle = Animator::start([&](qint64) { ++ticks; return true; });
+            UiTestDriver::settle(0.05);
+            QVERIFY(handle.isRunning());
+        }
+        const int seen = ticks;
+        QVERIFY(seen > 0);
+        UiTestDriver::settle(0.1);
+        QCOMPARE(ticks, seen);
+        QCOMPARE(Animator::count(), 0);
     }
 };
 
