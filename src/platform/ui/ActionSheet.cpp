@@ -70,9 +70,18 @@ void ActionSheet::showOn(View *host)
     presentIn(w ? w : Window::keyWindow());
 }
 
-void ActionSheet::showInView(View *view) { showOn(view); }
-void ActionSheet::showFromTabBar(View *tabBar) { showOn(tabBar); }
-void ActionSheet::showInWindow() { showOn(nullptr); }
+void ActionSheet::showInView(View *view)
+{
+    showOn(view);
+}
+void ActionSheet::showFromTabBar(View *tabBar)
+{
+    showOn(tabBar);
+}
+void ActionSheet::showInWindow()
+{
+    showOn(nullptr);
+}
 
 void ActionSheet::reportWillPresent()
 {
@@ -98,7 +107,10 @@ void ActionSheet::reportDidDismiss(int buttonIndex)
         d->actionSheet_didDismissWithButtonIndex(this, buttonIndex);
 }
 
-QList<ActionSheet *> ActionSheet::visibleActionSheets() { return visibleDialogs<ActionSheet>(); }
+QList<ActionSheet *> ActionSheet::visibleActionSheets()
+{
+    return visibleDialogs<ActionSheet>();
+}
 
 void ActionSheet::drawRect(QPainter &p, const QRectF &rect)
 {

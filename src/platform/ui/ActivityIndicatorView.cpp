@@ -41,7 +41,11 @@ void ActivityIndicatorView::setActivityIndicatorViewStyle(ActivityIndicatorViewS
     update();
 }
 
-void ActivityIndicatorView::setColor(const QColor &c) { m_color = c; update(); }
+void ActivityIndicatorView::setColor(const QColor &c)
+{
+    m_color = c;
+    update();
+}
 
 void ActivityIndicatorView::setHidesWhenStopped(bool on)
 {

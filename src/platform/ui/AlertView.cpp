@@ -16,7 +16,9 @@ double textHeight(const QString &text, const QFont &font, double width)
 {
     if (text.isEmpty())
         return 0;
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text).height();
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text)
+        .height();
 }
 } // namespace
 
@@ -33,8 +35,18 @@ AlertView::AlertView(const QString &title, const QString &message, AlertViewDele
 
 AlertView::~AlertView() = default;
 
-void AlertView::setTitle(const QString &t) { m_title = t; layoutSubviews(); update(); }
-void AlertView::setMessage(const QString &m) { m_message = m; layoutSubviews(); update(); }
+void AlertView::setTitle(const QString &t)
+{
+    m_title = t;
+    layoutSubviews();
+    update();
+}
+void AlertView::setMessage(const QString &m)
+{
+    m_message = m;
+    layoutSubviews();
+    update();
+}
 
 int AlertView::addButtonWithTitle(const QString &title)
 {
@@ -68,7 +80,10 @@ void AlertView::setAlertViewStyle(AlertViewStyle s)
     layoutSubviews();
 }
 
-TextField *AlertView::textFieldAtIndex(int index) const { return m_fields.value(index); }
+TextField *AlertView::textFieldAtIndex(int index) const
+{
+    return m_fields.value(index);
+}
 
 // Buttons as shown: two side by side (cancel left); otherwise a column with the cancel
 // button at the bottom.
@@ -140,7 +155,10 @@ void AlertView::layoutSubviews()
     }
 }
 
-void AlertView::show() { presentIn(Window::keyWindow()); }
+void AlertView::show()
+{
+    presentIn(Window::keyWindow());
+}
 
 void AlertView::reportWillPresent()
 {
@@ -181,7 +199,10 @@ void AlertView::reportDidDismiss(int buttonIndex)
         d->alertView_didDismissWithButtonIndex(this, buttonIndex);
 }
 
-QList<AlertView *> AlertView::visibleAlerts() { return visibleDialogs<AlertView>(); }
+QList<AlertView *> AlertView::visibleAlerts()
+{
+    return visibleDialogs<AlertView>();
+}
 
 void AlertView::drawRect(QPainter &p, const QRectF &rect)
 {
@@ -225,7 +246,8 @@ void AlertView::drawRect(QPainter &p, const QRectF &rect)
         const bool bold = i == m_cancelIndex;
         p.setFont(bold ? Font::boldSystemFontOfSize(st.buttonFontSize) : Font::systemFontOfSize(st.buttonFontSize));
         p.setPen(st.buttonColor);
-        p.drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 12));
+        p.drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                   QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 12));
     }
     p.restore();
 }

@@ -49,12 +49,8 @@ void apply(const Animations::Recording::Change &c, double f)
                                                     a.height() + (b.height() - a.height()) * f));
         break;
     }
-    case AnimatedProperty::Alpha:
-        ViewInternals::setShownAlpha(c.view, c.from + (c.to - c.from) * f);
-        break;
-    case AnimatedProperty::Rotation:
-        ViewInternals::setShownRotation(c.view, c.from + (c.to - c.from) * f);
-        break;
+    case AnimatedProperty::Alpha: ViewInternals::setShownAlpha(c.view, c.from + (c.to - c.from) * f); break;
+    case AnimatedProperty::Rotation: ViewInternals::setShownRotation(c.view, c.from + (c.to - c.from) * f); break;
     }
 }
 
@@ -91,21 +87,22 @@ void run(Animations::Recording *rec)
     auto block = std::make_shared<RunningBlock>();
     // A block that moves no view holds itself, and runs only for its completion.
     auto self = std::make_shared<std::shared_ptr<AnimationHandle>>();
-    auto handle = std::make_shared<AnimationHandle>(Animator::start([changes, start, durMs, fn, completion, block, self](qint64 now) {
-        const double t = now <= start ? 0.0 : qMin(1.0, (now - start) / durMs);
-        const double f = fn.valueAt(t);
-        for (const auto &c : changes)
-            if (c.view)
-                apply(c, f);
-        if (t < 1.0)
-            return true;
-        for (const auto &c : changes)
-            if (c.view)
-                ViewInternals::runningAnimation(c.view, c.property).reset();
-        if (completion)
-            completion(true);
-        return false;
-    }));
+    auto handle = std::make_shared<AnimationHandle>(
+        Animator::start([changes, start, durMs, fn, completion, block, self](qint64 now) {
+            const double t = now <= start ? 0.0 : qMin(1.0, (now - start) / durMs);
+            const double f = fn.valueAt(t);
+            for (const auto &c : changes)
+                if (c.view)
+                    apply(c, f);
+            if (t < 1.0)
+                return true;
+            for (const auto &c : changes)
+                if (c.view)
+                    ViewInternals::runningAnimation(c.view, c.property).reset();
+            if (completion)
+                completion(true);
+            return false;
+        }));
     // The views hold the animation: it stops when the last of them goes or when one of
     // its properties is set outright or animated anew.
     bool held = false;
@@ -128,7 +125,8 @@ void Animations::animateWithDuration_animations(double seconds, std::function<vo
 void Animations::animateWithDuration_animations_completion(double seconds, std::function<void()> animations,
                                                            std::function<void(bool)> completion)
 {
-    animateWithDuration_delay_options_animations_completion(seconds, 0, EaseInOut, std::move(animations), std::move(completion));
+    animateWithDuration_delay_options_animations_completion(seconds, 0, EaseInOut, std::move(animations),
+                                                            std::move(completion));
 }
 
 void Animations::animateWithDuration_delay_options_animations_completion(double seconds, double delay, Curve curve,
@@ -172,12 +170,21 @@ void Animations::commitAnimations()
     run(stack().takeLast());
 }
 
-void Animations::setAnimationsEnabled(bool enabled) { enabledFlag() = enabled; }
-bool Animations::areAnimationsEnabled() { return enabledFlag(); }
+void Animations::setAnimationsEnabled(bool enabled)
+{
+    enabledFlag() = enabled;
+}
+bool Animations::areAnimationsEnabled()
+{
+    return enabledFlag();
+}
 
 Animations::Recording *Animations::currentRecording()
 {
     return stack().isEmpty() ? nullptr : stack().last();
 }
 
-int Animations::runningCount() { return running(); }
+int Animations::runningCount()
+{
+    return running();
+}

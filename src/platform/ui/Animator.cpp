@@ -63,7 +63,10 @@ AnimationHandle &AnimationHandle::operator=(AnimationHandle &&other) noexcept
     return *this;
 }
 
-AnimationHandle::~AnimationHandle() { cancel(); }
+AnimationHandle::~AnimationHandle()
+{
+    cancel();
+}
 
 void AnimationHandle::cancel()
 {
@@ -71,7 +74,10 @@ void AnimationHandle::cancel()
         Animator::cancel(std::exchange(m_id, 0));
 }
 
-bool AnimationHandle::isRunning() const { return m_id && Animator::isRunning(m_id); }
+bool AnimationHandle::isRunning() const
+{
+    return m_id && Animator::isRunning(m_id);
+}
 
 qint64 Animator::nowMs()
 {

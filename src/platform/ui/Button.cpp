@@ -7,7 +7,10 @@
 #include <QPainter>
 
 namespace {
-int key(ControlState s) { return int(s); }
+int key(ControlState s)
+{
+    return int(s);
+}
 
 // Darkens a picture where it is opaque, as a pressed custom button shows its images.
 QImage darkened(const QImage &src)
@@ -57,38 +60,81 @@ void Button::setTitle_forState(const QString &title, ControlState state)
     m_titles.insert(key(state), title);
     refreshTitle();
 }
-QString Button::titleForState(ControlState state) const { return lookup(m_titles, state); }
+QString Button::titleForState(ControlState state) const
+{
+    return lookup(m_titles, state);
+}
 
 void Button::setTitleColor_forState(const QColor &color, ControlState state)
 {
     m_titleColors.insert(key(state), color);
     refreshTitle();
 }
-QColor Button::titleColorForState(ControlState state) const { return lookup(m_titleColors, state); }
+QColor Button::titleColorForState(ControlState state) const
+{
+    return lookup(m_titleColors, state);
+}
 
 void Button::setImage_forState(const Image &image, ControlState state)
 {
     m_images.insert(key(state), image);
     refreshTitle();
 }
-Image Button::imageForState(ControlState state) const { return lookup(m_images, state); }
+Image Button::imageForState(ControlState state) const
+{
+    return lookup(m_images, state);
+}
 
 void Button::setBackgroundImage_forState(const Image &image, ControlState state)
 {
     m_backgrounds.insert(key(state), image);
     refreshTitle();
 }
-Image Button::backgroundImageForState(ControlState state) const { return lookup(m_backgrounds, state); }
+Image Button::backgroundImageForState(ControlState state) const
+{
+    return lookup(m_backgrounds, state);
+}
 
-QString Button::currentTitle() const { return lookup(m_titles, state()); }
-QColor Button::currentTitleColor() const { return lookup(m_titleColors, state()); }
-Image Button::currentImage() const { return lookup(m_images, state()); }
-Image Button::currentBackgroundImage() const { return lookup(m_backgrounds, state()); }
+QString Button::currentTitle() const
+{
+    return lookup(m_titles, state());
+}
+QColor Button::currentTitleColor() const
+{
+    return lookup(m_titleColors, state());
+}
+Image Button::currentImage() const
+{
+    return lookup(m_images, state());
+}
+Image Button::currentBackgroundImage() const
+{
+    return lookup(m_backgrounds, state());
+}
 
-void Button::setContentEdgeInsets(const EdgeInsets &i) { m_contentInsets = i; layoutSubviews(); update(); }
-void Button::setTitleEdgeInsets(const EdgeInsets &i) { m_titleInsets = i; layoutSubviews(); update(); }
-void Button::setImageEdgeInsets(const EdgeInsets &i) { m_imageInsets = i; layoutSubviews(); update(); }
-void Button::setAdjustsImageWhenHighlighted(bool on) { m_adjustsImage = on; update(); }
+void Button::setContentEdgeInsets(const EdgeInsets &i)
+{
+    m_contentInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setTitleEdgeInsets(const EdgeInsets &i)
+{
+    m_titleInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setImageEdgeInsets(const EdgeInsets &i)
+{
+    m_imageInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setAdjustsImageWhenHighlighted(bool on)
+{
+    m_adjustsImage = on;
+    update();
+}
 
 void Button::stateChanged(ControlStates)
 {
@@ -118,7 +164,8 @@ QRectF Button::imageRect() const
         return QRectF();
     QSizeF is = img.size();
     const QString title = currentTitle();
-    const double tw = title.isEmpty() ? 0 : qMin(m_titleLabel->sizeThatFits(QSizeF()).width(), content.width() - is.width());
+    const double tw =
+        title.isEmpty() ? 0 : qMin(m_titleLabel->sizeThatFits(QSizeF()).width(), content.width() - is.width());
     if (is.width() > content.width() || is.height() > content.height())
         is.scale(content.size(), Qt::KeepAspectRatio);
     const double total = is.width() + qMax(0.0, tw);

@@ -54,7 +54,8 @@ protected:
 
 private:
     void refreshTitle();
-    template <typename T> T lookup(const QHash<int, T> &map, ControlStates state) const;
+    template <typename T>
+    T lookup(const QHash<int, T> &map, ControlStates state) const;
     QRectF imageRect() const;
     QRectF titleRect() const;
     ButtonType m_type;

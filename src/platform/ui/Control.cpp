@@ -17,7 +17,10 @@ void Control::addAction(ControlEvents events, std::function<void()> action)
         m_actions.append({events, [a = std::move(action)](Control *) { a(); }});
 }
 
-void Control::removeAllActions() { m_actions.clear(); }
+void Control::removeAllActions()
+{
+    m_actions.clear();
+}
 
 void Control::sendActionsForControlEvents(ControlEvents events)
 {
@@ -39,7 +42,10 @@ void Control::setState(ControlState flag, bool on)
         stateChanged(previous);
 }
 
-void Control::stateChanged(ControlStates) { setNeedsDisplay(); }
+void Control::stateChanged(ControlStates)
+{
+    setNeedsDisplay();
+}
 
 bool Control::touchIsInside(const QPointF &p) const
 {

@@ -43,7 +43,11 @@ protected:
     virtual bool touchIsInside(const QPointF &p) const;
 
 private:
-    struct Entry { ControlEvents events; Action action; };
+    struct Entry
+    {
+        ControlEvents events;
+        Action action;
+    };
     void setState(ControlState flag, bool on);
     QList<Entry> m_actions;
     ControlStates m_state = ControlState::Normal;

@@ -23,14 +23,46 @@ Layer::Layer(View *view) : m_view(view), m_animations(std::make_unique<Animation
 
 Layer::~Layer() = default;
 
-void Layer::setCornerRadius(double r) { m_cornerRadius = r; ViewInternals::layerChanged(m_view); }
-void Layer::setMasksToBounds(bool on) { m_masksToBounds = on; ViewInternals::layerChanged(m_view); }
-void Layer::setBorderWidth(double w) { m_borderWidth = w; m_view->update(); }
-void Layer::setBorderColor(const QColor &c) { m_borderColor = c; m_view->update(); }
-void Layer::setShadowColor(const QColor &c) { m_shadowColor = c; m_view->update(); }
-void Layer::setShadowOffset(const QSizeF &o) { m_shadowOffset = o; m_view->update(); }
-void Layer::setShadowOpacity(double o) { m_shadowOpacity = o; m_view->update(); }
-void Layer::setShadowRadius(double r) { m_shadowRadius = r; m_view->update(); }
+void Layer::setCornerRadius(double r)
+{
+    m_cornerRadius = r;
+    ViewInternals::layerChanged(m_view);
+}
+void Layer::setMasksToBounds(bool on)
+{
+    m_masksToBounds = on;
+    ViewInternals::layerChanged(m_view);
+}
+void Layer::setBorderWidth(double w)
+{
+    m_borderWidth = w;
+    m_view->update();
+}
+void Layer::setBorderColor(const QColor &c)
+{
+    m_borderColor = c;
+    m_view->update();
+}
+void Layer::setShadowColor(const QColor &c)
+{
+    m_shadowColor = c;
+    m_view->update();
+}
+void Layer::setShadowOffset(const QSizeF &o)
+{
+    m_shadowOffset = o;
+    m_view->update();
+}
+void Layer::setShadowOpacity(double o)
+{
+    m_shadowOpacity = o;
+    m_view->update();
+}
+void Layer::setShadowRadius(double r)
+{
+    m_shadowRadius = r;
+    m_view->update();
+}
 
 namespace {
 double totalMs(const BasicAnimation &a)
@@ -91,7 +123,10 @@ void Layer::removeAllAnimations()
     ViewInternals::layerChanged(m_view);
 }
 
-QStringList Layer::animationKeys() const { return m_animations->running.keys(); }
+QStringList Layer::animationKeys() const
+{
+    return m_animations->running.keys();
+}
 
 const BasicAnimation *Layer::animationForKey(const QString &key) const
 {
@@ -104,7 +139,8 @@ double Layer::presentationRotation() const
     double r = 0;
     const qint64 now = Animator::nowMs();
     for (const auto &run : m_animations->running)
-        if (run.animation.keyPath == QLatin1String("transform.rotation.z") || run.animation.keyPath == QLatin1String("transform.rotation"))
+        if (run.animation.keyPath == QLatin1String("transform.rotation.z")
+            || run.animation.keyPath == QLatin1String("transform.rotation"))
             r += valueAt(run.animation, run.startMs, now, 0);
     return r;
 }

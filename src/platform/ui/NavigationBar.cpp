@@ -60,7 +60,12 @@ QColor NavigationBar::barTintColor() const
                                Style::standard().navigationBar.background);
 }
 
-void NavigationBar::setBarTintColor(const QColor &c) { m_barTint = c; rebuild(); update(); }
+void NavigationBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    rebuild();
+    update();
+}
 
 QColor NavigationBar::tintColor() const
 {
@@ -69,7 +74,11 @@ QColor NavigationBar::tintColor() const
                                                              : Style::standard().navigationBar.tintColor);
 }
 
-void NavigationBar::setTintColor(const QColor &c) { m_tint = c; rebuild(); }
+void NavigationBar::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    rebuild();
+}
 
 QColor NavigationBar::titleColor() const
 {
@@ -78,7 +87,11 @@ QColor NavigationBar::titleColor() const
                                                              : Style::standard().navigationBar.titleColor);
 }
 
-void NavigationBar::setTitleColor(const QColor &c) { m_titleColor = c; rebuild(); }
+void NavigationBar::setTitleColor(const QColor &c)
+{
+    m_titleColor = c;
+    rebuild();
+}
 
 void NavigationBar::setItems(NavigationItem *top, NavigationItem *back, const QString &backTitle)
 {
@@ -92,10 +105,22 @@ void NavigationBar::setItems(NavigationItem *top, NavigationItem *back, const QS
     rebuild();
 }
 
-Button *NavigationBar::backButton() const { return m_backButton && !m_backButton->isHidden() ? m_backButton : nullptr; }
-View *NavigationBar::leftItemView() const { return m_leftView; }
-View *NavigationBar::rightItemView() const { return m_rightView; }
-void NavigationBar::setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+Button *NavigationBar::backButton() const
+{
+    return m_backButton && !m_backButton->isHidden() ? m_backButton : nullptr;
+}
+View *NavigationBar::leftItemView() const
+{
+    return m_leftView;
+}
+View *NavigationBar::rightItemView() const
+{
+    return m_rightView;
+}
+void NavigationBar::setBackAction(std::function<void()> action)
+{
+    m_backAction = std::move(action);
+}
 
 void NavigationBar::rebuild()
 {
@@ -119,8 +144,7 @@ void NavigationBar::rebuild()
         if (m_titleHolder->property("verolt_bar_owned").toBool()) {
             m_titleHolder->setHidden(true);
             m_titleHolder->deleteLater();
-        }
-        else if (m_titleHolder->superview() == this)
+        } else if (m_titleHolder->superview() == this)
             m_titleHolder->removeFromSuperview();
         m_titleHolder = nullptr;
     }
@@ -216,7 +240,8 @@ void NavigationBar::layoutSubviews()
         m_rightView->setFrame(f);
         rightEdge = f.left() - 4;
     }
-    if (m_titleHolder && m_backButton && !m_backButton->isHidden() && !m_titleHolder->property("verolt_bar_owned").toBool()) {
+    if (m_titleHolder && m_backButton && !m_backButton->isHidden()
+        && !m_titleHolder->property("verolt_bar_owned").toBool()) {
         // A title view keeps its place; the back button gives way to it.
         const double titleLeft = (b.width() - m_titleHolder->frame().width()) / 2;
         QRectF bf = m_backButton->frame();
@@ -239,5 +264,6 @@ void NavigationBar::layoutSubviews()
 void NavigationBar::drawRect(QPainter &p, const QRectF &rect)
 {
     p.fillRect(rect, barTintColor());
-    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5), Style::standard().navigationBar.hairlineColor);
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5),
+               Style::standard().navigationBar.hairlineColor);
 }

@@ -86,13 +86,34 @@ void ScrollView::scrollRectToVisible_animated(const QRectF &rect, bool animated)
     setContentOffset_animated(o, animated);
 }
 
-void ScrollView::setPagingEnabled(bool on) { m_paging = on; }
-void ScrollView::setBounces(bool on) { m_bounces = on; }
-void ScrollView::setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
-void ScrollView::setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
-void ScrollView::setScrollEnabled(bool on) { m_scrollEnabled = on; }
-void ScrollView::setShowsVerticalScrollIndicator(bool on) { m_showsV = on; }
-void ScrollView::setShowsHorizontalScrollIndicator(bool on) { m_showsH = on; }
+void ScrollView::setPagingEnabled(bool on)
+{
+    m_paging = on;
+}
+void ScrollView::setBounces(bool on)
+{
+    m_bounces = on;
+}
+void ScrollView::setAlwaysBounceVertical(bool on)
+{
+    m_alwaysBounceVertical = on;
+}
+void ScrollView::setAlwaysBounceHorizontal(bool on)
+{
+    m_alwaysBounceHorizontal = on;
+}
+void ScrollView::setScrollEnabled(bool on)
+{
+    m_scrollEnabled = on;
+}
+void ScrollView::setShowsVerticalScrollIndicator(bool on)
+{
+    m_showsV = on;
+}
+void ScrollView::setShowsHorizontalScrollIndicator(bool on)
+{
+    m_showsH = on;
+}
 
 void ScrollView::applyOffset(const QPointF &offset)
 {
@@ -245,8 +266,8 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
         if (m_touch != Touch::Dragging) {
             const QPointF d = me->globalPosition() - m_pressPos;
             const bool vertical = scrollsVertically(), horizontal = scrollsHorizontally();
-            const bool moved = (vertical && std::abs(d.y()) > DragThreshold && std::abs(d.y()) >= std::abs(d.x())) ||
-                               (horizontal && std::abs(d.x()) > DragThreshold && std::abs(d.x()) >= std::abs(d.y()));
+            const bool moved = (vertical && std::abs(d.y()) > DragThreshold && std::abs(d.y()) >= std::abs(d.x()))
+                               || (horizontal && std::abs(d.x()) > DragThreshold && std::abs(d.x()) >= std::abs(d.y()));
             if (!moved)
                 return false;
             // The touch becomes a scroll: whatever it pressed is let go outside.
@@ -272,9 +293,18 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void ScrollView::mousePressEvent(QMouseEvent *e) { e->accept(); }
-void ScrollView::mouseMoveEvent(QMouseEvent *e) { e->accept(); }
-void ScrollView::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
+void ScrollView::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollView::mouseMoveEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollView::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+}
 
 void ScrollView::wheelEvent(QWheelEvent *e)
 {

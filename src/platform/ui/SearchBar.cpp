@@ -63,7 +63,9 @@ protected:
 } // namespace
 
 SearchBar::SearchBar(const QRectF &frame)
-    : View(frame), m_field(new TextField()), m_barTint(Style::standard().searchBar.background),
+    : View(frame),
+      m_field(new TextField()),
+      m_barTint(Style::standard().searchBar.background),
       m_fieldDelegate(std::make_unique<FieldDelegate>(this))
 {
     m_field->setProperty("verolt_private", true);
@@ -89,27 +91,59 @@ SearchBar::~SearchBar()
     m_field->setDelegate(nullptr);
 }
 
-QString SearchBar::text() const { return m_field->text(); }
-void SearchBar::setText(const QString &text) { m_field->setText(text); }
-QString SearchBar::placeholder() const { return m_field->placeholder(); }
-void SearchBar::setPlaceholder(const QString &p) { m_field->setPlaceholder(p); }
-void SearchBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
-KeyboardType SearchBar::keyboardType() const { return m_field->keyboardType(); }
-void SearchBar::setKeyboardType(KeyboardType t) { m_field->setKeyboardType(t); }
-bool SearchBar::isFirstResponder() const { return m_field->isFirstResponder(); }
-bool SearchBar::becomeFirstResponder() { return m_field->becomeFirstResponder(); }
-bool SearchBar::resignFirstResponder() { return m_field->resignFirstResponder(); }
+QString SearchBar::text() const
+{
+    return m_field->text();
+}
+void SearchBar::setText(const QString &text)
+{
+    m_field->setText(text);
+}
+QString SearchBar::placeholder() const
+{
+    return m_field->placeholder();
+}
+void SearchBar::setPlaceholder(const QString &p)
+{
+    m_field->setPlaceholder(p);
+}
+void SearchBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    update();
+}
+KeyboardType SearchBar::keyboardType() const
+{
+    return m_field->keyboardType();
+}
+void SearchBar::setKeyboardType(KeyboardType t)
+{
+    m_field->setKeyboardType(t);
+}
+bool SearchBar::isFirstResponder() const
+{
+    return m_field->isFirstResponder();
+}
+bool SearchBar::becomeFirstResponder()
+{
+    return m_field->becomeFirstResponder();
+}
+bool SearchBar::resignFirstResponder()
+{
+    return m_field->resignFirstResponder();
+}
 
 void SearchBar::layoutSubviews()
 {
     const SearchBarStyle &st = Style::standard().searchBar;
     const QRectF b = bounds();
-    m_field->setFrame(QRectF(st.fieldMargin, (b.height() - st.fieldHeight) / 2, qMax(0.0, b.width() - 2 * st.fieldMargin),
-                             st.fieldHeight));
+    m_field->setFrame(QRectF(st.fieldMargin, (b.height() - st.fieldHeight) / 2,
+                             qMax(0.0, b.width() - 2 * st.fieldMargin), st.fieldHeight));
 }
 
 void SearchBar::drawRect(QPainter &p, const QRectF &rect)
 {
     p.fillRect(rect, m_barTint);
-    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5), Style::standard().searchBar.bottomLineColor);
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5),
+               Style::standard().searchBar.bottomLineColor);
 }

@@ -14,7 +14,10 @@ SegmentedControl::SegmentedControl(const QStringList &items, const QRectF &frame
 {
 }
 
-QString SegmentedControl::titleForSegmentAtIndex(int index) const { return m_items.value(index); }
+QString SegmentedControl::titleForSegmentAtIndex(int index) const
+{
+    return m_items.value(index);
+}
 
 void SegmentedControl::setTitle_forSegmentAtIndex(const QString &title, int index)
 {
@@ -44,9 +47,19 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
     update();
 }
 
-QColor SegmentedControl::tintColor() const { return m_tint.isValid() ? m_tint : Style::standard().segmentedControl.tintColor; }
-void SegmentedControl::setTintColor(const QColor &c) { m_tint = c; update(); }
-void SegmentedControl::setMomentary(bool on) { m_momentary = on; }
+QColor SegmentedControl::tintColor() const
+{
+    return m_tint.isValid() ? m_tint : Style::standard().segmentedControl.tintColor;
+}
+void SegmentedControl::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    update();
+}
+void SegmentedControl::setMomentary(bool on)
+{
+    m_momentary = on;
+}
 
 QRectF SegmentedControl::rectForSegmentAtIndex(int index) const
 {
@@ -126,7 +139,8 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
         if (i > 0)
             p.fillRect(QRectF(r.left() - 0.5, r.top(), 1, r.height()), tint);
         p.setPen(sel ? behind : tint);
-        p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter, fm.elidedText(m_items.at(i), Qt::ElideRight, r.width() - 8));
+        p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                   fm.elidedText(m_items.at(i), Qt::ElideRight, r.width() - 8));
     }
     p.restore();
     p.setPen(QPen(tint, 1));

@@ -25,7 +25,7 @@ struct NavigationBarStyle
 {
     QColor background = SystemColor::BarBackground;
     QColor titleColor = SystemColor::Text;
-    QColor tintColor = SystemColor::Tint; // back button, bar items
+    QColor tintColor = SystemColor::Tint;         // back button, bar items
     QColor onDarkColor = SystemColor::TextOnDark; // title and items on a dark bar
     QColor hairlineColor = SystemColor::Hairline;
     double titleFontSize = 17;
@@ -73,8 +73,8 @@ struct ButtonStyle
     QColor disabledTitleColor = SystemColor::SecondaryText;
     double systemHighlightedAlpha = 0.25; // a system button's title and image while pressed
     double disabledImageAlpha = 0.5;
-    QColor pressedImageShade = QColor(0, 0, 0, 90);  // over a custom button's pictures
-    QColor pressedFillShade = QColor(0, 0, 0, 40);   // over a plain coloured custom button
+    QColor pressedImageShade = QColor(0, 0, 0, 90); // over a custom button's pictures
+    QColor pressedFillShade = QColor(0, 0, 0, 40);  // over a plain coloured custom button
 };
 
 struct TextFieldStyle
@@ -142,8 +142,8 @@ struct TableStyle
 {
     double rowHeight = 44;
     double plainHeaderHeight = 22;
-    double groupedHeaderHeight = 35;       // first section header of a grouped table
-    double groupedSpacerHeight = 17.5;     // an untitled header or footer between groups
+    double groupedHeaderHeight = 35;   // first section header of a grouped table
+    double groupedSpacerHeight = 17.5; // an untitled header or footer between groups
     double groupedTitleHeaderHeight = 55;
     double groupedTitleFooterHeight = 40;
     QColor plainBackground = SystemColor::Surface;
@@ -174,7 +174,8 @@ struct TableCellStyle
     // The four styles: the default one, and the others made from it.
     CellTextStyle defaultText;
     CellTextStyle value1 = derived(defaultText, 17, false, 17, false, SystemColor::SecondaryText);
-    CellTextStyle value2 = withTextColor(derived(defaultText, 12, true, 15, true, SystemColor::Text), SystemColor::Tint);
+    CellTextStyle value2 =
+        withTextColor(derived(defaultText, 12, true, 15, true, SystemColor::Text), SystemColor::Tint);
     CellTextStyle subtitle = derived(defaultText, defaultText.textFontSize, false, 12, false, SystemColor::Text);
 
     static CellTextStyle derived(CellTextStyle base, double textSize, bool textBold, double detailSize, bool detailBold,

@@ -29,14 +29,22 @@ QColor TabBar::barTintColor() const
     return Appearance::resolve(m_barTint, Appearance::tabBar().barTintColor, Style::standard().tabBar.background);
 }
 
-void TabBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
+void TabBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    update();
+}
 
 QColor TabBar::tintColor() const
 {
     return Appearance::resolve(m_tint, Appearance::tabBar().tintColor, Style::standard().tabBar.selectedColor);
 }
 
-void TabBar::setTintColor(const QColor &c) { m_tint = c; update(); }
+void TabBar::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    update();
+}
 
 void TabBar::setItems(const QList<TabBarItem *> &items)
 {
@@ -141,7 +149,8 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
         Image img = sel && !item->selectedImage().isNull() ? item->selectedImage() : item->image();
         if (!img.isNull()) {
             const QSizeF s = img.size();
-            const QRectF ir(imageRect.center().x() - s.width() / 2, imageRect.center().y() - s.height() / 2, s.width(), s.height());
+            const QRectF ir(imageRect.center().x() - s.width() / 2, imageRect.center().y() - s.height() / 2, s.width(),
+                            s.height());
             // Unselected pictures show in the bar's grey; the selected one in the tint.
             if (sel && !item->selectedImage().isNull())
                 img.drawInRect(p, ir);

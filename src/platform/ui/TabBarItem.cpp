@@ -11,7 +11,10 @@ Image fitted(const Image &image)
 }
 } // namespace
 
-TabBarItem::TabBarItem(const QString &title, const Image &image, int tag) : m_title(title), m_image(fitted(image)), m_tag(tag) {}
+TabBarItem::TabBarItem(const QString &title, const Image &image, int tag)
+    : m_title(title), m_image(fitted(image)), m_tag(tag)
+{
+}
 
 TabBarItem::TabBarItem(const QString &title, const Image &image, const Image &selectedImage)
     : m_title(title), m_image(fitted(image)), m_selectedImage(fitted(selectedImage))
@@ -20,8 +23,28 @@ TabBarItem::TabBarItem(const QString &title, const Image &image, const Image &se
 
 TabBarItem::~TabBarItem() = default;
 
-void TabBarItem::setTitle(const QString &t) { m_title = t; emit changed(); }
-void TabBarItem::setImage(const Image &image) { m_image = fitted(image); emit changed(); }
-void TabBarItem::setSelectedImage(const Image &image) { m_selectedImage = fitted(image); emit changed(); }
-void TabBarItem::setBadgeValue(const QString &badge) { m_badge = badge; emit changed(); }
-void TabBarItem::setEnabled(bool on) { m_enabled = on; emit changed(); }
+void TabBarItem::setTitle(const QString &t)
+{
+    m_title = t;
+    emit changed();
+}
+void TabBarItem::setImage(const Image &image)
+{
+    m_image = fitted(image);
+    emit changed();
+}
+void TabBarItem::setSelectedImage(const Image &image)
+{
+    m_selectedImage = fitted(image);
+    emit changed();
+}
+void TabBarItem::setBadgeValue(const QString &badge)
+{
+    m_badge = badge;
+    emit changed();
+}
+void TabBarItem::setEnabled(bool on)
+{
+    m_enabled = on;
+    emit changed();
+}

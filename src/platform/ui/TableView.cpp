@@ -91,7 +91,8 @@ struct TableView::Private
     int updatesDepth = 0;
 };
 
-TableView::TableView(const QRectF &frame, TableViewStyle style) : ScrollView(frame), m_style(style), d(std::make_unique<Private>())
+TableView::TableView(const QRectF &frame, TableViewStyle style)
+    : ScrollView(frame), m_style(style), d(std::make_unique<Private>())
 {
     const TableStyle &st = Style::standard().table;
     m_rowHeight = st.rowHeight;
@@ -122,13 +123,43 @@ void TableView::setDelegate(TableViewDelegate *delegate)
     setNeedsLayout();
 }
 
-void TableView::setRowHeight(double h) { m_rowHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSectionHeaderHeight(double h) { m_sectionHeaderHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSectionFooterHeight(double h) { m_sectionFooterHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s) { m_separatorStyle = s; layoutVisibleRows(); }
-void TableView::setSeparatorColor(const QColor &c) { m_separatorColor = c; layoutVisibleRows(); }
-void TableView::setSeparatorInset(const EdgeInsets &i) { m_separatorInset = i; layoutVisibleRows(); }
-void TableView::setAllowsSelection(bool on) { m_allowsSelection = on; }
+void TableView::setRowHeight(double h)
+{
+    m_rowHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSectionHeaderHeight(double h)
+{
+    m_sectionHeaderHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSectionFooterHeight(double h)
+{
+    m_sectionFooterHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s)
+{
+    m_separatorStyle = s;
+    layoutVisibleRows();
+}
+void TableView::setSeparatorColor(const QColor &c)
+{
+    m_separatorColor = c;
+    layoutVisibleRows();
+}
+void TableView::setSeparatorInset(const EdgeInsets &i)
+{
+    m_separatorInset = i;
+    layoutVisibleRows();
+}
+void TableView::setAllowsSelection(bool on)
+{
+    m_allowsSelection = on;
+}
 
 void TableView::setBackgroundView(View *v)
 {
@@ -144,8 +175,14 @@ void TableView::setBackgroundView(View *v)
     }
 }
 
-void TableView::setTableHeaderView(View *v) { setEdgeView(m_tableHeaderView, v); }
-void TableView::setTableFooterView(View *v) { setEdgeView(m_tableFooterView, v); }
+void TableView::setTableHeaderView(View *v)
+{
+    setEdgeView(m_tableHeaderView, v);
+}
+void TableView::setTableFooterView(View *v)
+{
+    setEdgeView(m_tableFooterView, v);
+}
 
 void TableView::setEdgeView(View *&slot, View *v)
 {
@@ -183,14 +220,17 @@ void TableView::rebuildLayout()
         View *hv = dg ? dg->tableView_viewForHeaderInSection(this, s) : nullptr;
         View *fv = dg ? dg->tableView_viewForFooterInSection(this, s) : nullptr;
         TableGeometry::Section h;
-        h.headerHeight = TableGeometry::headerHeight(m_style, s, dg ? dg->tableView_heightForHeaderInSection(this, s) : automatic,
-                                                     m_sectionHeaderHeight, !sec.headerTitle.isEmpty(), hv);
-        h.footerHeight = TableGeometry::footerHeight(m_style, dg ? dg->tableView_heightForFooterInSection(this, s) : automatic,
-                                                     m_sectionFooterHeight, !sec.footerTitle.isEmpty(), fv);
+        h.headerHeight =
+            TableGeometry::headerHeight(m_style, s, dg ? dg->tableView_heightForHeaderInSection(this, s) : automatic,
+                                        m_sectionHeaderHeight, !sec.headerTitle.isEmpty(), hv);
+        h.footerHeight =
+            TableGeometry::footerHeight(m_style, dg ? dg->tableView_heightForFooterInSection(this, s) : automatic,
+                                        m_sectionFooterHeight, !sec.footerTitle.isEmpty(), fv);
         const int rows = qMax(0, ds->tableView_numberOfRowsInSection(this, s));
         for (int r = 0; r < rows; ++r) {
             const IndexPath p = IndexPath::indexPathForRow_inSection(r, s);
-            h.rowHeights.append(TableGeometry::rowHeight(dg ? dg->tableView_heightForRowAtIndexPath(this, p) : automatic, m_rowHeight));
+            h.rowHeights.append(
+                TableGeometry::rowHeight(dg ? dg->tableView_heightForRowAtIndexPath(this, p) : automatic, m_rowHeight));
         }
         if (!hv && !sec.headerTitle.isEmpty())
             hv = new SectionTitleView(sec.headerTitle, m_style, false);
@@ -287,8 +327,8 @@ void TableView::layoutVisibleRows()
         cell->m_groupedLast = grouped && lastInSection;
         cell->m_separatorInset = m_separatorInset.left;
         cell->m_separatorColor = m_separatorColor;
-        cell->m_drawSeparator = m_separatorStyle != TableViewCellSeparatorStyle::None &&
-                                (grouped || !lastInSection || p.section() == g.numberOfSections() - 1);
+        cell->m_drawSeparator = m_separatorStyle != TableViewCellSeparatorStyle::None
+                                && (grouped || !lastInSection || p.section() == g.numberOfSections() - 1);
         cell->update();
     }
     // Section views lie above the cells.
@@ -318,11 +358,28 @@ void TableView::reloadData()
     layoutVisibleRows();
 }
 
-void TableView::reloadRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { reloadData(); }
-void TableView::deleteRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { if (!d->updatesDepth) reloadData(); }
-void TableView::insertRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { if (!d->updatesDepth) reloadData(); }
-void TableView::reloadSections_withRowAnimation(const QList<int> &, TableViewRowAnimation) { reloadData(); }
-void TableView::beginUpdates() { ++d->updatesDepth; }
+void TableView::reloadRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    reloadData();
+}
+void TableView::deleteRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    if (!d->updatesDepth)
+        reloadData();
+}
+void TableView::insertRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    if (!d->updatesDepth)
+        reloadData();
+}
+void TableView::reloadSections_withRowAnimation(const QList<int> &, TableViewRowAnimation)
+{
+    reloadData();
+}
+void TableView::beginUpdates()
+{
+    ++d->updatesDepth;
+}
 void TableView::endUpdates()
 {
     if (d->updatesDepth > 0 && --d->updatesDepth == 0)
@@ -339,10 +396,19 @@ TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &ident
     return cell;
 }
 
-int TableView::numberOfSections() const { return d->geometry.numberOfSections(); }
-int TableView::numberOfRowsInSection(int section) const { return d->geometry.numberOfRowsInSection(section); }
+int TableView::numberOfSections() const
+{
+    return d->geometry.numberOfSections();
+}
+int TableView::numberOfRowsInSection(int section) const
+{
+    return d->geometry.numberOfRowsInSection(section);
+}
 
-TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &indexPath) const { return d->visible.value(indexPath); }
+TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &indexPath) const
+{
+    return d->visible.value(indexPath);
+}
 
 IndexPath TableView::indexPathForCell(const TableViewCell *cell) const
 {
@@ -352,7 +418,10 @@ IndexPath TableView::indexPathForCell(const TableViewCell *cell) const
     return IndexPath();
 }
 
-IndexPath TableView::indexPathForRowAtPoint(const QPointF &p) const { return d->geometry.indexPathForRowAtPoint(p); }
+IndexPath TableView::indexPathForRowAtPoint(const QPointF &p) const
+{
+    return d->geometry.indexPathForRowAtPoint(p);
+}
 
 QList<TableViewCell *> TableView::visibleCells() const
 {
@@ -374,17 +443,30 @@ QList<IndexPath> TableView::indexPathsForVisibleRows() const
     return out;
 }
 
-QRectF TableView::rectForRowAtIndexPath(const IndexPath &p) const { return d->geometry.rectForRow(p); }
-QRectF TableView::rectForSection(int section) const { return d->geometry.rectForSection(section); }
-QRectF TableView::rectForHeaderInSection(int section) const { return d->geometry.rectForHeaderInSection(section); }
-QRectF TableView::rectForFooterInSection(int section) const { return d->geometry.rectForFooterInSection(section); }
+QRectF TableView::rectForRowAtIndexPath(const IndexPath &p) const
+{
+    return d->geometry.rectForRow(p);
+}
+QRectF TableView::rectForSection(int section) const
+{
+    return d->geometry.rectForSection(section);
+}
+QRectF TableView::rectForHeaderInSection(int section) const
+{
+    return d->geometry.rectForHeaderInSection(section);
+}
+QRectF TableView::rectForFooterInSection(int section) const
+{
+    return d->geometry.rectForFooterInSection(section);
+}
 
 View *TableView::headerViewForSection(int section) const
 {
     return section >= 0 && section < d->sections.size() ? d->sections.at(section).headerView.data() : nullptr;
 }
 
-void TableView::selectRowAtIndexPath_animated_scrollPosition(const IndexPath &p, bool animated, TableViewScrollPosition pos)
+void TableView::selectRowAtIndexPath_animated_scrollPosition(const IndexPath &p, bool animated,
+                                                             TableViewScrollPosition pos)
 {
     if (m_selected.isValid() && m_selected != p)
         if (TableViewCell *c = cellForRowAtIndexPath(m_selected))
@@ -417,7 +499,8 @@ void TableView::deselectRowAtIndexPath_animated(const IndexPath &p, bool animate
     });
 }
 
-void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos, bool animated)
+void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos,
+                                                                 bool animated)
 {
     const QRectF r = rectForRowAtIndexPath(p);
     if (r.isNull())
@@ -429,8 +512,10 @@ void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath
     case TableViewScrollPosition::Middle: y = r.center().y() - h / 2; break;
     case TableViewScrollPosition::Bottom: y = r.bottom() - h; break;
     case TableViewScrollPosition::None:
-        if (r.top() < y) y = r.top();
-        else if (r.bottom() > y + h) y = r.bottom() - h;
+        if (r.top() < y)
+            y = r.top();
+        else if (r.bottom() > y + h)
+            y = r.bottom() - h;
         break;
     }
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
@@ -472,7 +557,8 @@ void TableView::showDeleteButton(const IndexPath &p)
     if (!cell)
         return;
     TableViewDelegate *dg = delegate();
-    const QString title = dg ? dg->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : QStringLiteral("删除");
+    const QString title =
+        dg ? dg->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : QStringLiteral("删除");
     cell->setShowingDeleteConfirmation(true, title);
     d->deletePath = p;
     auto *button = static_cast<Button *>(cell->m_deleteButton);
@@ -583,8 +669,8 @@ bool TableView::canSwipeToDelete(const IndexPath &p)
 {
     TableViewDataSource *ds = dataSource();
     TableViewDelegate *dg = delegate();
-    return p.isValid() && ds && ds->tableView_canEditRowAtIndexPath(this, p) &&
-           (!dg || dg->tableView_editingStyleForRowAtIndexPath(this, p) == TableViewCellEditingStyle::Delete);
+    return p.isValid() && ds && ds->tableView_canEditRowAtIndexPath(this, p)
+           && (!dg || dg->tableView_editingStyleForRowAtIndexPath(this, p) == TableViewCellEditingStyle::Delete);
 }
 
 bool TableView::touchBegan(QWidget *target, QMouseEvent *e)
@@ -641,7 +727,8 @@ bool TableView::touchEnded(QWidget *target, QMouseEvent *e)
     if (touch == Private::Touch::Swiping)
         return true;
     // A tap: the press stayed on its row and neither scrolled nor went to a control.
-    if (touch == Private::Touch::OnRow && !wasDrag && !r && path.isValid() && indexPathForRowAtPoint(inContent) == path) {
+    if (touch == Private::Touch::OnRow && !wasDrag && !r && path.isValid()
+        && indexPathForRowAtPoint(inContent) == path) {
         handleTap(inContent);
         return true;
     }

@@ -30,7 +30,10 @@ const CellTextStyle &textStyleFor(TableViewCellStyle style)
 } // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdentifier)
-    : View(QRectF(0, 0, 320, 44)), m_style(style), m_reuseIdentifier(reuseIdentifier), m_contentView(new View(QRectF(0, 0, 320, 44)))
+    : View(QRectF(0, 0, 320, 44)),
+      m_style(style),
+      m_reuseIdentifier(reuseIdentifier),
+      m_contentView(new View(QRectF(0, 0, 320, 44)))
 {
     setBackgroundColor(Style::standard().cell.background);
     m_contentView->setProperty("verolt_private", true);
@@ -67,9 +70,21 @@ void TableViewCell::ensureLabels() const
     }
 }
 
-Label *TableViewCell::textLabel() const { ensureLabels(); return m_textLabel; }
-Label *TableViewCell::detailTextLabel() const { ensureLabels(); return m_detailTextLabel; }
-ImageView *TableViewCell::imageView() const { ensureLabels(); return m_imageView; }
+Label *TableViewCell::textLabel() const
+{
+    ensureLabels();
+    return m_textLabel;
+}
+Label *TableViewCell::detailTextLabel() const
+{
+    ensureLabels();
+    return m_detailTextLabel;
+}
+ImageView *TableViewCell::imageView() const
+{
+    ensureLabels();
+    return m_imageView;
+}
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType t)
 {
@@ -114,7 +129,11 @@ void TableViewCell::setSelectedBackgroundView(View *v)
     }
 }
 
-void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s) { m_selectionStyle = s; update(); }
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s)
+{
+    m_selectionStyle = s;
+    update();
+}
 
 void TableViewCell::setSelected_animated(bool selected, bool)
 {
@@ -197,9 +216,7 @@ void TableViewCell::layoutSubviews()
     const double right = c.width() - (accessory > 0 ? 0 : margin);
     const double w = qMax(0.0, right - x);
     switch (m_style) {
-    case TableViewCellStyle::Default:
-        m_textLabel->setFrame(QRectF(x, 0, w, c.height()));
-        break;
+    case TableViewCellStyle::Default: m_textLabel->setFrame(QRectF(x, 0, w, c.height())); break;
     case TableViewCellStyle::Value1: {
         const double tw = qMin(m_textLabel->sizeThatFits(QSizeF()).width(), w);
         m_textLabel->setFrame(QRectF(x, 0, tw, c.height()));
@@ -208,7 +225,8 @@ void TableViewCell::layoutSubviews()
     }
     case TableViewCellStyle::Value2:
         m_textLabel->setFrame(QRectF(margin, 0, titleWidth, c.height()));
-        m_detailTextLabel->setFrame(QRectF(margin + titleWidth + 6, 0, qMax(0.0, right - margin - titleWidth - 6), c.height()));
+        m_detailTextLabel->setFrame(
+            QRectF(margin + titleWidth + 6, 0, qMax(0.0, right - margin - titleWidth - 6), c.height()));
         break;
     case TableViewCellStyle::Subtitle: {
         const double th = m_textLabel->sizeThatFits(QSizeF()).height();
@@ -224,7 +242,8 @@ void TableViewCell::layoutSubviews()
 void TableViewCell::drawRect(QPainter &p, const QRectF &rect)
 {
     const TableCellStyle &st = Style::standard().cell;
-    if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None && !m_selectedBackgroundView)
+    if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None
+        && !m_selectedBackgroundView)
         p.fillRect(rect, st.selectionGray);
     if (m_accessoryType != TableViewCellAccessoryType::None && !m_accessoryView) {
         const double shift = m_showingDelete ? st.deleteWidth : 0;

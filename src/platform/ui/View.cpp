@@ -1,7 +1,7 @@
 #include "platform/ui/View.h"
 
-#include "platform/ui/Animations.h"
 #include "platform/ui/AnimationRecording.h"
+#include "platform/ui/Animations.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -43,7 +43,8 @@ bool recordValueChange(View *view, AnimatedProperty property, double from, doubl
 // A value set outright stops the animation running on it.
 void cancelAnimation(View *view, AnimatedProperty property)
 {
-    if (std::shared_ptr<AnimationHandle> running = std::exchange(ViewInternals::runningAnimation(view, property), nullptr))
+    if (std::shared_ptr<AnimationHandle> running =
+            std::exchange(ViewInternals::runningAnimation(view, property), nullptr))
         running->cancel();
 }
 
@@ -76,10 +77,7 @@ protected:
     }
 
 private:
-    double opacity() const
-    {
-        return ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity();
-    }
+    double opacity() const { return ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity(); }
     QTransform transform(const QRectF &rect) const
     {
         const double rot = ViewInternals::shownRotation(m_view) + m_view->layer()->presentationRotation();
@@ -101,7 +99,8 @@ QRect toPixels(const QRectF &r)
 
 } // namespace
 
-View::View(const QRectF &frame) : QWidget(nullptr), m_frame(frame), m_layer(std::make_unique<Layer>(this)), m_shownFrame(frame)
+View::View(const QRectF &frame)
+    : QWidget(nullptr), m_frame(frame), m_layer(std::make_unique<Layer>(this)), m_shownFrame(frame)
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
@@ -202,7 +201,7 @@ void View::updateOverflow()
                 region += v->mask().isEmpty() ? QRegion(v->geometry()) : v->mask().translated(v->pos());
         setMask(region);
     }
-    if (sup && ov != QMarginsF() )
+    if (sup && ov != QMarginsF())
         sup->updateOverflow();
 }
 
@@ -436,7 +435,10 @@ void View::setHidden(bool hidden)
         sup->updateOverflow();
 }
 
-bool View::clipsToBounds() const { return m_clips || m_layer->masksToBounds(); }
+bool View::clipsToBounds() const
+{
+    return m_clips || m_layer->masksToBounds();
+}
 
 void View::setClipsToBounds(bool on)
 {
@@ -451,14 +453,18 @@ void View::setContentMode(ContentMode m)
     update();
 }
 
-void View::setNeedsDisplay() { update(); }
+void View::setNeedsDisplay()
+{
+    update();
+}
 
 void View::setNeedsLayout()
 {
     if (m_needsLayout)
         return;
     m_needsLayout = true;
-    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
 }
 
 void View::layoutIfNeeded()
@@ -532,7 +538,10 @@ void View::removeGestureRecognizer(GestureRecognizer *recognizer)
     recognizer->setParent(nullptr);
 }
 
-QList<GestureRecognizer *> View::gestureRecognizers() const { return m_recognizers; }
+QList<GestureRecognizer *> View::gestureRecognizers() const
+{
+    return m_recognizers;
+}
 
 bool View::endEditing(bool force)
 {
@@ -593,9 +602,9 @@ void View::paintEvent(QPaintEvent *event)
         for (int i = steps; i >= 1; --i) {
             c.setAlphaF(m_layer->shadowOpacity() / steps * 0.6);
             QPainterPath sp;
-            sp.addRoundedRect(b.translated(m_layer->shadowOffset().width(), m_layer->shadowOffset().height())
-                                  .adjusted(-i, -i, i, i),
-                              radius + i, radius + i);
+            sp.addRoundedRect(
+                b.translated(m_layer->shadowOffset().width(), m_layer->shadowOffset().height()).adjusted(-i, -i, i, i),
+                radius + i, radius + i);
             p.fillPath(sp, c);
         }
     }

@@ -228,8 +228,8 @@ void ViewController::presentViewController_animated_completion(ViewController *c
             completion();
     };
     if (anim)
-        Animations::animateWithDuration_delay_options_animations_completion(PresentSeconds, 0, Animations::EaseInOut,
-                                                                            [v, full] { v->setFrame(full); }, finish);
+        Animations::animateWithDuration_delay_options_animations_completion(
+            PresentSeconds, 0, Animations::EaseInOut, [v, full] { v->setFrame(full); }, finish);
     else
         finish(true);
 }
@@ -280,8 +280,8 @@ void ViewController::finishDismissal(bool animated, std::function<void()> comple
     };
     if (anim) {
         const QRectF to = v->frame().translated(0, v->frame().height());
-        Animations::animateWithDuration_delay_options_animations_completion(PresentSeconds, 0, Animations::EaseInOut,
-                                                                            [v, to] { v->setFrame(to); }, finish);
+        Animations::animateWithDuration_delay_options_animations_completion(
+            PresentSeconds, 0, Animations::EaseInOut, [v, to] { v->setFrame(to); }, finish);
     } else {
         finish(true);
     }

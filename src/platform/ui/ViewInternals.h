@@ -17,7 +17,11 @@ struct ViewInternals
     {
         return v->m_runningAnimations.at(size_t(p));
     }
-    static void layerChanged(View *v) { v->updateEffect(); v->update(); }
+    static void layerChanged(View *v)
+    {
+        v->updateEffect();
+        v->update();
+    }
     // Whether the effective touch state (own flag, alpha, ancestors) lets v take touches.
     static bool takesTouches(const View *v) { return v->m_effectiveInteraction; }
     // Puts next in slot as one of the holder's own parts (left out of subviews()) and

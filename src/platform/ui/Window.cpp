@@ -65,7 +65,8 @@ protected:
         }
         // Battery.
         p.setFont(Font::systemFontOfSize(st.fontSize));
-        p.drawText(QRectF(rect.right() - 70, 0, 36, rect.height()), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("100%"));
+        p.drawText(QRectF(rect.right() - 70, 0, 36, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
+                   QStringLiteral("100%"));
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(fg, 1));
         const QRectF body(rect.right() - 30, 6, 22, 9);
@@ -87,7 +88,8 @@ protected:
     {
         View::childEvent(e);
         if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved)
-            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::QueuedConnection);
         if (e->type() == QEvent::ChildAdded)
             setHidden(false);
     }
@@ -177,8 +179,14 @@ void Window::makeKeyAndVisible()
     activateWindow();
 }
 
-bool Window::isKeyWindow() const { return keyWindowRef() == this; }
-Window *Window::keyWindow() { return keyWindowRef(); }
+bool Window::isKeyWindow() const
+{
+    return keyWindowRef() == this;
+}
+Window *Window::keyWindow()
+{
+    return keyWindowRef();
+}
 
 void Window::setFirstResponder(View *view)
 {

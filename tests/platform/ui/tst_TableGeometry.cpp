@@ -15,7 +15,10 @@ TableGeometry sample()
     return TableGeometry(320, 10, {{20, {44, 0, 30}, 5}, {0, {}, 10}, {15, {50}, 0}}, 25);
 }
 
-IndexPath at(int section, int row) { return IndexPath::indexPathForRow_inSection(row, section); }
+IndexPath at(int section, int row)
+{
+    return IndexPath::indexPathForRow_inSection(row, section);
+}
 } // namespace
 
 class TestTableGeometry : public QObject
@@ -86,7 +89,8 @@ private slots:
         QTest::addColumn<double>("bottom");
         QTest::addColumn<QList<IndexPath>>("expected");
         QTest::newRow("edges count") << 0.0 << 30.0 << QList<IndexPath>{at(0, 0)};
-        QTest::newRow("a line through a row of no height") << 74.0 << 74.0 << QList<IndexPath>{at(0, 0), at(0, 1), at(0, 2)};
+        QTest::newRow("a line through a row of no height")
+            << 74.0 << 74.0 << QList<IndexPath>{at(0, 0), at(0, 1), at(0, 2)};
         QTest::newRow("between rows") << 105.0 << 130.0 << QList<IndexPath>{};
         QTest::newRow("everything") << -50.0 << 1000.0 << QList<IndexPath>{at(0, 0), at(0, 1), at(0, 2), at(2, 0)};
     }
@@ -133,8 +137,9 @@ private slots:
         QFETCH(bool, hasView);
         QFETCH(double, expected);
         const TableViewStyle style = grouped ? TableViewStyle::Grouped : TableViewStyle::Plain;
-        const double h = footer ? TableGeometry::footerHeight(style, delegateHeight, tableHeight, titled, hasView)
-                                : TableGeometry::headerHeight(style, section, delegateHeight, tableHeight, titled, hasView);
+        const double h =
+            footer ? TableGeometry::footerHeight(style, delegateHeight, tableHeight, titled, hasView)
+                   : TableGeometry::headerHeight(style, section, delegateHeight, tableHeight, titled, hasView);
         QCOMPARE(h, expected);
     }
 
