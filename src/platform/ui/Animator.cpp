@@ -16,10 +16,12 @@ struct State
     QPointer<Timer> timer;
 };
 
+// Never destroyed: a tick still held at exit would otherwise cancel itself into a map
+// that is being torn down.
 State &state()
 {
-    static State s;
-    return s;
+    static State *s = new State;
+    return *s;
 }
 
 void runTicks()
