@@ -73,7 +73,7 @@ AnimationHandle::~AnimationHandle()
 void AnimationHandle::cancel()
 {
     if (m_id)
-        Animator::cancel(std::exchange(m_id, 0));
+        Animator::stop(std::exchange(m_id, 0));
 }
 
 bool AnimationHandle::isRunning() const
@@ -95,13 +95,34 @@ AnimationHandle Animator::start(Tick tick)
     return AnimationHandle(id);
 }
 
-void Animator::cancel(quint64 id)
+int Animator::add(Tick tick)
+{
+    State &s = state();
+    // The handles' ids, which no program counts up to 2^31.
+    const quint64 id = s.nextId++;
+    s.ticks.insert(id, std::move(tick));
+    ensureTimer();
+    return int(id);
+}
+
+void Animator::cancel(int id)
+{
+    if (id > 0)
+        stop(quint64(id));
+}
+
+bool Animator::isRunning(int id)
+{
+    return id > 0 && runs(quint64(id));
+}
+
+void Animator::stop(quint64 id)
 {
     // Taken out before it goes: what the tick holds may cancel other animations.
     state().ticks.take(id);
 }
 
-bool Animator::isRunning(quint64 id)
+bool Animator::runs(quint64 id)
 {
     return state().ticks.contains(id);
 }

@@ -245,6 +245,23 @@ struct HudStyle
     double successErrorSeconds = 1.5; // how long a success or error form stays
 };
 
+// The alert's and the sheet's values under the names of the one dialog struct that came
+// before them, for code written against it (new code reads Style::alert or actionSheet).
+struct DialogValues
+{
+    QColor dimColor, alertBackground, buttonColor, destructiveColor, separatorColor, pressedColor;
+    double alertWidth = 0, alertCornerRadius = 0, buttonHeight = 0, sheetMargin = 0, sheetCornerRadius = 0;
+    double titleFontSize = 0, messageFontSize = 0, sheetTitleFontSize = 0, buttonFontSize = 0;
+
+    static DialogValues from(const AlertStyle &alert, const ActionSheetStyle &sheet)
+    {
+        return {alert.dimColor,        alert.background,    alert.buttonColor,   alert.destructiveColor,
+                alert.separatorColor,  alert.pressedColor,  alert.width,         alert.cornerRadius,
+                alert.buttonHeight,    sheet.margin,        sheet.cornerRadius,  alert.titleFontSize,
+                alert.messageFontSize, sheet.titleFontSize, alert.buttonFontSize};
+    }
+};
+
 struct Style
 {
     NavigationBarStyle navigationBar;
@@ -262,6 +279,7 @@ struct Style
     AlertStyle alert;
     ActionSheetStyle actionSheet;
     HudStyle hud;
+    DialogValues dialog = DialogValues::from(alert, actionSheet);
     double applicationFontSize = 14; // Qt's own font, for text drawn outside these widgets
 
     static const Style &standard();
