@@ -196,7 +196,7 @@ struct TableCellStyle
 };
 
 // What alerts and action sheets share; each adds its own shape.
-struct DialogStyle
+struct DialogBaseStyle
 {
     QColor dimColor = QColor(0, 0, 0, 0x66);
     QColor background = QColor(0xF8, 0xF8, 0xF8);
@@ -209,7 +209,7 @@ struct DialogStyle
     double buttonFontSize = 17;
 };
 
-struct AlertStyle : DialogStyle
+struct AlertStyle : DialogBaseStyle
 {
     double width = 270;
     double cornerRadius = 7;
@@ -221,7 +221,7 @@ struct AlertStyle : DialogStyle
     double fieldFontSize = 14;
 };
 
-struct ActionSheetStyle : DialogStyle
+struct ActionSheetStyle : DialogBaseStyle
 {
     ActionSheetStyle()
     {
@@ -247,13 +247,13 @@ struct HudStyle
 
 // The alert's and the sheet's values under the names of the one dialog struct that came
 // before them, for code written against it (new code reads Style::alert or actionSheet).
-struct DialogValues
+struct DialogStyle
 {
     QColor dimColor, alertBackground, buttonColor, destructiveColor, separatorColor, pressedColor;
     double alertWidth = 0, alertCornerRadius = 0, buttonHeight = 0, sheetMargin = 0, sheetCornerRadius = 0;
     double titleFontSize = 0, messageFontSize = 0, sheetTitleFontSize = 0, buttonFontSize = 0;
 
-    static DialogValues from(const AlertStyle &alert, const ActionSheetStyle &sheet)
+    static DialogStyle from(const AlertStyle &alert, const ActionSheetStyle &sheet)
     {
         return {alert.dimColor,        alert.background,    alert.buttonColor,   alert.destructiveColor,
                 alert.separatorColor,  alert.pressedColor,  alert.width,         alert.cornerRadius,
@@ -279,7 +279,7 @@ struct Style
     AlertStyle alert;
     ActionSheetStyle actionSheet;
     HudStyle hud;
-    DialogValues dialog = DialogValues::from(alert, actionSheet);
+    DialogStyle dialog = DialogStyle::from(alert, actionSheet);
     double applicationFontSize = 14; // Qt's own font, for text drawn outside these widgets
 
     static const Style &standard();
