@@ -8,10 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-constexpr double TitleHeight = 44;
-} // namespace
-
 ActionSheet::ActionSheet(const QString &title, ActionSheetDelegate *delegate, const QString &cancelButtonTitle,
                          const QString &destructiveButtonTitle, const QStringList &otherButtonTitles)
     : m_title(title), m_delegate(delegate)
@@ -47,24 +43,24 @@ int ActionSheet::firstOtherButtonIndex() const
 
 double ActionSheet::sheetHeight() const
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const ActionSheetStyle &st = Style::standard().actionSheet;
     const int main = m_buttons.size() - (m_cancelIndex >= 0 ? 1 : 0);
-    double h = st.sheetMargin + main * st.buttonHeight + (m_title.isEmpty() ? 0 : TitleHeight);
+    double h = st.margin + main * st.buttonHeight + (m_title.isEmpty() ? 0 : st.titleHeight);
     if (m_cancelIndex >= 0)
-        h += st.sheetMargin + st.buttonHeight;
+        h += st.margin + st.buttonHeight;
     return h;
 }
 
 QRectF ActionSheet::rectForButtonAtIndex(int index) const
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const ActionSheetStyle &st = Style::standard().actionSheet;
     if (index < 0 || index >= m_buttons.size())
         return QRectF();
     const QRectF b = bounds();
-    const double x = st.sheetMargin, w = b.width() - 2 * st.sheetMargin;
+    const double x = st.margin, w = b.width() - 2 * st.margin;
     if (index == m_cancelIndex)
-        return QRectF(x, b.bottom() - st.sheetMargin - st.buttonHeight, w, st.buttonHeight);
-    const double top = b.bottom() - sheetHeight() + (m_title.isEmpty() ? 0 : TitleHeight);
+        return QRectF(x, b.bottom() - st.margin - st.buttonHeight, w, st.buttonHeight);
+    const double top = b.bottom() - sheetHeight() + (m_title.isEmpty() ? 0 : st.titleHeight);
     return QRectF(x, top + index * st.buttonHeight, w, st.buttonHeight);
 }
 
@@ -74,9 +70,18 @@ void ActionSheet::showOn(View *host)
     presentIn(w ? w : Window::keyWindow());
 }
 
-void ActionSheet::showInView(View *view) { showOn(view); }
-void ActionSheet::showFromTabBar(View *tabBar) { showOn(tabBar); }
-void ActionSheet::showInWindow() { showOn(nullptr); }
+void ActionSheet::showInView(View *view)
+{
+    showOn(view);
+}
+void ActionSheet::showFromTabBar(View *tabBar)
+{
+    showOn(tabBar);
+}
+void ActionSheet::showInWindow()
+{
+    showOn(nullptr);
+}
 
 void ActionSheet::reportWillPresent()
 {
@@ -102,40 +107,43 @@ void ActionSheet::reportDidDismiss(int buttonIndex)
         d->actionSheet_didDismissWithButtonIndex(this, buttonIndex);
 }
 
-QList<ActionSheet *> ActionSheet::visibleActionSheets() { return visibleDialogs<ActionSheet>(); }
+QList<ActionSheet *> ActionSheet::visibleActionSheets()
+{
+    return visibleDialogs<ActionSheet>();
+}
 
 void ActionSheet::drawRect(QPainter &p, const QRectF &rect)
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const ActionSheetStyle &st = Style::standard().actionSheet;
     p.fillRect(rect, st.dimColor);
     const int mainCount = m_buttons.size() - (m_cancelIndex >= 0 ? 1 : 0);
-    const double x = st.sheetMargin, w = rect.width() - 2 * st.sheetMargin;
+    const double x = st.margin, w = rect.width() - 2 * st.margin;
     const double groupTop = rect.bottom() - sheetHeight();
-    const double groupHeight = (m_title.isEmpty() ? 0 : TitleHeight) + mainCount * st.buttonHeight;
+    const double groupHeight = (m_title.isEmpty() ? 0 : st.titleHeight) + mainCount * st.buttonHeight;
     if (groupHeight > 0) {
         QPainterPath group;
-        group.addRoundedRect(QRectF(x, groupTop, w, groupHeight), st.sheetCornerRadius, st.sheetCornerRadius);
-        p.fillPath(group, st.alertBackground);
+        group.addRoundedRect(QRectF(x, groupTop, w, groupHeight), st.cornerRadius, st.cornerRadius);
+        p.fillPath(group, st.background);
     }
     if (!m_title.isEmpty()) {
-        p.setFont(Font::systemFontOfSize(st.sheetTitleFontSize));
-        p.setPen(QColor(0x8F, 0x8F, 0x8F));
-        p.drawText(QRectF(x + 10, groupTop, w - 20, TitleHeight), Qt::AlignCenter | Qt::TextWordWrap, m_title);
+        p.setFont(Font::systemFontOfSize(st.titleFontSize));
+        p.setPen(st.titleColor);
+        p.drawText(QRectF(x + 10, groupTop, w - 20, st.titleHeight), Qt::AlignCenter | Qt::TextWordWrap, m_title);
     }
     for (int i = 0; i < m_buttons.size(); ++i) {
         const QRectF r = rectForButtonAtIndex(i);
         if (i == m_cancelIndex) {
             QPainterPath cp;
-            cp.addRoundedRect(r, st.sheetCornerRadius, st.sheetCornerRadius);
-            p.fillPath(cp, i == m_pressed ? st.pressedColor : QColor(Qt::white));
+            cp.addRoundedRect(r, st.cornerRadius, st.cornerRadius);
+            p.fillPath(cp, i == m_pressed ? st.pressedColor : st.cancelBackground);
         } else {
             if (i == m_pressed)
                 p.fillRect(r, st.pressedColor);
             if (i > 0 || !m_title.isEmpty())
                 p.fillRect(QRectF(r.left(), r.top(), r.width(), 0.5), st.separatorColor);
         }
-        p.setFont(i == m_cancelIndex ? Font::boldSystemFontOfSize(st.buttonFontSize + 2)
-                                     : Font::systemFontOfSize(st.buttonFontSize + 2));
+        p.setFont(i == m_cancelIndex ? Font::boldSystemFontOfSize(st.buttonFontSize)
+                                     : Font::systemFontOfSize(st.buttonFontSize));
         p.setPen(i == m_destructiveIndex ? st.destructiveColor : st.buttonColor);
         p.drawText(r.adjusted(8, 0, -8, 0), Qt::AlignCenter,
                    QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 16));

@@ -1,6 +1,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
 #include "platform/foundation/Timer.h"
+#include "platform/ui/Style.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -8,11 +9,14 @@
 namespace {
 QSizeF sizeFor(ActivityIndicatorViewStyle s)
 {
-    return s == ActivityIndicatorViewStyle::WhiteLarge ? QSizeF(37, 37) : QSizeF(20, 20);
+    const ActivityIndicatorStyle &st = Style::standard().activityIndicator;
+    const double side = s == ActivityIndicatorViewStyle::WhiteLarge ? st.largeSide : st.side;
+    return QSizeF(side, side);
 }
 QColor colorFor(ActivityIndicatorViewStyle s)
 {
-    return s == ActivityIndicatorViewStyle::Gray ? QColor(0x80, 0x80, 0x80) : QColor(Qt::white);
+    const ActivityIndicatorStyle &st = Style::standard().activityIndicator;
+    return s == ActivityIndicatorViewStyle::Gray ? st.grayColor : st.whiteColor;
 }
 } // namespace
 
@@ -37,7 +41,11 @@ void ActivityIndicatorView::setActivityIndicatorViewStyle(ActivityIndicatorViewS
     update();
 }
 
-void ActivityIndicatorView::setColor(const QColor &c) { m_color = c; update(); }
+void ActivityIndicatorView::setColor(const QColor &c)
+{
+    m_color = c;
+    update();
+}
 
 void ActivityIndicatorView::setHidesWhenStopped(bool on)
 {

@@ -11,14 +11,14 @@
 #include <QPainterPath>
 
 namespace {
-constexpr double Pad = 16;
-constexpr double FieldHeight = 30;
 
 double textHeight(const QString &text, const QFont &font, double width)
 {
     if (text.isEmpty())
         return 0;
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text).height();
+    return QFontMetricsF(font)
+        .boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text)
+        .height();
 }
 } // namespace
 
@@ -35,8 +35,18 @@ AlertView::AlertView(const QString &title, const QString &message, AlertViewDele
 
 AlertView::~AlertView() = default;
 
-void AlertView::setTitle(const QString &t) { m_title = t; layoutSubviews(); update(); }
-void AlertView::setMessage(const QString &m) { m_message = m; layoutSubviews(); update(); }
+void AlertView::setTitle(const QString &t)
+{
+    m_title = t;
+    layoutSubviews();
+    update();
+}
+void AlertView::setMessage(const QString &m)
+{
+    m_message = m;
+    layoutSubviews();
+    update();
+}
 
 int AlertView::addButtonWithTitle(const QString &title)
 {
@@ -61,8 +71,8 @@ void AlertView::setAlertViewStyle(AlertViewStyle s)
     for (int i = 0; i < n; ++i) {
         auto *f = new TextField();
         f->setBorderStyle(TextBorderStyle::Line);
-        f->setBackgroundColor(Qt::white);
-        f->setFont(Font::systemFontOfSize(14));
+        f->setBackgroundColor(Style::standard().alert.fieldBackground);
+        f->setFont(Font::systemFontOfSize(Style::standard().alert.fieldFontSize));
         f->setSecureTextEntry(s == AlertViewStyle::SecureTextInput || i == 1);
         addSubview(f);
         m_fields.append(f);
@@ -70,7 +80,10 @@ void AlertView::setAlertViewStyle(AlertViewStyle s)
     layoutSubviews();
 }
 
-TextField *AlertView::textFieldAtIndex(int index) const { return m_fields.value(index); }
+TextField *AlertView::textFieldAtIndex(int index) const
+{
+    return m_fields.value(index);
+}
 
 // Buttons as shown: two side by side (cancel left); otherwise a column with the cancel
 // button at the bottom.
@@ -91,14 +104,14 @@ QList<int> AlertView::displayOrder() const
 
 double AlertView::boxHeight() const
 {
-    const DialogStyle &st = Style::standard().dialog;
-    const double w = st.alertWidth - 2 * Pad;
-    double h = Pad + 4;
+    const AlertStyle &st = Style::standard().alert;
+    const double w = st.width - 2 * st.padding;
+    double h = st.padding + 4;
     h += textHeight(m_title, Font::boldSystemFontOfSize(st.titleFontSize), w);
     if (!m_message.isEmpty())
         h += 4 + textHeight(m_message, Font::systemFontOfSize(st.messageFontSize), w);
-    h += m_fields.size() * (FieldHeight + 6);
-    h += Pad + 2;
+    h += m_fields.size() * (st.fieldHeight + 6);
+    h += st.padding + 2;
     const int rows = m_buttons.size() == 2 ? 1 : m_buttons.size();
     h += rows * st.buttonHeight;
     return h;
@@ -106,18 +119,18 @@ double AlertView::boxHeight() const
 
 QRectF AlertView::boxRect() const
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const AlertStyle &st = Style::standard().alert;
     const double h = qMin(boxHeight(), bounds().height() - 40);
     // Centred; raised a little while a text input waits for the keyboard.
     double y = (bounds().height() - h) / 2;
     if (!m_fields.isEmpty())
         y = qMax(20.0, y - 80);
-    return QRectF((bounds().width() - st.alertWidth) / 2, y, st.alertWidth, h);
+    return QRectF((bounds().width() - st.width) / 2, y, st.width, h);
 }
 
 QRectF AlertView::rectForButtonAtIndex(int index) const
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const AlertStyle &st = Style::standard().alert;
     const QRectF box = boxRect();
     const QList<int> order = displayOrder();
     const int pos = order.indexOf(index);
@@ -132,17 +145,20 @@ QRectF AlertView::rectForButtonAtIndex(int index) const
 
 void AlertView::layoutSubviews()
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const AlertStyle &st = Style::standard().alert;
     const QRectF box = boxRect();
     const int rows = m_buttons.size() == 2 ? 1 : m_buttons.size();
-    double y = box.bottom() - rows * st.buttonHeight - Pad - m_fields.size() * (FieldHeight + 6) + 4;
+    double y = box.bottom() - rows * st.buttonHeight - st.padding - m_fields.size() * (st.fieldHeight + 6) + 4;
     for (TextField *f : m_fields) {
-        f->setFrame(QRectF(box.left() + Pad, y, box.width() - 2 * Pad, FieldHeight));
-        y += FieldHeight + 6;
+        f->setFrame(QRectF(box.left() + st.padding, y, box.width() - 2 * st.padding, st.fieldHeight));
+        y += st.fieldHeight + 6;
     }
 }
 
-void AlertView::show() { presentIn(Window::keyWindow()); }
+void AlertView::show()
+{
+    presentIn(Window::keyWindow());
+}
 
 void AlertView::reportWillPresent()
 {
@@ -183,28 +199,31 @@ void AlertView::reportDidDismiss(int buttonIndex)
         d->alertView_didDismissWithButtonIndex(this, buttonIndex);
 }
 
-QList<AlertView *> AlertView::visibleAlerts() { return visibleDialogs<AlertView>(); }
+QList<AlertView *> AlertView::visibleAlerts()
+{
+    return visibleDialogs<AlertView>();
+}
 
 void AlertView::drawRect(QPainter &p, const QRectF &rect)
 {
-    const DialogStyle &st = Style::standard().dialog;
+    const AlertStyle &st = Style::standard().alert;
     // Only the newest alert dims the screen, so stacked alerts do not darken it twice.
     if (const QList<AlertView *> alerts = visibleAlerts(); alerts.isEmpty() || alerts.last() == this)
         p.fillRect(rect, st.dimColor);
     const QRectF box = boxRect();
     QPainterPath path;
-    path.addRoundedRect(box, st.alertCornerRadius, st.alertCornerRadius);
-    p.fillPath(path, st.alertBackground);
+    path.addRoundedRect(box, st.cornerRadius, st.cornerRadius);
+    p.fillPath(path, st.background);
     p.save();
     p.setClipPath(path);
-    const double w = box.width() - 2 * Pad;
-    double y = box.top() + Pad + 4;
-    p.setPen(Qt::black);
+    const double w = box.width() - 2 * st.padding;
+    double y = box.top() + st.padding + 4;
+    p.setPen(st.titleColor);
     if (!m_title.isEmpty()) {
         const QFont f = Font::boldSystemFontOfSize(st.titleFontSize);
         const double h = textHeight(m_title, f, w);
         p.setFont(f);
-        p.drawText(QRectF(box.left() + Pad, y, w, h), Qt::TextWordWrap | Qt::AlignHCenter, m_title);
+        p.drawText(QRectF(box.left() + st.padding, y, w, h), Qt::TextWordWrap | Qt::AlignHCenter, m_title);
         y += h;
     }
     if (!m_message.isEmpty()) {
@@ -212,7 +231,7 @@ void AlertView::drawRect(QPainter &p, const QRectF &rect)
         y += 4;
         const double h = textHeight(m_message, f, w);
         p.setFont(f);
-        p.drawText(QRectF(box.left() + Pad, y, w, h), Qt::TextWordWrap | Qt::AlignHCenter, m_message);
+        p.drawText(QRectF(box.left() + st.padding, y, w, h), Qt::TextWordWrap | Qt::AlignHCenter, m_message);
     }
     const QList<int> order = displayOrder();
     for (int pos = 0; pos < order.size(); ++pos) {
@@ -227,7 +246,8 @@ void AlertView::drawRect(QPainter &p, const QRectF &rect)
         const bool bold = i == m_cancelIndex;
         p.setFont(bold ? Font::boldSystemFontOfSize(st.buttonFontSize) : Font::systemFontOfSize(st.buttonFontSize));
         p.setPen(st.buttonColor);
-        p.drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter, QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 12));
+        p.drawText(r.adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                   QFontMetricsF(p.font()).elidedText(m_buttons.at(i), Qt::ElideMiddle, r.width() - 12));
     }
     p.restore();
 }

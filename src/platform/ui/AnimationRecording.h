@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/Animations.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ struct Animations::Recording
     struct Change
     {
         QPointer<View> view;
-        int property; // 0 frame, 1 alpha, 2 rotation
+        AnimatedProperty property = AnimatedProperty::Frame;
         QRectF fromFrame, toFrame;
         double from = 0, to = 0;
     };

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+#include <utility>
 
 namespace {
 QList<Animations::Recording *> &stack()
@@ -36,25 +38,38 @@ MediaTimingFunction curveFunction(Animations::Curve c)
     return MediaTimingFunction::easeInEaseOut();
 }
 
-// Where the view keeps the id of the animation running on the change's property.
-int &animationSlot(const Animations::Recording::Change &c)
+// Shows one change at fraction f of its way.
+void apply(const Animations::Recording::Change &c, double f)
 {
-    return c.property == 0 ? ViewInternals::frameAnim(c.view)
-         : c.property == 1 ? ViewInternals::alphaAnim(c.view)
-                           : ViewInternals::rotationAnim(c.view);
+    switch (c.property) {
+    case AnimatedProperty::Frame: {
+        const QRectF a = c.fromFrame, b = c.toFrame;
+        ViewInternals::setShownFrame(c.view, QRectF(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f,
+                                                    a.width() + (b.width() - a.width()) * f,
+                                                    a.height() + (b.height() - a.height()) * f));
+        break;
+    }
+    case AnimatedProperty::Alpha: ViewInternals::setShownAlpha(c.view, c.from + (c.to - c.from) * f); break;
+    case AnimatedProperty::Rotation: ViewInternals::setShownRotation(c.view, c.from + (c.to - c.from) * f); break;
+    }
 }
+
+// Counts a block animation as running for as long as its tick lives, however it ends.
+struct RunningBlock
+{
+    RunningBlock() { ++running(); }
+    ~RunningBlock() { --running(); }
+    RunningBlock(const RunningBlock &) = delete;
+    RunningBlock &operator=(const RunningBlock &) = delete;
+};
 
 void run(Animations::Recording *rec)
 {
     std::unique_ptr<Animations::Recording> owned(rec);
     if (!enabledFlag() || rec->duration <= 0) {
-        for (auto &c : rec->changes) {
-            if (!c.view)
-                continue;
-            if (c.property == 0) ViewInternals::setShownFrame(c.view, c.toFrame);
-            else if (c.property == 1) ViewInternals::setShownAlpha(c.view, c.to);
-            else ViewInternals::setShownRotation(c.view, c.to);
-        }
+        for (const auto &c : rec->changes)
+            if (c.view)
+                apply(c, 1.0);
         if (rec->completion)
             rec->completion(true);
         return;
@@ -62,57 +77,43 @@ void run(Animations::Recording *rec)
     const qint64 start = Animator::nowMs() + qint64(rec->delay * 1000);
     const double durMs = rec->duration * 1000;
     const MediaTimingFunction fn = curveFunction(rec->curve);
-    auto changes = std::make_shared<QList<Animations::Recording::Change>>(rec->changes);
+    const QList<Animations::Recording::Change> changes = rec->changes;
     auto completion = rec->completion;
     // Each property's animation replaces one already running on the same property.
-    for (auto &c : *changes) {
-        if (!c.view)
-            continue;
-        int &slot = animationSlot(c);
-        if (slot)
-            Animator::cancel(slot);
-        slot = -1; // claimed; the real id follows below
-    }
-    ++running();
-    auto finished = std::make_shared<bool>(false);
-    const int id = Animator::add([changes, start, durMs, fn, completion, finished](qint64 now) {
-        const double t = now <= start ? 0.0 : qMin(1.0, (now - start) / durMs);
-        const double f = fn.valueAt(t);
-        for (auto &c : *changes) {
-            if (!c.view)
-                continue;
-            if (c.property == 0) {
-                const QRectF a = c.fromFrame, b = c.toFrame;
-                ViewInternals::setShownFrame(c.view, QRectF(a.x() + (b.x() - a.x()) * f, a.y() + (b.y() - a.y()) * f,
-                                                            a.width() + (b.width() - a.width()) * f,
-                                                            a.height() + (b.height() - a.height()) * f));
-            } else if (c.property == 1) {
-                ViewInternals::setShownAlpha(c.view, c.from + (c.to - c.from) * f);
-            } else {
-                ViewInternals::setShownRotation(c.view, c.from + (c.to - c.from) * f);
-            }
+    for (const auto &c : changes)
+        if (c.view)
+            if (auto old = std::exchange(ViewInternals::runningAnimation(c.view, c.property), nullptr))
+                old->cancel();
+    auto block = std::make_shared<RunningBlock>();
+    // A block that moves no view holds itself, and runs only for its completion.
+    auto self = std::make_shared<std::shared_ptr<AnimationHandle>>();
+    auto handle = std::make_shared<AnimationHandle>(
+        Animator::start([changes, start, durMs, fn, completion, block, self](qint64 now) {
+            const double t = now <= start ? 0.0 : qMin(1.0, (now - start) / durMs);
+            const double f = fn.valueAt(t);
+            for (const auto &c : changes)
+                if (c.view)
+                    apply(c, f);
+            if (t < 1.0)
+                return true;
+            for (const auto &c : changes)
+                if (c.view)
+                    ViewInternals::runningAnimation(c.view, c.property).reset();
+            if (completion)
+                completion(true);
+            return false;
+        }));
+    // The views hold the animation: it stops when the last of them goes or when one of
+    // its properties is set outright or animated anew.
+    bool held = false;
+    for (const auto &c : changes) {
+        if (c.view) {
+            ViewInternals::runningAnimation(c.view, c.property) = handle;
+            held = true;
         }
-        if (t < 1.0)
-            return true;
-        for (auto &c : *changes) {
-            if (!c.view)
-                continue;
-            int &slot = animationSlot(c);
-            slot = 0;
-        }
-        *finished = true;
-        --running();
-        if (completion)
-            completion(true);
-        return false;
-    });
-    for (auto &c : *changes) {
-        if (!c.view)
-            continue;
-        int &slot = animationSlot(c);
-        if (slot == -1)
-            slot = id;
     }
+    if (!held)
+        *self = handle;
 }
 } // namespace
 
@@ -124,7 +125,8 @@ void Animations::animateWithDuration_animations(double seconds, std::function<vo
 void Animations::animateWithDuration_animations_completion(double seconds, std::function<void()> animations,
                                                            std::function<void(bool)> completion)
 {
-    animateWithDuration_delay_options_animations_completion(seconds, 0, EaseInOut, std::move(animations), std::move(completion));
+    animateWithDuration_delay_options_animations_completion(seconds, 0, EaseInOut, std::move(animations),
+                                                            std::move(completion));
 }
 
 void Animations::animateWithDuration_delay_options_animations_completion(double seconds, double delay, Curve curve,
@@ -168,12 +170,21 @@ void Animations::commitAnimations()
     run(stack().takeLast());
 }
 
-void Animations::setAnimationsEnabled(bool enabled) { enabledFlag() = enabled; }
-bool Animations::areAnimationsEnabled() { return enabledFlag(); }
+void Animations::setAnimationsEnabled(bool enabled)
+{
+    enabledFlag() = enabled;
+}
+bool Animations::areAnimationsEnabled()
+{
+    return enabledFlag();
+}
 
 Animations::Recording *Animations::currentRecording()
 {
     return stack().isEmpty() ? nullptr : stack().last();
 }
 
-int Animations::runningCount() { return running(); }
+int Animations::runningCount()
+{
+    return running();
+}

@@ -6,36 +6,37 @@
 #include <QMap>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 struct State
 {
-    QMap<int, Animator::Tick> ticks;
-    int nextId = 1;
+    QMap<quint64, Animator::Tick> ticks;
+    quint64 nextId = 1; // never reused, so a stale handle cannot stop a newer animation
     QPointer<Timer> timer;
-    bool ticking = false;
 };
 
+// Never destroyed: a tick still held at exit would otherwise cancel itself into a map
+// that is being torn down.
 State &state()
 {
-    static State s;
-    return s;
+    static State *s = new State;
+    return *s;
 }
 
 void runTicks()
 {
     State &s = state();
     const qint64 now = Animator::nowMs();
-    s.ticking = true;
-    const QList<int> ids = s.ticks.keys();
-    for (int id : ids) {
+    const QList<quint64> ids = s.ticks.keys();
+    for (quint64 id : ids) {
         auto it = s.ticks.find(id);
         if (it == s.ticks.end())
             continue;
-        Animator::Tick tick = it.value(); // a tick may cancel itself or add others
+        Animator::Tick tick = it.value(); // a tick may cancel itself or start others
         if (!tick(now))
-            s.ticks.remove(id);
+            s.ticks.take(id); // the tick goes after the map is consistent again
     }
-    s.ticking = false;
     if (s.ticks.isEmpty() && s.timer) {
         s.timer->invalidate();
         s.timer->deleteLater();
@@ -53,26 +54,75 @@ void ensureTimer()
 }
 } // namespace
 
+AnimationHandle::AnimationHandle(AnimationHandle &&other) noexcept : m_id(std::exchange(other.m_id, 0)) {}
+
+AnimationHandle &AnimationHandle::operator=(AnimationHandle &&other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        m_id = std::exchange(other.m_id, 0);
+    }
+    return *this;
+}
+
+AnimationHandle::~AnimationHandle()
+{
+    cancel();
+}
+
+void AnimationHandle::cancel()
+{
+    if (m_id)
+        Animator::stop(std::exchange(m_id, 0));
+}
+
+bool AnimationHandle::isRunning() const
+{
+    return m_id && Animator::isRunning(m_id);
+}
+
 qint64 Animator::nowMs()
 {
     return Clock::now().toMSecsSinceEpoch();
 }
 
+AnimationHandle Animator::start(Tick tick)
+{
+    State &s = state();
+    const quint64 id = s.nextId++;
+    s.ticks.insert(id, std::move(tick));
+    ensureTimer();
+    return AnimationHandle(id);
+}
+
 int Animator::add(Tick tick)
 {
     State &s = state();
-    const int id = s.nextId++;
+    // The handles' ids, which no program counts up to 2^31.
+    const quint64 id = s.nextId++;
     s.ticks.insert(id, std::move(tick));
     ensureTimer();
-    return id;
+    return int(id);
 }
 
 void Animator::cancel(int id)
 {
-    state().ticks.remove(id);
+    if (id > 0)
+        stop(quint64(id));
 }
 
 bool Animator::isRunning(int id)
+{
+    return id > 0 && runs(quint64(id));
+}
+
+void Animator::stop(quint64 id)
+{
+    // Taken out before it goes: what the tick holds may cancel other animations.
+    state().ticks.take(id);
+}
+
+bool Animator::runs(quint64 id)
 {
     return state().ticks.contains(id);
 }

@@ -7,7 +7,10 @@
 #include <QPainter>
 
 namespace {
-int key(ControlState s) { return int(s); }
+int key(ControlState s)
+{
+    return int(s);
+}
 
 // Darkens a picture where it is opaque, as a pressed custom button shows its images.
 QImage darkened(const QImage &src)
@@ -15,7 +18,7 @@ QImage darkened(const QImage &src)
     QImage img = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&img);
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.fillRect(img.rect(), QColor(0, 0, 0, 90));
+    p.fillRect(img.rect(), Style::standard().button.pressedImageShade);
     return img;
 }
 } // namespace
@@ -23,17 +26,18 @@ QImage darkened(const QImage &src)
 Button::Button(ButtonType type, const QRectF &frame) : Control(frame), m_type(type), m_titleLabel(new Label())
 {
     m_titleLabel->setProperty("verolt_private", true);
-    m_titleLabel->setFont(Font::systemFontOfSize(type == ButtonType::System ? 15 : 15));
+    const ButtonStyle &st = Style::standard().button;
+    m_titleLabel->setFont(Font::systemFontOfSize(st.titleFontSize));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setLineBreakMode(LineBreakMode::TruncateMiddle);
     addSubview(m_titleLabel);
     if (type == ButtonType::System) {
-        m_titleColors.insert(key(ControlState::Normal), Style::standard().control.systemTint);
-        m_titleColors.insert(key(ControlState::Disabled), Style::standard().control.disabledTitle);
+        m_titleColors.insert(key(ControlState::Normal), st.systemTitleColor);
+        m_titleColors.insert(key(ControlState::Disabled), st.disabledTitleColor);
     } else {
-        m_titleColors.insert(key(ControlState::Normal), Qt::white);
+        m_titleColors.insert(key(ControlState::Normal), st.customTitleColor);
     }
-    stateChanged();
+    refreshTitle();
 }
 
 template <typename T>
@@ -54,48 +58,97 @@ T Button::lookup(const QHash<int, T> &map, ControlStates state) const
 void Button::setTitle_forState(const QString &title, ControlState state)
 {
     m_titles.insert(key(state), title);
-    stateChanged();
+    refreshTitle();
 }
-QString Button::titleForState(ControlState state) const { return lookup(m_titles, state); }
+QString Button::titleForState(ControlState state) const
+{
+    return lookup(m_titles, state);
+}
 
 void Button::setTitleColor_forState(const QColor &color, ControlState state)
 {
     m_titleColors.insert(key(state), color);
-    stateChanged();
+    refreshTitle();
 }
-QColor Button::titleColorForState(ControlState state) const { return lookup(m_titleColors, state); }
+QColor Button::titleColorForState(ControlState state) const
+{
+    return lookup(m_titleColors, state);
+}
 
 void Button::setImage_forState(const Image &image, ControlState state)
 {
     m_images.insert(key(state), image);
-    stateChanged();
+    refreshTitle();
 }
-Image Button::imageForState(ControlState state) const { return lookup(m_images, state); }
+Image Button::imageForState(ControlState state) const
+{
+    return lookup(m_images, state);
+}
 
 void Button::setBackgroundImage_forState(const Image &image, ControlState state)
 {
     m_backgrounds.insert(key(state), image);
-    stateChanged();
+    refreshTitle();
 }
-Image Button::backgroundImageForState(ControlState state) const { return lookup(m_backgrounds, state); }
+Image Button::backgroundImageForState(ControlState state) const
+{
+    return lookup(m_backgrounds, state);
+}
 
-QString Button::currentTitle() const { return lookup(m_titles, state()); }
-QColor Button::currentTitleColor() const { return lookup(m_titleColors, state()); }
-Image Button::currentImage() const { return lookup(m_images, state()); }
-Image Button::currentBackgroundImage() const { return lookup(m_backgrounds, state()); }
+QString Button::currentTitle() const
+{
+    return lookup(m_titles, state());
+}
+QColor Button::currentTitleColor() const
+{
+    return lookup(m_titleColors, state());
+}
+Image Button::currentImage() const
+{
+    return lookup(m_images, state());
+}
+Image Button::currentBackgroundImage() const
+{
+    return lookup(m_backgrounds, state());
+}
 
-void Button::setContentEdgeInsets(const EdgeInsets &i) { m_contentInsets = i; layoutSubviews(); update(); }
-void Button::setTitleEdgeInsets(const EdgeInsets &i) { m_titleInsets = i; layoutSubviews(); update(); }
-void Button::setImageEdgeInsets(const EdgeInsets &i) { m_imageInsets = i; layoutSubviews(); update(); }
-void Button::setAdjustsImageWhenHighlighted(bool on) { m_adjustsImage = on; update(); }
+void Button::setContentEdgeInsets(const EdgeInsets &i)
+{
+    m_contentInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setTitleEdgeInsets(const EdgeInsets &i)
+{
+    m_titleInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setImageEdgeInsets(const EdgeInsets &i)
+{
+    m_imageInsets = i;
+    layoutSubviews();
+    update();
+}
+void Button::setAdjustsImageWhenHighlighted(bool on)
+{
+    m_adjustsImage = on;
+    update();
+}
 
-void Button::stateChanged()
+void Button::stateChanged(ControlStates)
+{
+    refreshTitle();
+}
+
+// The title label follows the current state's title and colour.
+void Button::refreshTitle()
 {
     const QString title = currentTitle();
     m_titleLabel->setText(title);
     QColor c = currentTitleColor();
     if (m_type == ButtonType::System && isHighlighted())
-        c.setAlphaF(c.alphaF() * 0.25);
+        c.setAlphaF(c.alphaF() * Style::standard().button.systemHighlightedAlpha);
     m_titleLabel->setTextColor(c);
     m_titleLabel->setHidden(title.isEmpty());
     layoutSubviews();
@@ -111,7 +164,8 @@ QRectF Button::imageRect() const
         return QRectF();
     QSizeF is = img.size();
     const QString title = currentTitle();
-    const double tw = title.isEmpty() ? 0 : qMin(m_titleLabel->sizeThatFits(QSizeF()).width(), content.width() - is.width());
+    const double tw =
+        title.isEmpty() ? 0 : qMin(m_titleLabel->sizeThatFits(QSizeF()).width(), content.width() - is.width());
     if (is.width() > content.width() || is.height() > content.height())
         is.scale(content.size(), Qt::KeepAspectRatio);
     const double total = is.width() + qMax(0.0, tw);
@@ -147,6 +201,7 @@ QSizeF Button::sizeThatFits(const QSizeF &) const
 
 void Button::drawRect(QPainter &p, const QRectF &rect)
 {
+    const ButtonStyle &st = Style::standard().button;
     const bool dim = isHighlighted() && m_adjustsImage && m_type == ButtonType::Custom;
     const Image bg = currentBackgroundImage();
     if (!bg.isNull()) {
@@ -160,9 +215,9 @@ void Button::drawRect(QPainter &p, const QRectF &rect)
         const QRectF ir = imageRect();
         p.save();
         if (!isEnabled())
-            p.setOpacity(0.5);
+            p.setOpacity(st.disabledImageAlpha);
         if (m_type == ButtonType::System && isHighlighted())
-            p.setOpacity(0.25);
+            p.setOpacity(st.systemHighlightedAlpha);
         if (dim && !m_images.contains(key(ControlState::Highlighted)))
             Image(darkened(img.toQImage()), img.scale()).drawInRect(p, ir);
         else
@@ -171,6 +226,6 @@ void Button::drawRect(QPainter &p, const QRectF &rect)
     }
     if (dim && bg.isNull() && img.isNull() && backgroundColor().isValid() && backgroundColor().alpha() > 0) {
         // A plain coloured custom button darkens a little while pressed.
-        p.fillRect(rect, QColor(0, 0, 0, 40));
+        p.fillRect(rect, st.pressedFillShade);
     }
 }

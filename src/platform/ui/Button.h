@@ -50,10 +50,12 @@ public:
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;
     void layoutSubviews() override;
-    void stateChanged() override;
+    void stateChanged(ControlStates previous) override;
 
 private:
-    template <typename T> T lookup(const QHash<int, T> &map, ControlStates state) const;
+    void refreshTitle();
+    template <typename T>
+    T lookup(const QHash<int, T> &map, ControlStates state) const;
     QRectF imageRect() const;
     QRectF titleRect() const;
     ButtonType m_type;

@@ -17,7 +17,10 @@ void Control::addAction(ControlEvents events, std::function<void()> action)
         m_actions.append({events, [a = std::move(action)](Control *) { a(); }});
 }
 
-void Control::removeAllActions() { m_actions.clear(); }
+void Control::removeAllActions()
+{
+    m_actions.clear();
+}
 
 void Control::sendActionsForControlEvents(ControlEvents events)
 {
@@ -31,37 +34,17 @@ void Control::sendActionsForControlEvents(ControlEvents events)
     }
 }
 
-void Control::setEnabled(bool on)
+void Control::setState(ControlState flag, bool on)
 {
-    if (m_enabled == on)
-        return;
-    m_enabled = on;
-    stateChanged();
+    const ControlStates previous = m_state;
+    m_state.setFlag(flag, on);
+    if (m_state != previous)
+        stateChanged(previous);
 }
 
-void Control::setSelected(bool on)
+void Control::stateChanged(ControlStates)
 {
-    if (m_selected == on)
-        return;
-    m_selected = on;
-    stateChanged();
-}
-
-void Control::setHighlighted(bool on)
-{
-    if (m_highlighted == on)
-        return;
-    m_highlighted = on;
-    stateChanged();
-}
-
-ControlStates Control::state() const
-{
-    ControlStates s = ControlState::Normal;
-    if (m_highlighted) s |= ControlState::Highlighted;
-    if (!m_enabled) s |= ControlState::Disabled;
-    if (m_selected) s |= ControlState::Selected;
-    return s;
+    setNeedsDisplay();
 }
 
 bool Control::touchIsInside(const QPointF &p) const
@@ -72,7 +55,7 @@ bool Control::touchIsInside(const QPointF &p) const
 
 void Control::mousePressEvent(QMouseEvent *e)
 {
-    if (!m_enabled || e->button() != Qt::LeftButton) {
+    if (!isEnabled() || e->button() != Qt::LeftButton) {
         e->accept(); // a disabled control still swallows the touch, as on the phone
         return;
     }

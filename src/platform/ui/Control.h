@@ -23,13 +23,13 @@ public:
     // Runs the actions for one event (what a touch does; also for a test's sake).
     void sendActionsForControlEvents(ControlEvents events);
 
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool on);
-    bool isSelected() const { return m_selected; }
-    void setSelected(bool on);
-    bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool on);
-    ControlStates state() const;
+    bool isEnabled() const { return !m_state.testFlag(ControlState::Disabled); }
+    void setEnabled(bool on) { setState(ControlState::Disabled, !on); }
+    bool isSelected() const { return m_state.testFlag(ControlState::Selected); }
+    void setSelected(bool on) { setState(ControlState::Selected, on); }
+    bool isHighlighted() const { return m_state.testFlag(ControlState::Highlighted); }
+    void setHighlighted(bool on) { setState(ControlState::Highlighted, on); }
+    ControlStates state() const { return m_state; }
 
 protected:
     bool allowsOverflow() const override { return false; }
@@ -37,15 +37,19 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
-    virtual void stateChanged() { setNeedsDisplay(); }
+    // Runs once for every change of state, with the state the control left.
+    virtual void stateChanged(ControlStates previous);
     // Where a touch still counts as inside (the phone allows some slack).
     virtual bool touchIsInside(const QPointF &p) const;
 
 private:
-    struct Entry { ControlEvents events; Action action; };
+    struct Entry
+    {
+        ControlEvents events;
+        Action action;
+    };
+    void setState(ControlState flag, bool on);
     QList<Entry> m_actions;
-    bool m_enabled = true;
-    bool m_selected = false;
-    bool m_highlighted = false;
-    bool m_tracking = false;
+    ControlStates m_state = ControlState::Normal;
+    bool m_tracking = false; // a press that began on this control is still down
 };

@@ -1,12 +1,16 @@
 #include "platform/ui/Label.h"
 
 #include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
-Label::Label(const QRectF &frame) : View(frame), m_font(Font::systemFontOfSize(17))
+Label::Label(const QRectF &frame)
+    : View(frame),
+      m_font(Font::systemFontOfSize(Style::standard().label.fontSize)),
+      m_textColor(Style::standard().label.textColor)
 {
     setUserInteractionEnabled(false);
 }
@@ -30,20 +34,52 @@ void Label::setFont(const QFont &font)
     textLayoutChanged();
 }
 
-void Label::setTextColor(const QColor &c) { m_textColor = c; update(); }
-void Label::setHighlightedTextColor(const QColor &c) { m_highlightedTextColor = c; update(); }
-void Label::setHighlighted(bool on) { m_highlighted = on; update(); }
-void Label::setTextAlignment(TextAlignment a) { m_alignment = a; update(); }
-void Label::setNumberOfLines(int lines) { m_lines = qMax(0, lines); textLayoutChanged(); }
-void Label::setLineBreakMode(LineBreakMode m) { m_lineBreak = m; textLayoutChanged(); }
-void Label::setAdjustsFontSizeToFitWidth(bool on) { m_adjusts = on; textLayoutChanged(); }
+void Label::setTextColor(const QColor &c)
+{
+    m_textColor = c;
+    update();
+}
+void Label::setHighlightedTextColor(const QColor &c)
+{
+    m_highlightedTextColor = c;
+    update();
+}
+void Label::setHighlighted(bool on)
+{
+    m_highlighted = on;
+    update();
+}
+void Label::setTextAlignment(TextAlignment a)
+{
+    m_alignment = a;
+    update();
+}
+void Label::setNumberOfLines(int lines)
+{
+    m_lines = qMax(0, lines);
+    textLayoutChanged();
+}
+void Label::setLineBreakMode(LineBreakMode m)
+{
+    m_lineBreak = m;
+    textLayoutChanged();
+}
+void Label::setAdjustsFontSizeToFitWidth(bool on)
+{
+    m_adjusts = on;
+    textLayoutChanged();
+}
 
 void Label::textLayoutChanged()
 {
     m_drawn.valid = false;
     update();
 }
-void Label::setEnabled(bool on) { m_enabled = on; update(); }
+void Label::setEnabled(bool on)
+{
+    m_enabled = on;
+    update();
+}
 
 // Breaks the text into the lines it shows at width, the last one truncated as the
 // line-break mode says. Plain text only: no markup is ever interpreted.
@@ -57,7 +93,8 @@ QStringList Label::layoutLines(double width, const QFont &font) const
     int maxLines = m_lines;
     if (maxLines == 0)
         maxLines = qMax(1, int(frame().height() / fm.lineSpacing()));
-    const QStringList paragraphs = QString(m_text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        QString(m_text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     auto elide = [&](const QString &s) {
         Qt::TextElideMode mode = Qt::ElideRight;
         switch (m_lineBreak) {
@@ -78,7 +115,8 @@ QStringList Label::layoutLines(double width, const QFont &font) const
         const QString &para = paragraphs.at(pi);
         QTextLayout layout(para, font);
         QTextOption opt;
-        opt.setWrapMode(m_lineBreak == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setWrapMode(m_lineBreak == LineBreakMode::CharWrap ? QTextOption::WrapAnywhere
+                                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(opt);
         layout.beginLayout();
         while (true) {

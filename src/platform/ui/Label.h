@@ -56,7 +56,7 @@ private:
     void textLayoutChanged();
     QString m_text;
     QFont m_font;
-    QColor m_textColor = Qt::black;
+    QColor m_textColor;
     QColor m_highlightedTextColor;
     bool m_highlighted = false;
     TextAlignment m_alignment = TextAlignment::Left;

@@ -16,25 +16,53 @@ struct Layer::Animations
         qint64 startMs = 0;
     };
     QMap<QString, Running> running;
-    int tickId = 0;
+    AnimationHandle ticker; // redraws the view while anything runs
 };
 
 Layer::Layer(View *view) : m_view(view), m_animations(std::make_unique<Animations>()) {}
 
-Layer::~Layer()
-{
-    if (m_animations->tickId)
-        Animator::cancel(m_animations->tickId);
-}
+Layer::~Layer() = default;
 
-void Layer::setCornerRadius(double r) { m_cornerRadius = r; ViewInternals::layerChanged(m_view); }
-void Layer::setMasksToBounds(bool on) { m_masksToBounds = on; ViewInternals::layerChanged(m_view); }
-void Layer::setBorderWidth(double w) { m_borderWidth = w; m_view->update(); }
-void Layer::setBorderColor(const QColor &c) { m_borderColor = c; m_view->update(); }
-void Layer::setShadowColor(const QColor &c) { m_shadowColor = c; m_view->update(); }
-void Layer::setShadowOffset(const QSizeF &o) { m_shadowOffset = o; m_view->update(); }
-void Layer::setShadowOpacity(double o) { m_shadowOpacity = o; m_view->update(); }
-void Layer::setShadowRadius(double r) { m_shadowRadius = r; m_view->update(); }
+void Layer::setCornerRadius(double r)
+{
+    m_cornerRadius = r;
+    ViewInternals::layerChanged(m_view);
+}
+void Layer::setMasksToBounds(bool on)
+{
+    m_masksToBounds = on;
+    ViewInternals::layerChanged(m_view);
+}
+void Layer::setBorderWidth(double w)
+{
+    m_borderWidth = w;
+    m_view->update();
+}
+void Layer::setBorderColor(const QColor &c)
+{
+    m_borderColor = c;
+    m_view->update();
+}
+void Layer::setShadowColor(const QColor &c)
+{
+    m_shadowColor = c;
+    m_view->update();
+}
+void Layer::setShadowOffset(const QSizeF &o)
+{
+    m_shadowOffset = o;
+    m_view->update();
+}
+void Layer::setShadowOpacity(double o)
+{
+    m_shadowOpacity = o;
+    m_view->update();
+}
+void Layer::setShadowRadius(double r)
+{
+    m_shadowRadius = r;
+    m_view->update();
+}
 
 namespace {
 double totalMs(const BasicAnimation &a)
@@ -64,9 +92,9 @@ void Layer::addAnimation_forKey(const BasicAnimation &animation, const QString &
     r.animation = animation;
     r.startMs = Animator::nowMs();
     m_animations->running.insert(key, r);
-    if (!m_animations->tickId || !Animator::isRunning(m_animations->tickId)) {
+    if (!m_animations->ticker.isRunning()) {
         QPointer<View> view = m_view;
-        m_animations->tickId = Animator::add([this, view](qint64 now) {
+        m_animations->ticker = Animator::start([this, view](qint64 now) {
             if (!view)
                 return false;
             auto &run = m_animations->running;
@@ -77,11 +105,7 @@ void Layer::addAnimation_forKey(const BasicAnimation &animation, const QString &
                     ++it;
             }
             ViewInternals::layerChanged(m_view);
-            if (run.isEmpty()) {
-                m_animations->tickId = 0;
-                return false;
-            }
-            return true;
+            return !run.isEmpty();
         });
     }
     ViewInternals::layerChanged(m_view);
@@ -99,7 +123,10 @@ void Layer::removeAllAnimations()
     ViewInternals::layerChanged(m_view);
 }
 
-QStringList Layer::animationKeys() const { return m_animations->running.keys(); }
+QStringList Layer::animationKeys() const
+{
+    return m_animations->running.keys();
+}
 
 const BasicAnimation *Layer::animationForKey(const QString &key) const
 {
@@ -112,7 +139,8 @@ double Layer::presentationRotation() const
     double r = 0;
     const qint64 now = Animator::nowMs();
     for (const auto &run : m_animations->running)
-        if (run.animation.keyPath == QLatin1String("transform.rotation.z") || run.animation.keyPath == QLatin1String("transform.rotation"))
+        if (run.animation.keyPath == QLatin1String("transform.rotation.z")
+            || run.animation.keyPath == QLatin1String("transform.rotation"))
             r += valueAt(run.animation, run.startMs, now, 0);
     return r;
 }

@@ -12,21 +12,15 @@
 #include <QPainterPath>
 
 namespace {
-// Light text on dark or saturated bars, dark text on light ones.
-bool isDark(const QColor &c)
-{
-    const double l = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
-    return l < 0.62;
-}
-
 // The iOS 7 back button: a thin chevron and the previous screen's title.
 class BackButton : public Button
 {
 public:
     BackButton() : Button(ButtonType::System)
     {
-        setContentEdgeInsets(EdgeInsets::make(0, 18, 0, 0));
-        titleLabel()->setFont(Font::systemFontOfSize(Style::standard().bar.barItemFontSize));
+        const NavigationBarStyle &st = Style::standard().navigationBar;
+        setContentEdgeInsets(EdgeInsets::make(0, st.backTitleInset, 0, 0));
+        titleLabel()->setFont(Font::systemFontOfSize(st.itemFontSize));
     }
 
 protected:
@@ -35,8 +29,8 @@ protected:
         Button::drawRect(p, rect);
         QColor c = currentTitleColor();
         if (isHighlighted())
-            c.setAlphaF(0.25);
-        p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            c.setAlphaF(Style::standard().button.systemHighlightedAlpha);
+        p.setPen(QPen(c, Style::standard().navigationBar.backChevronWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const double cy = rect.center().y();
         QPainterPath chevron;
         chevron.moveTo(15, cy - 10.5);
@@ -63,26 +57,41 @@ NavigationBar::~NavigationBar() = default;
 QColor NavigationBar::barTintColor() const
 {
     return Appearance::resolve(m_barTint, Appearance::navigationBar().barTintColor,
-                               Style::standard().bar.navigationBarColor);
+                               Style::standard().navigationBar.background);
 }
 
-void NavigationBar::setBarTintColor(const QColor &c) { m_barTint = c; rebuild(); update(); }
+void NavigationBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    rebuild();
+    update();
+}
 
 QColor NavigationBar::tintColor() const
 {
     return Appearance::resolve(m_tint, Appearance::navigationBar().tintColor,
-                               isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTintColor);
+                               Style::isDark(barTintColor()) ? Style::standard().navigationBar.onDarkColor
+                                                             : Style::standard().navigationBar.tintColor);
 }
 
-void NavigationBar::setTintColor(const QColor &c) { m_tint = c; rebuild(); }
+void NavigationBar::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    rebuild();
+}
 
 QColor NavigationBar::titleColor() const
 {
     return Appearance::resolve(m_titleColor, Appearance::navigationBar().titleColor,
-                               isDark(barTintColor()) ? QColor(Qt::white) : Style::standard().bar.navigationTitleColor);
+                               Style::isDark(barTintColor()) ? Style::standard().navigationBar.onDarkColor
+                                                             : Style::standard().navigationBar.titleColor);
 }
 
-void NavigationBar::setTitleColor(const QColor &c) { m_titleColor = c; rebuild(); }
+void NavigationBar::setTitleColor(const QColor &c)
+{
+    m_titleColor = c;
+    rebuild();
+}
 
 void NavigationBar::setItems(NavigationItem *top, NavigationItem *back, const QString &backTitle)
 {
@@ -96,10 +105,22 @@ void NavigationBar::setItems(NavigationItem *top, NavigationItem *back, const QS
     rebuild();
 }
 
-Button *NavigationBar::backButton() const { return m_backButton && !m_backButton->isHidden() ? m_backButton : nullptr; }
-View *NavigationBar::leftItemView() const { return m_leftView; }
-View *NavigationBar::rightItemView() const { return m_rightView; }
-void NavigationBar::setBackAction(std::function<void()> action) { m_backAction = std::move(action); }
+Button *NavigationBar::backButton() const
+{
+    return m_backButton && !m_backButton->isHidden() ? m_backButton : nullptr;
+}
+View *NavigationBar::leftItemView() const
+{
+    return m_leftView;
+}
+View *NavigationBar::rightItemView() const
+{
+    return m_rightView;
+}
+void NavigationBar::setBackAction(std::function<void()> action)
+{
+    m_backAction = std::move(action);
+}
 
 void NavigationBar::rebuild()
 {
@@ -123,8 +144,7 @@ void NavigationBar::rebuild()
         if (m_titleHolder->property("verolt_bar_owned").toBool()) {
             m_titleHolder->setHidden(true);
             m_titleHolder->deleteLater();
-        }
-        else if (m_titleHolder->superview() == this)
+        } else if (m_titleHolder->superview() == this)
             m_titleHolder->removeFromSuperview();
         m_titleHolder = nullptr;
     }
@@ -152,8 +172,8 @@ void NavigationBar::rebuild()
         b->setTitle_forState(item->title(), ControlState::Normal);
         b->setTitleColor_forState(item->tintColor().isValid() ? item->tintColor() : tint, ControlState::Normal);
         b->titleLabel()->setFont(item->style() == BarButtonItemStyle::Done
-                                     ? Font::boldSystemFontOfSize(Style::standard().bar.barItemFontSize)
-                                     : Font::systemFontOfSize(Style::standard().bar.barItemFontSize));
+                                     ? Font::boldSystemFontOfSize(Style::standard().navigationBar.itemFontSize)
+                                     : Font::systemFontOfSize(Style::standard().navigationBar.itemFontSize));
         b->setEnabled(item->isEnabled());
         QPointer<BarButtonItem> guard(item);
         b->addAction(ControlEvent::TouchUpInside, [guard] {
@@ -185,7 +205,7 @@ void NavigationBar::rebuild()
     } else {
         auto *l = new Label();
         l->setProperty("verolt_bar_owned", true);
-        l->setFont(Font::boldSystemFontOfSize(Style::standard().bar.titleFontSize));
+        l->setFont(Font::boldSystemFontOfSize(Style::standard().navigationBar.titleFontSize));
         l->setTextColor(titleColor());
         l->setTextAlignment(TextAlignment::Center);
         l->setText(m_top->title());
@@ -198,12 +218,13 @@ void NavigationBar::rebuild()
 
 void NavigationBar::layoutSubviews()
 {
+    const NavigationBarStyle &st = Style::standard().navigationBar;
     const QRectF b = bounds();
-    const double margin = 8;
+    const double margin = st.margin;
     double leftEdge = margin, rightEdge = b.width() - margin;
     if (m_backButton && !m_backButton->isHidden()) {
         const QSizeF s = m_backButton->sizeThatFits(QSizeF());
-        const double w = qMin(qMax(s.width() + 4, 60.0), 110.0);
+        const double w = qMin(qMax(s.width() + 4, st.backMinimumWidth), st.backMaximumWidth);
         m_backButton->setFrame(QRectF(0, 0, w, b.height()));
         leftEdge = w;
     }
@@ -219,7 +240,8 @@ void NavigationBar::layoutSubviews()
         m_rightView->setFrame(f);
         rightEdge = f.left() - 4;
     }
-    if (m_titleHolder && m_backButton && !m_backButton->isHidden() && !m_titleHolder->property("verolt_bar_owned").toBool()) {
+    if (m_titleHolder && m_backButton && !m_backButton->isHidden()
+        && !m_titleHolder->property("verolt_bar_owned").toBool()) {
         // A title view keeps its place; the back button gives way to it.
         const double titleLeft = (b.width() - m_titleHolder->frame().width()) / 2;
         QRectF bf = m_backButton->frame();
@@ -242,5 +264,6 @@ void NavigationBar::layoutSubviews()
 void NavigationBar::drawRect(QPainter &p, const QRectF &rect)
 {
     p.fillRect(rect, barTintColor());
-    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5), Style::standard().bar.hairlineColor);
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5),
+               Style::standard().navigationBar.hairlineColor);
 }

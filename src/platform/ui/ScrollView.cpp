@@ -1,6 +1,5 @@
 #include "platform/ui/ScrollView.h"
 
-#include "platform/ui/Animator.h"
 #include "platform/ui/BasicAnimation.h"
 
 #include <cmath>
@@ -25,11 +24,7 @@ ScrollView::ScrollView(const QRectF &frame) : View(frame), m_content(new View())
     applyOffset(QPointF(0, 0));
 }
 
-ScrollView::~ScrollView()
-{
-    if (m_settleId)
-        Animator::cancel(m_settleId);
-}
+ScrollView::~ScrollView() = default;
 
 void ScrollView::setContentSize(const QSizeF &size)
 {
@@ -53,10 +48,7 @@ QPointF ScrollView::maximumContentOffset() const
 
 void ScrollView::setContentOffset(const QPointF &offset)
 {
-    if (m_settleId) {
-        Animator::cancel(m_settleId);
-        m_settleId = 0;
-    }
+    m_settle.cancel();
     if (offset == m_offset)
         return;
     applyOffset(offset);
@@ -94,13 +86,34 @@ void ScrollView::scrollRectToVisible_animated(const QRectF &rect, bool animated)
     setContentOffset_animated(o, animated);
 }
 
-void ScrollView::setPagingEnabled(bool on) { m_paging = on; }
-void ScrollView::setBounces(bool on) { m_bounces = on; }
-void ScrollView::setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
-void ScrollView::setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
-void ScrollView::setScrollEnabled(bool on) { m_scrollEnabled = on; }
-void ScrollView::setShowsVerticalScrollIndicator(bool on) { m_showsV = on; }
-void ScrollView::setShowsHorizontalScrollIndicator(bool on) { m_showsH = on; }
+void ScrollView::setPagingEnabled(bool on)
+{
+    m_paging = on;
+}
+void ScrollView::setBounces(bool on)
+{
+    m_bounces = on;
+}
+void ScrollView::setAlwaysBounceVertical(bool on)
+{
+    m_alwaysBounceVertical = on;
+}
+void ScrollView::setAlwaysBounceHorizontal(bool on)
+{
+    m_alwaysBounceHorizontal = on;
+}
+void ScrollView::setScrollEnabled(bool on)
+{
+    m_scrollEnabled = on;
+}
+void ScrollView::setShowsVerticalScrollIndicator(bool on)
+{
+    m_showsV = on;
+}
+void ScrollView::setShowsHorizontalScrollIndicator(bool on)
+{
+    m_showsH = on;
+}
 
 void ScrollView::applyOffset(const QPointF &offset)
 {
@@ -140,30 +153,34 @@ QPointF ScrollView::restingOffsetFor(const QPointF &offset) const
 
 void ScrollView::startSettle(const QPointF &target, double seconds)
 {
-    if (m_settleId)
-        Animator::cancel(m_settleId);
-    m_settleFrom = m_offset;
-    m_settleTo = target;
-    m_settleStartMs = Animator::nowMs();
-    m_settleSeconds = seconds;
-    if (m_settleFrom == m_settleTo) {
-        m_settleId = 0;
+    m_settle.cancel();
+    const QPointF from = m_offset;
+    if (from == target)
         return;
-    }
+    const qint64 startMs = Animator::nowMs();
     QPointer<ScrollView> self(this);
-    m_settleId = Animator::add([self](qint64 now) {
+    m_settle = Animator::start([self, from, target, startMs, seconds](qint64 now) {
         if (!self)
             return false;
-        const double t = qMin(1.0, (now - self->m_settleStartMs) / (self->m_settleSeconds * 1000.0));
+        const double t = qMin(1.0, (now - startMs) / (seconds * 1000.0));
         const double f = MediaTimingFunction::easeOut().valueAt(t);
-        self->applyOffset(self->m_settleFrom + (self->m_settleTo - self->m_settleFrom) * f);
+        self->applyOffset(from + (target - from) * f);
         if (t < 1.0)
             return true;
-        self->m_settleId = 0;
         if (ScrollViewDelegate *d = self->delegate())
             d->scrollViewDidEndDecelerating(self);
         return false;
     });
+}
+
+bool ScrollView::scrollsVertically() const
+{
+    return m_contentSize.height() + m_inset.top + m_inset.bottom > bounds().height() || m_alwaysBounceVertical;
+}
+
+bool ScrollView::scrollsHorizontally() const
+{
+    return m_contentSize.width() + m_inset.left + m_inset.right > bounds().width() || m_alwaysBounceHorizontal;
 }
 
 bool ScrollView::ownsTarget(QObject *target) const
@@ -180,12 +197,8 @@ bool ScrollView::ownsTarget(QObject *target) const
 
 void ScrollView::beginDrag(const QPointF &)
 {
-    m_dragging = true;
-    m_pressBecameDrag = true;
-    if (m_settleId) {
-        Animator::cancel(m_settleId);
-        m_settleId = 0;
-    }
+    m_touch = Touch::Dragging;
+    m_settle.cancel();
     if (ScrollViewDelegate *d = delegate())
         d->scrollViewWillBeginDragging(this);
 }
@@ -195,9 +208,6 @@ void ScrollView::dragTo(const QPointF &globalPos)
     const QPointF delta = m_pressPos - globalPos;
     QPointF wanted = m_pressOffset + delta;
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
-    const QRectF b = bounds();
-    const bool vertical = m_contentSize.height() + m_inset.top + m_inset.bottom > b.height() || m_alwaysBounceVertical;
-    const bool horizontal = m_contentSize.width() + m_inset.left + m_inset.right > b.width() || m_alwaysBounceHorizontal;
     // Past an end the content follows the finger at half its speed (the phone's bounce).
     auto rubber = [this](double v, double lo, double hi) {
         if (v < lo)
@@ -207,9 +217,9 @@ void ScrollView::dragTo(const QPointF &globalPos)
         return v;
     };
     QPointF o = m_offset;
-    if (vertical)
+    if (scrollsVertically())
         o.setY(rubber(wanted.y(), lo.y(), hi.y()));
-    if (horizontal)
+    if (scrollsHorizontally())
         o.setX(rubber(wanted.x(), lo.x(), hi.x()));
     if (o != m_offset)
         applyOffset(o);
@@ -217,7 +227,7 @@ void ScrollView::dragTo(const QPointF &globalPos)
 
 void ScrollView::endDrag()
 {
-    m_dragging = false;
+    m_touch = Touch::Idle;
     const QPointF rest = restingOffsetFor(m_offset);
     const bool settles = rest != m_offset;
     if (ScrollViewDelegate *d = delegate())
@@ -231,7 +241,7 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type t = event->type();
     if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::MouseButtonRelease)
         return View::eventFilter(watched, event);
-    if (m_sendingCancel || !m_scrollEnabled || !isVisibleOnScreen())
+    if (m_touch == Touch::CancellingPress || !m_scrollEnabled || !isVisibleOnScreen())
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
     // Qt offers one event to each widget on its way up; handle it once.
@@ -243,37 +253,29 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
     if (t == QEvent::MouseButtonPress) {
         if (me->button() != Qt::LeftButton || !ownsTarget(watched))
             return false;
-        m_pressed = true;
-        m_pressBecameDrag = false;
+        m_touch = Touch::Pressed;
         m_pressPos = me->globalPosition();
         m_pressOffset = m_offset;
         m_pressTarget = watched;
-        if (m_settleId) {
-            // A touch stops a settling scroll where it is.
-            Animator::cancel(m_settleId);
-            m_settleId = 0;
-        }
+        m_settle.cancel(); // a touch stops a settling scroll where it is
         return false;
     }
-    if (!m_pressed || !ownsTarget(watched))
+    if (m_touch == Touch::Idle || !ownsTarget(watched))
         return false;
     if (t == QEvent::MouseMove) {
-        if (!m_dragging) {
+        if (m_touch != Touch::Dragging) {
             const QPointF d = me->globalPosition() - m_pressPos;
-            const QRectF b = bounds();
-            const bool vertical = m_contentSize.height() + m_inset.top + m_inset.bottom > b.height() || m_alwaysBounceVertical;
-            const bool horizontal = m_contentSize.width() + m_inset.left + m_inset.right > b.width() || m_alwaysBounceHorizontal;
-            const bool moved = (vertical && std::abs(d.y()) > DragThreshold && std::abs(d.y()) >= std::abs(d.x())) ||
-                               (horizontal && std::abs(d.x()) > DragThreshold && std::abs(d.x()) >= std::abs(d.y()));
+            const bool vertical = scrollsVertically(), horizontal = scrollsHorizontally();
+            const bool moved = (vertical && std::abs(d.y()) > DragThreshold && std::abs(d.y()) >= std::abs(d.x()))
+                               || (horizontal && std::abs(d.x()) > DragThreshold && std::abs(d.x()) >= std::abs(d.y()));
             if (!moved)
                 return false;
             // The touch becomes a scroll: whatever it pressed is let go outside.
             if (auto *w = qobject_cast<QWidget *>(m_pressTarget); w && w != this && w != m_content) {
                 QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-10000, -10000), QPointF(-10000, -10000),
                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-                m_sendingCancel = true;
+                m_touch = Touch::CancellingPress;
                 QApplication::sendEvent(m_pressTarget, &cancel);
-                m_sendingCancel = false;
             }
             beginDrag(me->globalPosition());
         }
@@ -281,18 +283,28 @@ bool ScrollView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Release.
-    m_pressed = false;
+    const Touch was = m_touch;
+    m_touch = Touch::Idle;
     m_pressTarget = nullptr;
-    if (m_dragging) {
+    if (was == Touch::Dragging) {
         endDrag();
         return true;
     }
     return false;
 }
 
-void ScrollView::mousePressEvent(QMouseEvent *e) { e->accept(); }
-void ScrollView::mouseMoveEvent(QMouseEvent *e) { e->accept(); }
-void ScrollView::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
+void ScrollView::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollView::mouseMoveEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+void ScrollView::mouseReleaseEvent(QMouseEvent *e)
+{
+    e->accept();
+}
 
 void ScrollView::wheelEvent(QWheelEvent *e)
 {

@@ -5,6 +5,7 @@
 // Paging stops on whole pages. The spring runs on the foundation's Timer.
 #pragma once
 
+#include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
 
@@ -52,7 +53,7 @@ public:
     void setShowsVerticalScrollIndicator(bool on);
     bool showsHorizontalScrollIndicator() const { return m_showsH; }
     void setShowsHorizontalScrollIndicator(bool on);
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return m_touch == Touch::Dragging; }
 
     ScrollViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ScrollViewDelegate *d) { m_delegate = d; }
@@ -75,23 +76,27 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
 
-    // Set while a press on this scroll view's content turned into a drag.
-    bool pressBecameDrag() const { return m_pressBecameDrag; }
-    bool isPressed() const { return m_pressed; }
-    // True while the press that became a drag is being let go of (a synthetic release).
-    bool isSendingCancel() const { return m_sendingCancel; }
+    // Where the touch on this scroll view's content stands. A press becomes a drag once
+    // it moves far enough along a scrolling axis; what it pressed is then let go of by a
+    // synthetic release, during which the scroll view looks away.
+    enum class Touch { Idle, Pressed, CancellingPress, Dragging };
+    Touch touch() const { return m_touch; }
+    bool pressBecameDrag() const { return m_touch == Touch::Dragging; }
+    bool isPressed() const { return m_touch != Touch::Idle; }
+    bool isSendingCancel() const { return m_touch == Touch::CancellingPress; }
 
 private:
     friend class View;
     View *subviewContainer() override { return m_content; }
     void applyOffset(const QPointF &offset);
     bool ownsTarget(QObject *target) const;
-    bool m_pressBecameDrag = false;
-    bool m_sendingCancel = false;
+    bool scrollsVertically() const;
+    bool scrollsHorizontally() const;
+    Touch m_touch = Touch::Idle;
     const QEvent *m_lastEvent = nullptr;
     quint64 m_lastEventStamp = 0;
     int m_lastEventType = 0;
-    int m_settleId = 0;
+    AnimationHandle m_settle;
     void beginDrag(const QPointF &windowPos);
     void dragTo(const QPointF &windowPos);
     void endDrag();
@@ -108,13 +113,8 @@ private:
     bool m_scrollEnabled = true;
     bool m_showsV = true;
     bool m_showsH = true;
-    bool m_dragging = false;
-    bool m_pressed = false;
     QPointF m_pressPos;
     QPointF m_pressOffset;
     QObject *m_pressTarget = nullptr;
-    QPointF m_settleFrom, m_settleTo;
-    qint64 m_settleStartMs = 0;
-    double m_settleSeconds = 0;
     WeakDelegate<ScrollViewDelegate> m_delegate;
 };

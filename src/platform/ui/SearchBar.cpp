@@ -48,12 +48,12 @@ namespace {
 class GlassView : public View
 {
 public:
-    GlassView() : View(QRectF(0, 0, 26, 28)) { setUserInteractionEnabled(false); }
+    GlassView() : View(QRectF(0, 0, 26, Style::standard().searchBar.fieldHeight)) { setUserInteractionEnabled(false); }
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override
     {
-        p.setPen(QPen(QColor(0x8E, 0x8E, 0x93), 1.5));
+        p.setPen(QPen(Style::standard().searchBar.glassColor, 1.5));
         p.setBrush(Qt::NoBrush);
         const QPointF c(rect.center().x() + 1, rect.center().y() - 1);
         p.drawEllipse(c, 5, 5);
@@ -63,13 +63,16 @@ protected:
 } // namespace
 
 SearchBar::SearchBar(const QRectF &frame)
-    : View(frame), m_field(new TextField()), m_barTint(Style::standard().control.searchBarBackground),
+    : View(frame),
+      m_field(new TextField()),
+      m_barTint(Style::standard().searchBar.background),
       m_fieldDelegate(std::make_unique<FieldDelegate>(this))
 {
     m_field->setProperty("verolt_private", true);
-    m_field->setBackgroundColor(Qt::white);
-    m_field->layer()->setCornerRadius(5);
-    m_field->setFont(Font::systemFontOfSize(14));
+    const SearchBarStyle &st = Style::standard().searchBar;
+    m_field->setBackgroundColor(st.fieldBackground);
+    m_field->layer()->setCornerRadius(st.fieldCornerRadius);
+    m_field->setFont(Font::systemFontOfSize(st.fieldFontSize));
     m_field->setLeftView(new GlassView());
     m_field->setLeftViewMode(TextFieldViewMode::Always);
     m_field->setClearButtonMode(TextFieldViewMode::WhileEditing);
@@ -88,25 +91,59 @@ SearchBar::~SearchBar()
     m_field->setDelegate(nullptr);
 }
 
-QString SearchBar::text() const { return m_field->text(); }
-void SearchBar::setText(const QString &text) { m_field->setText(text); }
-QString SearchBar::placeholder() const { return m_field->placeholder(); }
-void SearchBar::setPlaceholder(const QString &p) { m_field->setPlaceholder(p); }
-void SearchBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
-KeyboardType SearchBar::keyboardType() const { return m_field->keyboardType(); }
-void SearchBar::setKeyboardType(KeyboardType t) { m_field->setKeyboardType(t); }
-bool SearchBar::isFirstResponder() const { return m_field->isFirstResponder(); }
-bool SearchBar::becomeFirstResponder() { return m_field->becomeFirstResponder(); }
-bool SearchBar::resignFirstResponder() { return m_field->resignFirstResponder(); }
+QString SearchBar::text() const
+{
+    return m_field->text();
+}
+void SearchBar::setText(const QString &text)
+{
+    m_field->setText(text);
+}
+QString SearchBar::placeholder() const
+{
+    return m_field->placeholder();
+}
+void SearchBar::setPlaceholder(const QString &p)
+{
+    m_field->setPlaceholder(p);
+}
+void SearchBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    update();
+}
+KeyboardType SearchBar::keyboardType() const
+{
+    return m_field->keyboardType();
+}
+void SearchBar::setKeyboardType(KeyboardType t)
+{
+    m_field->setKeyboardType(t);
+}
+bool SearchBar::isFirstResponder() const
+{
+    return m_field->isFirstResponder();
+}
+bool SearchBar::becomeFirstResponder()
+{
+    return m_field->becomeFirstResponder();
+}
+bool SearchBar::resignFirstResponder()
+{
+    return m_field->resignFirstResponder();
+}
 
 void SearchBar::layoutSubviews()
 {
+    const SearchBarStyle &st = Style::standard().searchBar;
     const QRectF b = bounds();
-    m_field->setFrame(QRectF(8, (b.height() - 28) / 2, qMax(0.0, b.width() - 16), 28));
+    m_field->setFrame(QRectF(st.fieldMargin, (b.height() - st.fieldHeight) / 2,
+                             qMax(0.0, b.width() - 2 * st.fieldMargin), st.fieldHeight));
 }
 
 void SearchBar::drawRect(QPainter &p, const QRectF &rect)
 {
     p.fillRect(rect, m_barTint);
-    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5), QColor(0xB2, 0xB2, 0xB2));
+    p.fillRect(QRectF(rect.left(), rect.bottom() - 0.5, rect.width(), 0.5),
+               Style::standard().searchBar.bottomLineColor);
 }

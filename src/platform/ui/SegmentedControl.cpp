@@ -14,7 +14,10 @@ SegmentedControl::SegmentedControl(const QStringList &items, const QRectF &frame
 {
 }
 
-QString SegmentedControl::titleForSegmentAtIndex(int index) const { return m_items.value(index); }
+QString SegmentedControl::titleForSegmentAtIndex(int index) const
+{
+    return m_items.value(index);
+}
 
 void SegmentedControl::setTitle_forSegmentAtIndex(const QString &title, int index)
 {
@@ -44,9 +47,19 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
     update();
 }
 
-QColor SegmentedControl::tintColor() const { return m_tint.isValid() ? m_tint : Style::standard().control.systemTint; }
-void SegmentedControl::setTintColor(const QColor &c) { m_tint = c; update(); }
-void SegmentedControl::setMomentary(bool on) { m_momentary = on; }
+QColor SegmentedControl::tintColor() const
+{
+    return m_tint.isValid() ? m_tint : Style::standard().segmentedControl.tintColor;
+}
+void SegmentedControl::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    update();
+}
+void SegmentedControl::setMomentary(bool on)
+{
+    m_momentary = on;
+}
 
 QRectF SegmentedControl::rectForSegmentAtIndex(int index) const
 {
@@ -91,9 +104,10 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
 
 void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
 {
+    const SegmentedControlStyle &st = Style::standard().segmentedControl;
     const QColor tint = tintColor();
     // The selected title shows the colour behind the control, as iOS 7 cuts it out.
-    QColor behind = Qt::white;
+    QColor behind = st.defaultBehind;
     for (View *v = superview(); v; v = v->superview()) {
         if (auto *bar = qobject_cast<NavigationBar *>(v)) {
             behind = bar->barTintColor();
@@ -106,10 +120,10 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
     }
     const QRectF outline = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
-    shape.addRoundedRect(outline, 4, 4);
+    shape.addRoundedRect(outline, st.cornerRadius, st.cornerRadius);
     p.save();
     p.setClipPath(shape);
-    const QFont f = Font::systemFontOfSize(13);
+    const QFont f = Font::systemFontOfSize(st.fontSize);
     const QFontMetricsF fm(f);
     p.setFont(f);
     for (int i = 0; i < m_items.size(); ++i) {
@@ -119,13 +133,14 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
             p.fillRect(r, tint);
         else if (i == m_pressed) {
             QColor c = tint;
-            c.setAlphaF(0.2);
+            c.setAlphaF(st.pressedAlpha);
             p.fillRect(r, c);
         }
         if (i > 0)
             p.fillRect(QRectF(r.left() - 0.5, r.top(), 1, r.height()), tint);
         p.setPen(sel ? behind : tint);
-        p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter, fm.elidedText(m_items.at(i), Qt::ElideRight, r.width() - 8));
+        p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignCenter,
+                   fm.elidedText(m_items.at(i), Qt::ElideRight, r.width() - 8));
     }
     p.restore();
     p.setPen(QPen(tint, 1));

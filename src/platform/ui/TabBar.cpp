@@ -10,11 +10,6 @@
 #include <QPainter>
 
 namespace {
-bool isDark(const QColor &c)
-{
-    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF() < 0.5;
-}
-
 // The picture in one colour, keeping its shape (template rendering of tab images).
 QImage tinted(const QImage &src, const QColor &color)
 {
@@ -31,17 +26,25 @@ TabBar::~TabBar() = default;
 
 QColor TabBar::barTintColor() const
 {
-    return Appearance::resolve(m_barTint, Appearance::tabBar().barTintColor, Style::standard().bar.tabBarColor);
+    return Appearance::resolve(m_barTint, Appearance::tabBar().barTintColor, Style::standard().tabBar.background);
 }
 
-void TabBar::setBarTintColor(const QColor &c) { m_barTint = c; update(); }
+void TabBar::setBarTintColor(const QColor &c)
+{
+    m_barTint = c;
+    update();
+}
 
 QColor TabBar::tintColor() const
 {
-    return Appearance::resolve(m_tint, Appearance::tabBar().tintColor, Style::standard().bar.tabSelectedColor);
+    return Appearance::resolve(m_tint, Appearance::tabBar().tintColor, Style::standard().tabBar.selectedColor);
 }
 
-void TabBar::setTintColor(const QColor &c) { m_tint = c; update(); }
+void TabBar::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    update();
+}
 
 void TabBar::setItems(const QList<TabBarItem *> &items)
 {
@@ -125,14 +128,14 @@ const QImage &TabBar::tintedImage(const Image &image, const QColor &color)
 
 void TabBar::drawRect(QPainter &p, const QRectF &rect)
 {
-    const Style &st = Style::standard();
+    const TabBarStyle &st = Style::standard().tabBar;
     const QColor bar = barTintColor();
     p.fillRect(rect, bar);
-    p.fillRect(QRectF(rect.left(), 0, rect.width(), 0.5), st.bar.hairlineColor);
+    p.fillRect(QRectF(rect.left(), 0, rect.width(), 0.5), st.hairlineColor);
     const QColor selected = tintColor();
     const QColor unselected = Appearance::resolve(QColor(), Appearance::tabBar().unselectedColor,
-                                                  isDark(bar) ? QColor(0xA0, 0xA0, 0xA0) : st.bar.tabUnselectedColor);
-    const QFont titleFont = Font::systemFontOfSize(st.bar.tabTitleFontSize);
+                                                  Style::isDark(bar) ? st.unselectedOnDarkColor : st.unselectedColor);
+    const QFont titleFont = Font::systemFontOfSize(st.titleFontSize);
     const QFontMetricsF fm(titleFont);
     for (int i = 0; i < m_items.size(); ++i) {
         TabBarItem *item = m_items.at(i);
@@ -141,12 +144,13 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
         const QRectF r = rectForItemAtIndex(i);
         const bool sel = i == m_selected;
         const QColor color = sel ? selected : unselected;
-        const double side = st.bar.tabImageSize;
+        const double side = st.imageSize;
         const QRectF imageRect(r.center().x() - side / 2, r.top() + 4, side, side);
         Image img = sel && !item->selectedImage().isNull() ? item->selectedImage() : item->image();
         if (!img.isNull()) {
             const QSizeF s = img.size();
-            const QRectF ir(imageRect.center().x() - s.width() / 2, imageRect.center().y() - s.height() / 2, s.width(), s.height());
+            const QRectF ir(imageRect.center().x() - s.width() / 2, imageRect.center().y() - s.height() / 2, s.width(),
+                            s.height());
             // Unselected pictures show in the bar's grey; the selected one in the tint.
             if (sel && !item->selectedImage().isNull())
                 img.drawInRect(p, ir);
@@ -158,16 +162,16 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
         const QString title = fm.elidedText(item->title(), Qt::ElideRight, r.width() - 4);
         p.drawText(QRectF(r.left(), r.bottom() - 3 - fm.height(), r.width(), fm.height()), Qt::AlignCenter, title);
         if (!item->badgeValue().isEmpty()) {
-            const QFont bf = Font::systemFontOfSize(13);
+            const QFont bf = Font::systemFontOfSize(st.badgeFontSize);
             const QFontMetricsF bm(bf);
-            const double h = 18;
+            const double h = st.badgeHeight;
             const double w = qMax(h, bm.horizontalAdvance(item->badgeValue()) + 10);
             const QRectF br(imageRect.right() - 6, r.top() + 1, w, h);
             p.setPen(Qt::NoPen);
-            p.setBrush(st.bar.badgeColor);
+            p.setBrush(st.badgeColor);
             p.drawRoundedRect(br, h / 2, h / 2);
             p.setFont(bf);
-            p.setPen(Qt::white);
+            p.setPen(st.badgeTextColor);
             p.drawText(br, Qt::AlignCenter, item->badgeValue());
             p.setBrush(Qt::NoBrush);
         }

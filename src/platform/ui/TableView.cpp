@@ -6,6 +6,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/TableGeometry.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/ViewInternals.h"
 
@@ -14,8 +15,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 constexpr double SwipeThreshold = 12;
+constexpr double TapSlop = 8; // a press that moves further is no longer a tap
 constexpr double DeselectSeconds = 0.3;
 
 // A section title drawn the way the style draws it: grey capitals near the bottom
@@ -35,19 +39,20 @@ protected:
     void drawRect(QPainter &p, const QRectF &rect) override
     {
         const TableStyle &st = Style::standard().table;
+        const double m = st.titleMargin;
         if (m_style == TableViewStyle::Plain) {
-            p.setFont(Font::boldSystemFontOfSize(st.headerFontSize + 1));
-            p.setPen(QColor(0x33, 0x33, 0x33));
-            p.drawText(rect.adjusted(15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+            p.setFont(Font::boldSystemFontOfSize(st.plainHeaderFontSize));
+            p.setPen(st.plainHeaderTextColor);
+            p.drawText(rect.adjusted(m, 0, -m, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
             return;
         }
-        p.setFont(Font::systemFontOfSize(m_footer ? 13 : st.headerFontSize));
+        p.setFont(Font::systemFontOfSize(m_footer ? st.groupedFooterFontSize : st.groupedHeaderFontSize));
         p.setPen(st.groupedHeaderTextColor);
         const QString text = m_footer ? m_title : m_title.toUpper();
         if (m_footer)
-            p.drawText(rect.adjusted(15, 6, -15, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            p.drawText(rect.adjusted(m, 6, -m, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
         else
-            p.drawText(rect.adjusted(15, 0, -15, -7), Qt::AlignLeft | Qt::AlignBottom, text);
+            p.drawText(rect.adjusted(m, 0, -m, -7), Qt::AlignLeft | Qt::AlignBottom, text);
     }
 
 private:
@@ -59,27 +64,25 @@ private:
 
 struct TableView::Private
 {
+    // What the data source and delegate gave for a section besides its heights.
     struct Section
     {
-        double top = 0; // y of the header
-        double headerHeight = 0, footerHeight = 0;
         QString headerTitle, footerTitle;
-        QList<double> rowHeights;
-        QList<double> rowTops;
         QPointer<View> headerView, footerView;
     };
     QList<Section> sections;
-    double contentHeight = 0;
+    TableGeometry geometry;
     QMap<IndexPath, TableViewCell *> visible;
     QHash<QString, QList<TableViewCell *>> reuse;
     bool layoutValid = false;
 
-    // The touch in progress.
-    QObject *pressTarget = nullptr;
+    // The touch in progress. A press on a row may become a tap (select), a leftward
+    // swipe (delete button) or a scroll; a press on a control in a cell is the
+    // control's; a press while the delete button shows only puts it away.
+    enum class Touch { Idle, OnRow, OnControl, Swiping, DismissingDelete };
+    Touch touch = Touch::Idle;
     QPointF pressGlobal;
     IndexPath pressPath;
-    bool swiping = false;
-    bool pressOnControl = false;
     const QEvent *lastEvent = nullptr;
     quint64 lastStamp = 0;
     int lastType = 0;
@@ -88,7 +91,8 @@ struct TableView::Private
     int updatesDepth = 0;
 };
 
-TableView::TableView(const QRectF &frame, TableViewStyle style) : ScrollView(frame), m_style(style), d(std::make_unique<Private>())
+TableView::TableView(const QRectF &frame, TableViewStyle style)
+    : ScrollView(frame), m_style(style), d(std::make_unique<Private>())
 {
     const TableStyle &st = Style::standard().table;
     m_rowHeight = st.rowHeight;
@@ -119,13 +123,43 @@ void TableView::setDelegate(TableViewDelegate *delegate)
     setNeedsLayout();
 }
 
-void TableView::setRowHeight(double h) { m_rowHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSectionHeaderHeight(double h) { m_sectionHeaderHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSectionFooterHeight(double h) { m_sectionFooterHeight = h; d->layoutValid = false; setNeedsLayout(); }
-void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s) { m_separatorStyle = s; layoutVisibleRows(); }
-void TableView::setSeparatorColor(const QColor &c) { m_separatorColor = c; layoutVisibleRows(); }
-void TableView::setSeparatorInset(const EdgeInsets &i) { m_separatorInset = i; layoutVisibleRows(); }
-void TableView::setAllowsSelection(bool on) { m_allowsSelection = on; }
+void TableView::setRowHeight(double h)
+{
+    m_rowHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSectionHeaderHeight(double h)
+{
+    m_sectionHeaderHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSectionFooterHeight(double h)
+{
+    m_sectionFooterHeight = h;
+    d->layoutValid = false;
+    setNeedsLayout();
+}
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle s)
+{
+    m_separatorStyle = s;
+    layoutVisibleRows();
+}
+void TableView::setSeparatorColor(const QColor &c)
+{
+    m_separatorColor = c;
+    layoutVisibleRows();
+}
+void TableView::setSeparatorInset(const EdgeInsets &i)
+{
+    m_separatorInset = i;
+    layoutVisibleRows();
+}
+void TableView::setAllowsSelection(bool on)
+{
+    m_allowsSelection = on;
+}
 
 void TableView::setBackgroundView(View *v)
 {
@@ -141,8 +175,14 @@ void TableView::setBackgroundView(View *v)
     }
 }
 
-void TableView::setTableHeaderView(View *v) { setEdgeView(m_tableHeaderView, v); }
-void TableView::setTableFooterView(View *v) { setEdgeView(m_tableFooterView, v); }
+void TableView::setTableHeaderView(View *v)
+{
+    setEdgeView(m_tableHeaderView, v);
+}
+void TableView::setTableFooterView(View *v)
+{
+    setEdgeView(m_tableFooterView, v);
+}
 
 void TableView::setEdgeView(View *&slot, View *v)
 {
@@ -160,7 +200,6 @@ void TableView::setEdgeView(View *&slot, View *v)
 
 void TableView::rebuildLayout()
 {
-    const TableStyle &st = Style::standard().table;
     for (auto &s : d->sections) {
         if (s.headerView)
             s.headerView->deleteLater();
@@ -170,10 +209,9 @@ void TableView::rebuildLayout()
     d->sections.clear();
     TableViewDataSource *ds = dataSource();
     TableViewDelegate *dg = delegate();
-    const bool grouped = m_style == TableViewStyle::Grouped;
-    double y = m_tableHeaderView ? m_tableHeaderView->frame().height() : 0;
-    if (m_tableHeaderView)
-        m_tableHeaderView->setFrame(QRectF(0, 0, bounds().width(), m_tableHeaderView->frame().height()));
+    const double width = bounds().width();
+    const double automatic = TableViewDelegate::AutomaticDimension;
+    QList<TableGeometry::Section> heights;
     const int n = ds ? qMax(0, ds->numberOfSectionsInTableView(this)) : 0;
     for (int s = 0; s < n; ++s) {
         Private::Section sec;
@@ -181,65 +219,59 @@ void TableView::rebuildLayout()
         sec.footerTitle = ds->tableView_titleForFooterInSection(this, s);
         View *hv = dg ? dg->tableView_viewForHeaderInSection(this, s) : nullptr;
         View *fv = dg ? dg->tableView_viewForFooterInSection(this, s) : nullptr;
-        // Heights: the delegate's, else the table's, else the style's.
-        double hh = dg ? dg->tableView_heightForHeaderInSection(this, s) : TableViewDelegate::AutomaticDimension;
-        if (hh < 0 || (grouped && hh == 0))
-            hh = m_sectionHeaderHeight >= 0 ? m_sectionHeaderHeight : -1;
-        if (hh < 0) {
-            if (grouped)
-                hh = !sec.headerTitle.isEmpty() ? st.groupedTitleHeaderHeight : (s == 0 ? st.groupedHeaderHeight : st.groupedFooterHeight + 7.5);
-            else
-                hh = (!sec.headerTitle.isEmpty() || hv) ? st.plainHeaderHeight : 0;
-        }
-        double fh = dg ? dg->tableView_heightForFooterInSection(this, s) : TableViewDelegate::AutomaticDimension;
-        if (fh < 0 || (grouped && fh == 0))
-            fh = m_sectionFooterHeight >= 0 ? m_sectionFooterHeight : -1;
-        if (fh < 0) {
-            if (grouped)
-                fh = !sec.footerTitle.isEmpty() ? 40 : st.groupedFooterHeight + 7.5;
-            else
-                fh = (!sec.footerTitle.isEmpty() || fv) ? st.plainHeaderHeight : 0;
-        }
-        sec.headerHeight = hh;
-        sec.footerHeight = fh;
-        sec.top = y;
-        y += hh;
+        TableGeometry::Section h;
+        h.headerHeight =
+            TableGeometry::headerHeight(m_style, s, dg ? dg->tableView_heightForHeaderInSection(this, s) : automatic,
+                                        m_sectionHeaderHeight, !sec.headerTitle.isEmpty(), hv);
+        h.footerHeight =
+            TableGeometry::footerHeight(m_style, dg ? dg->tableView_heightForFooterInSection(this, s) : automatic,
+                                        m_sectionFooterHeight, !sec.footerTitle.isEmpty(), fv);
         const int rows = qMax(0, ds->tableView_numberOfRowsInSection(this, s));
         for (int r = 0; r < rows; ++r) {
-            double rh = dg ? dg->tableView_heightForRowAtIndexPath(this, IndexPath::indexPathForRow_inSection(r, s))
-                           : TableViewDelegate::AutomaticDimension;
-            if (rh < 0)
-                rh = m_rowHeight;
-            sec.rowTops.append(y);
-            sec.rowHeights.append(rh);
-            y += rh;
+            const IndexPath p = IndexPath::indexPathForRow_inSection(r, s);
+            h.rowHeights.append(
+                TableGeometry::rowHeight(dg ? dg->tableView_heightForRowAtIndexPath(this, p) : automatic, m_rowHeight));
         }
-        y += fh;
         if (!hv && !sec.headerTitle.isEmpty())
             hv = new SectionTitleView(sec.headerTitle, m_style, false);
         if (!fv && !sec.footerTitle.isEmpty())
             fv = new SectionTitleView(sec.footerTitle, m_style, true);
-        if (hv) {
-            addSubview(hv);
-            hv->setFrame(QRectF(0, sec.top, bounds().width(), hh));
-            hv->setHidden(hh <= 0);
-            sec.headerView = hv;
-        }
-        if (fv) {
-            addSubview(fv);
-            fv->setFrame(QRectF(0, y - fh, bounds().width(), fh));
-            fv->setHidden(fh <= 0);
-            sec.footerView = fv;
-        }
+        sec.headerView = hv;
+        sec.footerView = fv;
+        heights.append(h);
         d->sections.append(sec);
     }
-    if (m_tableFooterView) {
-        m_tableFooterView->setFrame(QRectF(0, y, bounds().width(), m_tableFooterView->frame().height()));
-        y += m_tableFooterView->frame().height();
-    }
-    d->contentHeight = y;
+    const double headerHeight = m_tableHeaderView ? m_tableHeaderView->frame().height() : 0;
+    const double footerHeight = m_tableFooterView ? m_tableFooterView->frame().height() : 0;
+    d->geometry = TableGeometry(width, headerHeight, heights, footerHeight);
+    placeViews();
     d->layoutValid = true;
-    setContentSize(QSizeF(bounds().width(), y));
+    setContentSize(QSizeF(width, d->geometry.contentHeight()));
+}
+
+// Puts the table's own views and the section views where the geometry says.
+void TableView::placeViews()
+{
+    const TableGeometry &g = d->geometry;
+    if (m_tableHeaderView)
+        m_tableHeaderView->setFrame(QRectF(0, 0, g.width(), m_tableHeaderView->frame().height()));
+    for (int s = 0; s < d->sections.size(); ++s) {
+        const Private::Section &sec = d->sections.at(s);
+        if (View *hv = sec.headerView) {
+            const QRectF r = g.rectForHeaderInSection(s);
+            addSubview(hv);
+            hv->setFrame(r);
+            hv->setHidden(r.height() <= 0);
+        }
+        if (View *fv = sec.footerView) {
+            const QRectF r = g.rectForFooterInSection(s);
+            addSubview(fv);
+            fv->setFrame(r);
+            fv->setHidden(r.height() <= 0);
+        }
+    }
+    if (m_tableFooterView)
+        m_tableFooterView->setFrame(g.rectForTableFooter());
 }
 
 void TableView::layoutVisibleRows()
@@ -248,21 +280,16 @@ void TableView::layoutVisibleRows()
         return;
     TableViewDataSource *ds = dataSource();
     TableViewDelegate *dg = delegate();
+    const TableGeometry &g = d->geometry;
+    // A margin beyond the edges, so that a row is ready as it scrolls in.
     const double top = contentOffset().y() - 50;
     const double bottom = contentOffset().y() + bounds().height() + 50;
-    const double width = bounds().width();
+    const QList<IndexPath> wanted = g.indexPathsForRowsBetween(top, bottom);
     const bool grouped = m_style == TableViewStyle::Grouped;
     // Rows that left the screen go to the reuse queues first, so that the data source
     // can have them back for the rows that come.
     for (auto it = d->visible.begin(); it != d->visible.end();) {
-        const IndexPath p = it.key();
-        bool keep = p.section() < d->sections.size() && p.row() < d->sections.at(p.section()).rowHeights.size();
-        if (keep) {
-            const auto &sec = d->sections.at(p.section());
-            const double y = sec.rowTops.at(p.row());
-            keep = y + sec.rowHeights.at(p.row()) >= top && y <= bottom;
-        }
-        if (!keep) {
+        if (!wanted.contains(it.key())) {
             TableViewCell *c = it.value();
             c->setHidden(true);
             d->reuse[c->reuseIdentifier()].append(c);
@@ -273,40 +300,36 @@ void TableView::layoutVisibleRows()
     }
     if (!ds)
         return;
-    for (int s = 0; s < d->sections.size(); ++s) {
-        const auto &sec = d->sections.at(s);
-        for (int r = 0; r < sec.rowHeights.size(); ++r) {
-            const double y = sec.rowTops.at(r), h = sec.rowHeights.at(r);
-            if (y + h < top || y > bottom)
+    for (const IndexPath &p : wanted) {
+        const QRectF frame = g.rectForRow(p);
+        TableViewCell *cell = d->visible.value(p);
+        if (!cell) {
+            cell = ds->tableView_cellForRowAtIndexPath(this, p);
+            if (!cell)
                 continue;
-            const IndexPath p = IndexPath::indexPathForRow_inSection(r, s);
-            TableViewCell *cell = d->visible.value(p);
-            if (!cell) {
-                cell = ds->tableView_cellForRowAtIndexPath(this, p);
-                if (!cell)
-                    continue;
-                for (auto &queue : d->reuse)
-                    queue.removeAll(cell);
-                d->visible.insert(p, cell);
-                if (cell->superview() != this)
-                    addSubview(cell);
-                cell->setHidden(false);
-                cell->setFrame(QRectF(0, y, width, h));
-                cell->setSelected_animated(p == m_selected, false);
-                if (dg)
-                    dg->tableView_willDisplayCell_forRowAtIndexPath(this, cell, p);
-            } else {
-                cell->setFrame(QRectF(0, y, width, h));
-            }
-            cell->m_grouped = grouped;
-            cell->m_groupedFirst = r == 0;
-            cell->m_groupedLast = grouped && r == sec.rowHeights.size() - 1;
-            cell->m_separatorInset = m_separatorInset.left;
-            cell->m_separatorColor = m_separatorColor;
-            cell->m_drawSeparator = m_separatorStyle != TableViewCellSeparatorStyle::None &&
-                                    (grouped || r < sec.rowHeights.size() - 1 || s == d->sections.size() - 1);
-            cell->update();
+            for (auto &queue : d->reuse)
+                queue.removeAll(cell);
+            d->visible.insert(p, cell);
+            if (cell->superview() != this)
+                addSubview(cell);
+            cell->setHidden(false);
+            cell->setFrame(frame);
+            cell->setSelected_animated(p == m_selected, false);
+            if (dg)
+                dg->tableView_willDisplayCell_forRowAtIndexPath(this, cell, p);
+        } else {
+            cell->setFrame(frame);
         }
+        const int rows = g.numberOfRowsInSection(p.section());
+        const bool lastInSection = p.row() == rows - 1;
+        cell->m_grouped = grouped;
+        cell->m_groupedFirst = p.row() == 0;
+        cell->m_groupedLast = grouped && lastInSection;
+        cell->m_separatorInset = m_separatorInset.left;
+        cell->m_separatorColor = m_separatorColor;
+        cell->m_drawSeparator = m_separatorStyle != TableViewCellSeparatorStyle::None
+                                && (grouped || !lastInSection || p.section() == g.numberOfSections() - 1);
+        cell->update();
     }
     // Section views lie above the cells.
     for (const auto &sec : d->sections) {
@@ -335,11 +358,28 @@ void TableView::reloadData()
     layoutVisibleRows();
 }
 
-void TableView::reloadRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { reloadData(); }
-void TableView::deleteRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { if (!d->updatesDepth) reloadData(); }
-void TableView::insertRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation) { if (!d->updatesDepth) reloadData(); }
-void TableView::reloadSections_withRowAnimation(const QList<int> &, TableViewRowAnimation) { reloadData(); }
-void TableView::beginUpdates() { ++d->updatesDepth; }
+void TableView::reloadRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    reloadData();
+}
+void TableView::deleteRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    if (!d->updatesDepth)
+        reloadData();
+}
+void TableView::insertRowsAtIndexPaths_withRowAnimation(const QList<IndexPath> &, TableViewRowAnimation)
+{
+    if (!d->updatesDepth)
+        reloadData();
+}
+void TableView::reloadSections_withRowAnimation(const QList<int> &, TableViewRowAnimation)
+{
+    reloadData();
+}
+void TableView::beginUpdates()
+{
+    ++d->updatesDepth;
+}
 void TableView::endUpdates()
 {
     if (d->updatesDepth > 0 && --d->updatesDepth == 0)
@@ -356,14 +396,19 @@ TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &ident
     return cell;
 }
 
-int TableView::numberOfSections() const { return d->sections.size(); }
-
+int TableView::numberOfSections() const
+{
+    return d->geometry.numberOfSections();
+}
 int TableView::numberOfRowsInSection(int section) const
 {
-    return section >= 0 && section < d->sections.size() ? d->sections.at(section).rowHeights.size() : 0;
+    return d->geometry.numberOfRowsInSection(section);
 }
 
-TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &indexPath) const { return d->visible.value(indexPath); }
+TableViewCell *TableView::cellForRowAtIndexPath(const IndexPath &indexPath) const
+{
+    return d->visible.value(indexPath);
+}
 
 IndexPath TableView::indexPathForCell(const TableViewCell *cell) const
 {
@@ -375,13 +420,7 @@ IndexPath TableView::indexPathForCell(const TableViewCell *cell) const
 
 IndexPath TableView::indexPathForRowAtPoint(const QPointF &p) const
 {
-    for (int s = 0; s < d->sections.size(); ++s) {
-        const auto &sec = d->sections.at(s);
-        for (int r = 0; r < sec.rowHeights.size(); ++r)
-            if (p.y() >= sec.rowTops.at(r) && p.y() < sec.rowTops.at(r) + sec.rowHeights.at(r))
-                return IndexPath::indexPathForRow_inSection(r, s);
-    }
-    return IndexPath();
+    return d->geometry.indexPathForRowAtPoint(p);
 }
 
 QList<TableViewCell *> TableView::visibleCells() const
@@ -406,40 +445,19 @@ QList<IndexPath> TableView::indexPathsForVisibleRows() const
 
 QRectF TableView::rectForRowAtIndexPath(const IndexPath &p) const
 {
-    if (p.section() < 0 || p.section() >= d->sections.size())
-        return QRectF();
-    const auto &sec = d->sections.at(p.section());
-    if (p.row() < 0 || p.row() >= sec.rowHeights.size())
-        return QRectF();
-    return QRectF(0, sec.rowTops.at(p.row()), bounds().width(), sec.rowHeights.at(p.row()));
+    return d->geometry.rectForRow(p);
 }
-
 QRectF TableView::rectForSection(int section) const
 {
-    if (section < 0 || section >= d->sections.size())
-        return QRectF();
-    const auto &sec = d->sections.at(section);
-    double h = sec.headerHeight + sec.footerHeight;
-    for (double r : sec.rowHeights)
-        h += r;
-    return QRectF(0, sec.top, bounds().width(), h);
+    return d->geometry.rectForSection(section);
 }
-
 QRectF TableView::rectForHeaderInSection(int section) const
 {
-    if (section < 0 || section >= d->sections.size())
-        return QRectF();
-    const auto &sec = d->sections.at(section);
-    return QRectF(0, sec.top, bounds().width(), sec.headerHeight);
+    return d->geometry.rectForHeaderInSection(section);
 }
-
 QRectF TableView::rectForFooterInSection(int section) const
 {
-    const QRectF s = rectForSection(section);
-    if (s.isNull())
-        return s;
-    const double fh = d->sections.at(section).footerHeight;
-    return QRectF(0, s.bottom() - fh, s.width(), fh);
+    return d->geometry.rectForFooterInSection(section);
 }
 
 View *TableView::headerViewForSection(int section) const
@@ -447,7 +465,8 @@ View *TableView::headerViewForSection(int section) const
     return section >= 0 && section < d->sections.size() ? d->sections.at(section).headerView.data() : nullptr;
 }
 
-void TableView::selectRowAtIndexPath_animated_scrollPosition(const IndexPath &p, bool animated, TableViewScrollPosition pos)
+void TableView::selectRowAtIndexPath_animated_scrollPosition(const IndexPath &p, bool animated,
+                                                             TableViewScrollPosition pos)
 {
     if (m_selected.isValid() && m_selected != p)
         if (TableViewCell *c = cellForRowAtIndexPath(m_selected))
@@ -480,7 +499,8 @@ void TableView::deselectRowAtIndexPath_animated(const IndexPath &p, bool animate
     });
 }
 
-void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos, bool animated)
+void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos,
+                                                                 bool animated)
 {
     const QRectF r = rectForRowAtIndexPath(p);
     if (r.isNull())
@@ -492,8 +512,10 @@ void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath
     case TableViewScrollPosition::Middle: y = r.center().y() - h / 2; break;
     case TableViewScrollPosition::Bottom: y = r.bottom() - h; break;
     case TableViewScrollPosition::None:
-        if (r.top() < y) y = r.top();
-        else if (r.bottom() > y + h) y = r.bottom() - h;
+        if (r.top() < y)
+            y = r.top();
+        else if (r.bottom() > y + h)
+            y = r.bottom() - h;
         break;
     }
     const QPointF lo = minimumContentOffset(), hi = maximumContentOffset();
@@ -535,7 +557,8 @@ void TableView::showDeleteButton(const IndexPath &p)
     if (!cell)
         return;
     TableViewDelegate *dg = delegate();
-    const QString title = dg ? dg->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : QStringLiteral("删除");
+    const QString title =
+        dg ? dg->tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(this, p) : QStringLiteral("删除");
     cell->setShowingDeleteConfirmation(true, title);
     d->deletePath = p;
     auto *button = static_cast<Button *>(cell->m_deleteButton);
@@ -608,86 +631,106 @@ bool TableView::eventFilter(QObject *watched, QEvent *event)
         if (qobject_cast<ScrollView *>(p))
             return false;
     auto *me = static_cast<QMouseEvent *>(event);
-    const bool repeat = event == d->lastEvent && me->timestamp() == d->lastStamp && int(t) == d->lastType;
-    if (repeat)
+    // Qt offers one event to each widget on its way up; handle it once.
+    if (event == d->lastEvent && me->timestamp() == d->lastStamp && int(t) == d->lastType)
         return false;
+    if (t == QEvent::MouseButtonPress)
+        return touchBegan(w, me);
+    if (t == QEvent::MouseMove)
+        return touchMoved(w, me);
+    return touchEnded(w, me);
+}
 
-    if (t == QEvent::MouseButtonPress) {
-        // A recogniser may have taken the last release: nothing stays grey from it.
-        if (d->pressPath.isValid())
-            if (TableViewCell *c = cellForRowAtIndexPath(d->pressPath))
-                c->setHighlighted_animated(false, false);
-        d->pressTarget = watched;
-        d->pressGlobal = me->globalPosition();
-        const QPointF inContent = contentView()->pointFromGlobal(me->globalPosition());
-        d->pressPath = indexPathForRowAtPoint(inContent);
-        d->swiping = false;
-        d->pressOnControl = false;
-        for (QWidget *p = w; p && p != this; p = p->parentWidget())
-            if (qobject_cast<Control *>(p))
-                d->pressOnControl = true;
-        // A touch anywhere but on the delete button puts the button away.
-        if (d->deletePath.isValid() && !d->pressOnControl) {
-            hideDeleteButton();
-            d->pressPath = IndexPath();
-            d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-            ScrollView::eventFilter(watched, event);
-            return true;
-        }
-        if (d->pressPath.isValid() && !d->pressOnControl && m_allowsSelection)
-            if (TableViewCell *c = cellForRowAtIndexPath(d->pressPath))
-                if (c->selectionStyle() != TableViewCellSelectionStyle::None)
-                    c->setHighlighted_animated(true, false);
-        const bool r = ScrollView::eventFilter(watched, event);
-        d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-        return r;
-    }
-    if (t == QEvent::MouseMove) {
-        if (d->swiping) {
-            d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-            return true;
-        }
-        const QPointF delta = me->globalPosition() - d->pressGlobal;
-        if (!isDragging() && d->pressPath.isValid() && delta.x() < -SwipeThreshold && std::abs(delta.x()) > std::abs(delta.y()) * 1.5) {
-            TableViewDataSource *ds = dataSource();
-            TableViewDelegate *dg = delegate();
-            const bool can = ds && ds->tableView_canEditRowAtIndexPath(this, d->pressPath) &&
-                             (!dg || dg->tableView_editingStyleForRowAtIndexPath(this, d->pressPath) == TableViewCellEditingStyle::Delete);
-            if (can) {
-                if (TableViewCell *c = cellForRowAtIndexPath(d->pressPath))
-                    c->setHighlighted_animated(false, false);
-                d->swiping = true;
-                showDeleteButton(d->pressPath);
-                d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-                return true;
-            }
-        }
-        if (std::abs(delta.y()) > 8 || std::abs(delta.x()) > 8)
-            if (TableViewCell *c = cellForRowAtIndexPath(d->pressPath))
-                c->setHighlighted_animated(false, false);
-        const bool r = ScrollView::eventFilter(watched, event);
-        d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-        return r;
-    }
-    // Release.
-    const bool wasDrag = isDragging();
-    const bool swiped = d->swiping;
-    const IndexPath path = d->pressPath;
-    const bool onControl = d->pressOnControl;
-    const QPointF inContent = contentView()->pointFromGlobal(me->globalPosition());
-    d->swiping = false;
-    d->pressPath = IndexPath();
-    if (path.isValid())
-        if (TableViewCell *c = cellForRowAtIndexPath(path))
-            c->setHighlighted_animated(false, false);
-    bool r = ScrollView::eventFilter(watched, event);
-    d->lastEvent = event; d->lastStamp = me->timestamp(); d->lastType = int(t);
-    if (swiped)
+// The scroll view sees the event too (it may scroll), and the event counts as handled.
+bool TableView::passToScrollView(QWidget *target, QMouseEvent *e)
+{
+    const bool r = ScrollView::eventFilter(target, e);
+    d->lastEvent = e;
+    d->lastStamp = e->timestamp();
+    d->lastType = int(e->type());
+    return r;
+}
+
+bool TableView::swallow(QMouseEvent *e)
+{
+    d->lastEvent = e;
+    d->lastStamp = e->timestamp();
+    d->lastType = int(e->type());
+    return true;
+}
+
+void TableView::setRowHighlighted(const IndexPath &p, bool on)
+{
+    if (TableViewCell *c = p.isValid() ? cellForRowAtIndexPath(p) : nullptr)
+        c->setHighlighted_animated(on, false);
+}
+
+bool TableView::canSwipeToDelete(const IndexPath &p)
+{
+    TableViewDataSource *ds = dataSource();
+    TableViewDelegate *dg = delegate();
+    return p.isValid() && ds && ds->tableView_canEditRowAtIndexPath(this, p)
+           && (!dg || dg->tableView_editingStyleForRowAtIndexPath(this, p) == TableViewCellEditingStyle::Delete);
+}
+
+bool TableView::touchBegan(QWidget *target, QMouseEvent *e)
+{
+    // A recogniser may have taken the last release: nothing stays grey from it.
+    setRowHighlighted(d->pressPath, false);
+    d->pressGlobal = e->globalPosition();
+    d->pressPath = indexPathForRowAtPoint(contentView()->pointFromGlobal(e->globalPosition()));
+    d->touch = Private::Touch::OnRow;
+    for (QWidget *p = target; p && p != this; p = p->parentWidget())
+        if (qobject_cast<Control *>(p))
+            d->touch = Private::Touch::OnControl;
+    // A touch anywhere but on the delete button puts the button away, and does no more.
+    if (d->deletePath.isValid() && d->touch != Private::Touch::OnControl) {
+        hideDeleteButton();
+        d->touch = Private::Touch::DismissingDelete;
+        d->pressPath = IndexPath();
+        passToScrollView(target, e);
         return true;
-    if (!wasDrag && !r && !onControl && path.isValid() && indexPathForRowAtPoint(inContent) == path) {
-        QPointer<TableView> self(this);
+    }
+    if (d->touch == Private::Touch::OnRow && m_allowsSelection)
+        if (TableViewCell *c = cellForRowAtIndexPath(d->pressPath))
+            if (c->selectionStyle() != TableViewCellSelectionStyle::None)
+                c->setHighlighted_animated(true, false);
+    return passToScrollView(target, e);
+}
+
+bool TableView::touchMoved(QWidget *target, QMouseEvent *e)
+{
+    if (d->touch == Private::Touch::Swiping)
+        return swallow(e);
+    const QPointF delta = e->globalPosition() - d->pressGlobal;
+    const bool leftward = delta.x() < -SwipeThreshold && std::abs(delta.x()) > std::abs(delta.y()) * 1.5;
+    const bool onRow = d->touch == Private::Touch::OnRow || d->touch == Private::Touch::OnControl;
+    if (onRow && leftward && !isDragging() && canSwipeToDelete(d->pressPath)) {
+        setRowHighlighted(d->pressPath, false);
+        d->touch = Private::Touch::Swiping;
+        showDeleteButton(d->pressPath);
+        return swallow(e);
+    }
+    if (std::abs(delta.y()) > TapSlop || std::abs(delta.x()) > TapSlop)
+        setRowHighlighted(d->pressPath, false);
+    return passToScrollView(target, e);
+}
+
+bool TableView::touchEnded(QWidget *target, QMouseEvent *e)
+{
+    const bool wasDrag = isDragging();
+    const Private::Touch touch = std::exchange(d->touch, Private::Touch::Idle);
+    const IndexPath path = std::exchange(d->pressPath, IndexPath());
+    const QPointF inContent = contentView()->pointFromGlobal(e->globalPosition());
+    setRowHighlighted(path, false);
+    const bool r = passToScrollView(target, e);
+    if (touch == Private::Touch::Swiping)
+        return true;
+    // A tap: the press stayed on its row and neither scrolled nor went to a control.
+    if (touch == Private::Touch::OnRow && !wasDrag && !r && path.isValid()
+        && indexPathForRowAtPoint(inContent) == path) {
         handleTap(inContent);
-        return self ? true : true;
+        return true;
     }
     return r;
 }

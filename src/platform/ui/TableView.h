@@ -38,23 +38,34 @@ class TableViewDelegate : public ScrollViewDelegate
 public:
     static constexpr double AutomaticDimension = -1;
 
-    virtual double tableView_heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) { return AutomaticDimension; }
+    virtual double tableView_heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+    {
+        return AutomaticDimension;
+    }
     virtual double tableView_heightForHeaderInSection(TableView *tableView, int section) { return AutomaticDimension; }
     virtual double tableView_heightForFooterInSection(TableView *tableView, int section) { return AutomaticDimension; }
     // Returned views become the table's (it deletes them when it no longer needs them).
     virtual View *tableView_viewForHeaderInSection(TableView *tableView, int section) { return nullptr; }
     virtual View *tableView_viewForFooterInSection(TableView *tableView, int section) { return nullptr; }
-    virtual void tableView_willDisplayCell_forRowAtIndexPath(TableView *tableView, TableViewCell *cell, const IndexPath &indexPath) {}
+    virtual void tableView_willDisplayCell_forRowAtIndexPath(TableView *tableView, TableViewCell *cell,
+                                                             const IndexPath &indexPath)
+    {
+    }
     // Return the path to select, or an invalid IndexPath to select nothing.
-    virtual IndexPath tableView_willSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) { return indexPath; }
+    virtual IndexPath tableView_willSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+    {
+        return indexPath;
+    }
     virtual void tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) {}
     virtual void tableView_didDeselectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) {}
     virtual void tableView_accessoryButtonTappedForRowWithIndexPath(TableView *tableView, const IndexPath &indexPath) {}
-    virtual TableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+    virtual TableViewCellEditingStyle tableView_editingStyleForRowAtIndexPath(TableView *tableView,
+                                                                              const IndexPath &indexPath)
     {
         return TableViewCellEditingStyle::Delete;
     }
-    virtual QString tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+    virtual QString tableView_titleForDeleteConfirmationButtonForRowAtIndexPath(TableView *tableView,
+                                                                                const IndexPath &indexPath)
     {
         return QStringLiteral("删除");
     }
@@ -122,7 +133,8 @@ public:
     void selectRowAtIndexPath_animated_scrollPosition(const IndexPath &p, bool animated, TableViewScrollPosition pos);
     // With animation the highlight fades out over a moment (on the foundation's Timer).
     void deselectRowAtIndexPath_animated(const IndexPath &p, bool animated);
-    void scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos, bool animated);
+    void scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath &p, TableViewScrollPosition pos,
+                                                          bool animated);
 
     bool isEditing() const { return m_editing; }
     void setEditing_animated(bool editing, bool animated);
@@ -137,6 +149,14 @@ private:
     struct Layout;
     struct Private;
     void rebuildLayout();
+    void placeViews();
+    bool touchBegan(QWidget *target, QMouseEvent *e);
+    bool touchMoved(QWidget *target, QMouseEvent *e);
+    bool touchEnded(QWidget *target, QMouseEvent *e);
+    bool passToScrollView(QWidget *target, QMouseEvent *e);
+    bool swallow(QMouseEvent *e);
+    void setRowHighlighted(const IndexPath &p, bool on);
+    bool canSwipeToDelete(const IndexPath &p);
     void setEdgeView(View *&slot, View *v); // the table header or footer
     void layoutVisibleRows();
     void handleTap(const QPointF &contentPoint);

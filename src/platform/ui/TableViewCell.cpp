@@ -11,15 +11,31 @@
 #include <QPainterPath>
 
 namespace {
-constexpr double AccessoryWidth = 33;
-constexpr double DeleteWidth = 74;
-constexpr double Margin = 15;
+QFont cellFont(double size, bool bold)
+{
+    return bold ? Font::boldSystemFontOfSize(size) : Font::systemFontOfSize(size);
+}
+
+const CellTextStyle &textStyleFor(TableViewCellStyle style)
+{
+    const TableCellStyle &st = Style::standard().cell;
+    switch (style) {
+    case TableViewCellStyle::Value1: return st.value1;
+    case TableViewCellStyle::Value2: return st.value2;
+    case TableViewCellStyle::Subtitle: return st.subtitle;
+    case TableViewCellStyle::Default: break;
+    }
+    return st.defaultText;
+}
 } // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdentifier)
-    : View(QRectF(0, 0, 320, 44)), m_style(style), m_reuseIdentifier(reuseIdentifier), m_contentView(new View(QRectF(0, 0, 320, 44)))
+    : View(QRectF(0, 0, 320, 44)),
+      m_style(style),
+      m_reuseIdentifier(reuseIdentifier),
+      m_contentView(new View(QRectF(0, 0, 320, 44)))
 {
-    setBackgroundColor(Style::standard().table.cellBackground);
+    setBackgroundColor(Style::standard().cell.background);
     m_contentView->setProperty("verolt_private", true);
     addSubview(m_contentView);
     ensureLabels();
@@ -31,43 +47,44 @@ void TableViewCell::ensureLabels() const
 {
     if (m_textLabel)
         return;
-    const TableStyle &st = Style::standard().table;
+    const CellTextStyle &st = textStyleFor(m_style);
     auto *self = const_cast<TableViewCell *>(this);
     m_imageView = new ImageView();
     m_imageView->setContentMode(ContentMode::Center);
     m_textLabel = new Label();
-    m_textLabel->setFont(Font::systemFontOfSize(st.textFontSize));
+    m_textLabel->setFont(cellFont(st.textFontSize, st.textBold));
+    m_textLabel->setTextColor(st.textColor);
     self->m_contentView->addSubview(m_imageView);
     self->m_contentView->addSubview(m_textLabel);
-    if (m_style != TableViewCellStyle::Default) {
-        m_detailTextLabel = new Label();
-        self->m_contentView->addSubview(m_detailTextLabel);
-    }
-    switch (m_style) {
-    case TableViewCellStyle::Default:
-        break;
-    case TableViewCellStyle::Value1:
-        m_textLabel->setFont(Font::systemFontOfSize(17));
-        m_detailTextLabel->setFont(Font::systemFontOfSize(17));
-        m_detailTextLabel->setTextColor(st.detailTextColor);
+    if (m_style == TableViewCellStyle::Default)
+        return;
+    m_detailTextLabel = new Label();
+    m_detailTextLabel->setFont(cellFont(st.detailFontSize, st.detailBold));
+    m_detailTextLabel->setTextColor(st.detailColor);
+    self->m_contentView->addSubview(m_detailTextLabel);
+    if (m_style == TableViewCellStyle::Value1) {
         m_detailTextLabel->setTextAlignment(TextAlignment::Right);
-        break;
-    case TableViewCellStyle::Value2:
-        m_textLabel->setFont(Font::boldSystemFontOfSize(12));
-        m_textLabel->setTextColor(st.value2TitleColor);
+    } else if (m_style == TableViewCellStyle::Value2) {
         m_textLabel->setTextAlignment(TextAlignment::Right);
-        m_detailTextLabel->setFont(Font::boldSystemFontOfSize(15));
         m_detailTextLabel->setNumberOfLines(1);
-        break;
-    case TableViewCellStyle::Subtitle:
-        m_detailTextLabel->setFont(Font::systemFontOfSize(12));
-        break;
     }
 }
 
-Label *TableViewCell::textLabel() const { ensureLabels(); return m_textLabel; }
-Label *TableViewCell::detailTextLabel() const { ensureLabels(); return m_detailTextLabel; }
-ImageView *TableViewCell::imageView() const { ensureLabels(); return m_imageView; }
+Label *TableViewCell::textLabel() const
+{
+    ensureLabels();
+    return m_textLabel;
+}
+Label *TableViewCell::detailTextLabel() const
+{
+    ensureLabels();
+    return m_detailTextLabel;
+}
+ImageView *TableViewCell::imageView() const
+{
+    ensureLabels();
+    return m_imageView;
+}
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType t)
 {
@@ -112,7 +129,11 @@ void TableViewCell::setSelectedBackgroundView(View *v)
     }
 }
 
-void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s) { m_selectionStyle = s; update(); }
+void TableViewCell::setSelectionStyle(TableViewCellSelectionStyle s)
+{
+    m_selectionStyle = s;
+    update();
+}
 
 void TableViewCell::setSelected_animated(bool selected, bool)
 {
@@ -143,8 +164,8 @@ void TableViewCell::setShowingDeleteConfirmation(bool on, const QString &title)
     if (on && !m_deleteButton) {
         auto *b = new Button(ButtonType::Custom);
         b->setProperty("verolt_private", true);
-        b->setBackgroundColor(Style::standard().table.deleteButtonColor);
-        b->titleLabel()->setFont(Font::systemFontOfSize(17));
+        b->setBackgroundColor(Style::standard().cell.deleteButtonColor);
+        b->titleLabel()->setFont(Font::systemFontOfSize(Style::standard().cell.deleteFontSize));
         m_deleteButton = b;
         addSubview(b);
     }
@@ -158,16 +179,18 @@ void TableViewCell::setShowingDeleteConfirmation(bool on, const QString &title)
 
 void TableViewCell::layoutSubviews()
 {
+    const TableCellStyle &st = Style::standard().cell;
+    const double margin = st.margin, deleteWidth = st.deleteWidth, titleWidth = st.value2TitleWidth;
     const QRectF b = bounds();
-    const double shift = m_showingDelete ? DeleteWidth : 0;
+    const double shift = m_showingDelete ? deleteWidth : 0;
     double accessory = 0;
     if (m_accessoryView) {
         QRectF f = m_accessoryView->frame();
-        f.moveTopLeft(QPointF(b.width() - Margin - f.width() - shift, (b.height() - f.height()) / 2));
+        f.moveTopLeft(QPointF(b.width() - margin - f.width() - shift, (b.height() - f.height()) / 2));
         m_accessoryView->setFrame(f);
-        accessory = f.width() + Margin;
+        accessory = f.width() + margin;
     } else if (m_accessoryType != TableViewCellAccessoryType::None) {
-        accessory = AccessoryWidth;
+        accessory = st.accessoryWidth;
     }
     m_contentView->setFrame(QRectF(-shift, 0, b.width() - accessory, b.height()));
     if (m_backgroundView)
@@ -175,27 +198,25 @@ void TableViewCell::layoutSubviews()
     if (m_selectedBackgroundView)
         m_selectedBackgroundView->setFrame(b);
     if (m_deleteButton)
-        m_deleteButton->setFrame(QRectF(b.width() - DeleteWidth, 0, DeleteWidth, b.height()));
+        m_deleteButton->setFrame(QRectF(b.width() - deleteWidth, 0, deleteWidth, b.height()));
 
     // The four styles, laid out in the content view as iOS 7 draws them.
     const QRectF c = m_contentView->bounds();
-    double x = Margin;
+    double x = margin;
     if (m_imageView) {
         const QSizeF is = m_imageView->image().size();
         if (!is.isEmpty()) {
             const double h = qMin(is.height(), c.height());
-            m_imageView->setFrame(QRectF(Margin, (c.height() - h) / 2, is.width(), h));
-            x = Margin + is.width() + Margin;
+            m_imageView->setFrame(QRectF(margin, (c.height() - h) / 2, is.width(), h));
+            x = margin + is.width() + margin;
         } else {
             m_imageView->setFrame(QRectF());
         }
     }
-    const double right = c.width() - (accessory > 0 ? 0 : Margin);
+    const double right = c.width() - (accessory > 0 ? 0 : margin);
     const double w = qMax(0.0, right - x);
     switch (m_style) {
-    case TableViewCellStyle::Default:
-        m_textLabel->setFrame(QRectF(x, 0, w, c.height()));
-        break;
+    case TableViewCellStyle::Default: m_textLabel->setFrame(QRectF(x, 0, w, c.height())); break;
     case TableViewCellStyle::Value1: {
         const double tw = qMin(m_textLabel->sizeThatFits(QSizeF()).width(), w);
         m_textLabel->setFrame(QRectF(x, 0, tw, c.height()));
@@ -203,8 +224,9 @@ void TableViewCell::layoutSubviews()
         break;
     }
     case TableViewCellStyle::Value2:
-        m_textLabel->setFrame(QRectF(Margin, 0, 76, c.height()));
-        m_detailTextLabel->setFrame(QRectF(Margin + 76 + 6, 0, qMax(0.0, right - Margin - 82), c.height()));
+        m_textLabel->setFrame(QRectF(margin, 0, titleWidth, c.height()));
+        m_detailTextLabel->setFrame(
+            QRectF(margin + titleWidth + 6, 0, qMax(0.0, right - margin - titleWidth - 6), c.height()));
         break;
     case TableViewCellStyle::Subtitle: {
         const double th = m_textLabel->sizeThatFits(QSizeF()).height();
@@ -219,12 +241,13 @@ void TableViewCell::layoutSubviews()
 
 void TableViewCell::drawRect(QPainter &p, const QRectF &rect)
 {
-    const TableStyle &st = Style::standard().table;
-    if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None && !m_selectedBackgroundView)
+    const TableCellStyle &st = Style::standard().cell;
+    if ((m_selected || m_highlighted) && m_selectionStyle != TableViewCellSelectionStyle::None
+        && !m_selectedBackgroundView)
         p.fillRect(rect, st.selectionGray);
     if (m_accessoryType != TableViewCellAccessoryType::None && !m_accessoryView) {
-        const double shift = m_showingDelete ? DeleteWidth : 0;
-        const QPointF c(rect.right() - Margin - 4 - shift, rect.center().y());
+        const double shift = m_showingDelete ? st.deleteWidth : 0;
+        const QPointF c(rect.right() - st.margin - 4 - shift, rect.center().y());
         if (m_accessoryType == TableViewCellAccessoryType::Checkmark) {
             p.setPen(QPen(st.checkmarkColor, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             QPainterPath path;

@@ -22,20 +22,23 @@ TextField::TextField(const QRectF &frame) : Control(frame), m_edit(new QLineEdit
     m_edit->setFrame(false);
     m_edit->setFocusPolicy(Qt::NoFocus);
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; }"));
-    m_edit->setFont(Font::systemFontOfSize(Style::standard().control.fieldFontSize));
+    m_edit->setFont(Font::systemFontOfSize(Style::standard().textField.fontSize));
     m_edit->installEventFilter(this);
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &) {
         update();
         sendActionsForControlEvents(ControlEvent::EditingChanged);
     });
     connect(m_edit, &QLineEdit::returnPressed, this, [this] { handleReturn(); });
-    setTextColor(Qt::black);
+    setTextColor(Style::standard().textField.textColor);
     layoutSubviews();
 }
 
 TextField::~TextField() = default;
 
-QString TextField::text() const { return m_edit->text(); }
+QString TextField::text() const
+{
+    return m_edit->text();
+}
 
 void TextField::setText(const QString &text)
 {
@@ -43,16 +46,34 @@ void TextField::setText(const QString &text)
     update();
 }
 
-void TextField::setPlaceholder(const QString &p) { m_placeholder = p; update(); }
-QFont TextField::font() const { return m_core.font(); }
-void TextField::setFont(const QFont &font) { m_core.setFont(font); }
-QColor TextField::textColor() const { return m_core.textColor(); }
-void TextField::setTextColor(const QColor &c) { m_core.setTextColor(c); }
+void TextField::setPlaceholder(const QString &p)
+{
+    m_placeholder = p;
+    update();
+}
+QFont TextField::font() const
+{
+    return m_core.font();
+}
+void TextField::setFont(const QFont &font)
+{
+    m_core.setFont(font);
+}
+QColor TextField::textColor() const
+{
+    return m_core.textColor();
+}
+void TextField::setTextColor(const QColor &c)
+{
+    m_core.setTextColor(c);
+}
 
 void TextField::setTextAlignment(TextAlignment a)
 {
     m_alignment = a;
-    m_edit->setAlignment(a == TextAlignment::Center ? Qt::AlignCenter : a == TextAlignment::Right ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
+    m_edit->setAlignment(a == TextAlignment::Center  ? Qt::AlignCenter
+                         : a == TextAlignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                     : (Qt::AlignLeft | Qt::AlignVCenter));
     update();
 }
 
@@ -60,7 +81,7 @@ void TextField::setBorderStyle(TextBorderStyle s)
 {
     m_borderStyle = s;
     if (s == TextBorderStyle::RoundedRect && !backgroundColor().isValid())
-        setBackgroundColor(Qt::white);
+        setBackgroundColor(Style::standard().textField.background);
     layoutSubviews();
     update();
 }
@@ -82,8 +103,16 @@ void TextField::setKeyboardType(KeyboardType t)
     m_edit->setInputMethodHints(h);
 }
 
-void TextField::setReturnKeyType(ReturnKeyType t) { m_returnKeyType = t; }
-void TextField::setClearButtonMode(TextFieldViewMode m) { m_clearButtonMode = m; layoutSubviews(); update(); }
+void TextField::setReturnKeyType(ReturnKeyType t)
+{
+    m_returnKeyType = t;
+}
+void TextField::setClearButtonMode(TextFieldViewMode m)
+{
+    m_clearButtonMode = m;
+    layoutSubviews();
+    update();
+}
 
 void TextField::setLeftView(View *v)
 {
@@ -95,7 +124,11 @@ void TextField::setLeftView(View *v)
     layoutSubviews();
 }
 
-void TextField::setLeftViewMode(TextFieldViewMode m) { m_leftViewMode = m; layoutSubviews(); }
+void TextField::setLeftViewMode(TextFieldViewMode m)
+{
+    m_leftViewMode = m;
+    layoutSubviews();
+}
 
 bool TextField::isClearButtonShown() const
 {
@@ -121,9 +154,10 @@ void TextField::layoutSubviews()
     const QRectF b = bounds();
     double left = m_borderStyle == TextBorderStyle::None ? 0 : 7;
     double right = m_borderStyle == TextBorderStyle::None ? 0 : 7;
-    const bool leftShown = m_leftView && (m_leftViewMode == TextFieldViewMode::Always ||
-                                          (m_leftViewMode == TextFieldViewMode::WhileEditing && isEditing()) ||
-                                          (m_leftViewMode == TextFieldViewMode::UnlessEditing && !isEditing()));
+    const bool leftShown = m_leftView
+                           && (m_leftViewMode == TextFieldViewMode::Always
+                               || (m_leftViewMode == TextFieldViewMode::WhileEditing && isEditing())
+                               || (m_leftViewMode == TextFieldViewMode::UnlessEditing && !isEditing()));
     if (m_leftView) {
         m_leftView->setHidden(!leftShown);
         if (leftShown) {
@@ -276,43 +310,43 @@ bool TextField::eventFilter(QObject *watched, QEvent *event)
 
 void TextField::drawRect(QPainter &p, const QRectF &rect)
 {
+    const TextFieldStyle &st = Style::standard().textField;
     switch (m_borderStyle) {
     case TextBorderStyle::RoundedRect: {
         QPainterPath path;
-        path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p.setPen(QPen(Style::standard().control.fieldBorder, 1));
+        path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), st.roundedCornerRadius, st.roundedCornerRadius);
+        p.setPen(QPen(st.roundedBorderColor, 1));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
         break;
     }
     case TextBorderStyle::Line:
-        p.setPen(QPen(QColor(0x33, 0x33, 0x33), 1));
+        p.setPen(QPen(st.lineBorderColor, 1));
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
         break;
     case TextBorderStyle::Bezel:
-        p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
+        p.setPen(QPen(st.bezelBorderColor, 1));
         p.drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
-        p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1));
+        p.setPen(QPen(st.bezelShadowColor, 1));
         p.drawLine(QPointF(rect.left() + 0.5, rect.top() + 1.5), QPointF(rect.right() - 0.5, rect.top() + 1.5));
         break;
-    case TextBorderStyle::None:
-        break;
+    case TextBorderStyle::None: break;
     }
     if (m_edit->text().isEmpty() && !m_placeholder.isEmpty()) {
         p.setFont(m_edit->font());
-        p.setPen(Style::standard().control.placeholderColor);
+        p.setPen(st.placeholderColor);
         const QRectF r = QRectF(m_edit->geometry());
-        const Qt::Alignment align = m_alignment == TextAlignment::Center ? Qt::AlignCenter
+        const Qt::Alignment align = m_alignment == TextAlignment::Center  ? Qt::AlignCenter
                                     : m_alignment == TextAlignment::Right ? (Qt::AlignRight | Qt::AlignVCenter)
-                                                                           : (Qt::AlignLeft | Qt::AlignVCenter);
+                                                                          : (Qt::AlignLeft | Qt::AlignVCenter);
         p.drawText(r.adjusted(2, 0, -2, 0), align, m_placeholder);
     }
     if (isClearButtonShown()) {
         const QRectF c = clearButtonRect();
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xB3, 0xB3, 0xB8));
+        p.setBrush(st.clearButtonColor);
         p.drawEllipse(c);
-        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(st.clearCrossColor, 1.6, Qt::SolidLine, Qt::RoundCap));
         const QPointF m = c.center();
         p.drawLine(m + QPointF(-4, -4), m + QPointF(4, 4));
         p.drawLine(m + QPointF(4, -4), m + QPointF(-4, 4));

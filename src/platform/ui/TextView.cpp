@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/Window.h"
 
 #include <QKeyEvent>
@@ -14,11 +15,11 @@
 namespace {
 // The phone's text container inset (8 above and below) and line padding (5 each side).
 constexpr double InsetV = 8, InsetH = 5;
-}
+} // namespace
 
 TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit(this)), m_core(this, m_edit)
 {
-    setBackgroundColor(Qt::white);
+    setBackgroundColor(Style::standard().textView.background);
     m_edit->setProperty("verolt_own_mouse", true);
     m_edit->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     m_edit->setFrameShape(QFrame::NoFrame);
@@ -27,7 +28,7 @@ TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit
     m_edit->viewport()->setAutoFillBackground(false);
     m_edit->document()->setDocumentMargin(0);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_edit->setFont(Font::systemFontOfSize(12));
+    m_edit->setFont(Font::systemFontOfSize(Style::standard().textView.fontSize));
     m_edit->installEventFilter(this);
     connect(m_edit, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_settingText)
@@ -38,7 +39,10 @@ TextView::TextView(const QRectF &frame) : View(frame), m_edit(new QPlainTextEdit
 
 TextView::~TextView() = default;
 
-QString TextView::text() const { return m_edit->toPlainText(); }
+QString TextView::text() const
+{
+    return m_edit->toPlainText();
+}
 
 void TextView::setText(const QString &text)
 {
@@ -48,16 +52,30 @@ void TextView::setText(const QString &text)
     update();
 }
 
-QFont TextView::font() const { return m_core.font(); }
-void TextView::setFont(const QFont &font) { m_core.setFont(font); }
-QColor TextView::textColor() const { return m_core.textColor(); }
-void TextView::setTextColor(const QColor &c) { m_core.setTextColor(c); }
+QFont TextView::font() const
+{
+    return m_core.font();
+}
+void TextView::setFont(const QFont &font)
+{
+    m_core.setFont(font);
+}
+QColor TextView::textColor() const
+{
+    return m_core.textColor();
+}
+void TextView::setTextColor(const QColor &c)
+{
+    m_core.setTextColor(c);
+}
 
 void TextView::setTextAlignment(TextAlignment a)
 {
     m_alignment = a;
     QTextOption opt = m_edit->document()->defaultTextOption();
-    opt.setAlignment(a == TextAlignment::Center ? Qt::AlignHCenter : a == TextAlignment::Right ? Qt::AlignRight : Qt::AlignLeft);
+    opt.setAlignment(a == TextAlignment::Center  ? Qt::AlignHCenter
+                     : a == TextAlignment::Right ? Qt::AlignRight
+                                                 : Qt::AlignLeft);
     m_edit->document()->setDefaultTextOption(opt);
 }
 
@@ -69,8 +87,14 @@ void TextView::setEditable(bool on)
         resignFirstResponder();
 }
 
-void TextView::setKeyboardType(KeyboardType t) { m_keyboardType = t; }
-void TextView::setReturnKeyType(ReturnKeyType t) { m_returnKeyType = t; }
+void TextView::setKeyboardType(KeyboardType t)
+{
+    m_keyboardType = t;
+}
+void TextView::setReturnKeyType(ReturnKeyType t)
+{
+    m_returnKeyType = t;
+}
 
 QRectF TextView::textContainerRect() const
 {
@@ -89,7 +113,8 @@ void TextView::textChangedByUser()
     if (TextViewDelegate *d = delegate())
         d->textViewDidChange(this);
     if (self)
-        NotificationCenter::defaultCenter().postNotificationName(TextDidChangeNotification, QVariant::fromValue<QObject *>(this));
+        NotificationCenter::defaultCenter().postNotificationName(TextDidChangeNotification,
+                                                                 QVariant::fromValue<QObject *>(this));
 }
 
 bool TextView::becomeFirstResponder()

@@ -1,7 +1,7 @@
 #include "platform/ui/View.h"
 
-#include "platform/ui/Animations.h"
 #include "platform/ui/AnimationRecording.h"
+#include "platform/ui/Animations.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 // The animation block being recorded, if any: inside one a change is only noted, and
@@ -23,8 +25,8 @@ Animations::Recording *recordingBlock()
     return rec && Animations::areAnimationsEnabled() ? rec : nullptr;
 }
 
-// Notes an alpha (1) or rotation (2) change in the block; false outside one.
-bool recordValueChange(View *view, int property, double from, double to)
+// Notes an alpha or rotation change in the block; false outside one.
+bool recordValueChange(View *view, AnimatedProperty property, double from, double to)
 {
     Animations::Recording *rec = recordingBlock();
     if (!rec)
@@ -39,12 +41,11 @@ bool recordValueChange(View *view, int property, double from, double to)
 }
 
 // A value set outright stops the animation running on it.
-void cancelAnimation(int &anim)
+void cancelAnimation(View *view, AnimatedProperty property)
 {
-    if (anim) {
-        Animator::cancel(anim);
-        anim = 0;
-    }
+    if (std::shared_ptr<AnimationHandle> running =
+            std::exchange(ViewInternals::runningAnimation(view, property), nullptr))
+        running->cancel();
 }
 
 // Draws a view (with its children) with the alpha, rotation and layer-animation offset
@@ -76,10 +77,7 @@ protected:
     }
 
 private:
-    double opacity() const
-    {
-        return ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity();
-    }
+    double opacity() const { return ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity(); }
     QTransform transform(const QRectF &rect) const
     {
         const double rot = ViewInternals::shownRotation(m_view) + m_view->layer()->presentationRotation();
@@ -101,7 +99,8 @@ QRect toPixels(const QRectF &r)
 
 } // namespace
 
-View::View(const QRectF &frame) : QWidget(nullptr), m_frame(frame), m_layer(std::make_unique<Layer>(this)), m_shownFrame(frame)
+View::View(const QRectF &frame)
+    : QWidget(nullptr), m_frame(frame), m_layer(std::make_unique<Layer>(this)), m_shownFrame(frame)
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
     setFocusPolicy(Qt::NoFocus);
@@ -113,9 +112,6 @@ View::~View()
     // The effect reads the layer, which goes before QWidget's own destructor runs.
     if (graphicsEffect())
         setGraphicsEffect(nullptr);
-    for (int *id : {&m_frameAnim, &m_alphaAnim, &m_rotationAnim})
-        if (*id)
-            Animator::cancel(*id);
     qDeleteAll(m_recognizers);
     m_recognizers.clear();
 }
@@ -125,7 +121,7 @@ void View::setFrame(const QRectF &frame)
     if (Animations::Recording *rec = recordingBlock()) {
         Animations::Recording::Change c;
         c.view = this;
-        c.property = 0;
+        c.property = AnimatedProperty::Frame;
         c.fromFrame = m_shownFrame;
         c.toFrame = frame;
         rec->changes.append(c);
@@ -135,7 +131,7 @@ void View::setFrame(const QRectF &frame)
             setNeedsLayout();
         return;
     }
-    cancelAnimation(m_frameAnim);
+    cancelAnimation(this, AnimatedProperty::Frame);
     const bool resized = frame.size() != m_frame.size();
     m_frame = frame;
     m_shownFrame = frame;
@@ -205,7 +201,7 @@ void View::updateOverflow()
                 region += v->mask().isEmpty() ? QRegion(v->geometry()) : v->mask().translated(v->pos());
         setMask(region);
     }
-    if (sup && ov != QMarginsF() )
+    if (sup && ov != QMarginsF())
         sup->updateOverflow();
 }
 
@@ -223,11 +219,11 @@ void View::setCenter(const QPointF &c)
 
 void View::setTransformRotation(double radians)
 {
-    if (recordValueChange(this, 2, m_shownRotation, radians)) {
+    if (recordValueChange(this, AnimatedProperty::Rotation, m_shownRotation, radians)) {
         m_rotation = radians;
         return;
     }
-    cancelAnimation(m_rotationAnim);
+    cancelAnimation(this, AnimatedProperty::Rotation);
     m_rotation = radians;
     m_shownRotation = radians;
     updateEffect();
@@ -415,11 +411,11 @@ void View::setBackgroundColor(const QColor &c)
 void View::setAlpha(double a)
 {
     a = qBound(0.0, a, 1.0);
-    if (recordValueChange(this, 1, m_shownAlpha, a)) {
+    if (recordValueChange(this, AnimatedProperty::Alpha, m_shownAlpha, a)) {
         m_alpha = a;
         return;
     }
-    cancelAnimation(m_alphaAnim);
+    cancelAnimation(this, AnimatedProperty::Alpha);
     m_alpha = a;
     m_shownAlpha = a;
     updateEffect();
@@ -439,7 +435,10 @@ void View::setHidden(bool hidden)
         sup->updateOverflow();
 }
 
-bool View::clipsToBounds() const { return m_clips || m_layer->masksToBounds(); }
+bool View::clipsToBounds() const
+{
+    return m_clips || m_layer->masksToBounds();
+}
 
 void View::setClipsToBounds(bool on)
 {
@@ -454,14 +453,18 @@ void View::setContentMode(ContentMode m)
     update();
 }
 
-void View::setNeedsDisplay() { update(); }
+void View::setNeedsDisplay()
+{
+    update();
+}
 
 void View::setNeedsLayout()
 {
     if (m_needsLayout)
         return;
     m_needsLayout = true;
-    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
 }
 
 void View::layoutIfNeeded()
@@ -535,7 +538,10 @@ void View::removeGestureRecognizer(GestureRecognizer *recognizer)
     recognizer->setParent(nullptr);
 }
 
-QList<GestureRecognizer *> View::gestureRecognizers() const { return m_recognizers; }
+QList<GestureRecognizer *> View::gestureRecognizers() const
+{
+    return m_recognizers;
+}
 
 bool View::endEditing(bool force)
 {
@@ -596,9 +602,9 @@ void View::paintEvent(QPaintEvent *event)
         for (int i = steps; i >= 1; --i) {
             c.setAlphaF(m_layer->shadowOpacity() / steps * 0.6);
             QPainterPath sp;
-            sp.addRoundedRect(b.translated(m_layer->shadowOffset().width(), m_layer->shadowOffset().height())
-                                  .adjusted(-i, -i, i, i),
-                              radius + i, radius + i);
+            sp.addRoundedRect(
+                b.translated(m_layer->shadowOffset().width(), m_layer->shadowOffset().height()).adjusted(-i, -i, i, i),
+                radius + i, radius + i);
             p.fillPath(sp, c);
         }
     }

@@ -18,8 +18,10 @@
 #include <QMarginsF>
 #include <QRectF>
 #include <QWidget>
+#include <array>
 #include <memory>
 
+class AnimationHandle;
 class GestureRecognizer;
 class ViewController;
 class Window;
@@ -137,7 +139,8 @@ private:
     QRectF m_shownFrame;
     double m_shownAlpha = 1.0;
     double m_shownRotation = 0;
-    int m_frameAnim = 0, m_alphaAnim = 0, m_rotationAnim = 0;
+    // The block animation driving each animated property (shared by the views it moves).
+    std::array<std::shared_ptr<AnimationHandle>, 3> m_runningAnimations;
     bool m_effectiveInteraction = true;
     void applyInteraction(bool parentEnabled);
     QMarginsF m_overflow;

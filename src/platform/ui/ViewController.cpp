@@ -69,8 +69,11 @@ NavigationItem *ViewController::navigationItem()
 
 TabBarItem *ViewController::tabBarItem()
 {
-    if (!m_tabBarItem)
+    // Made on first need and owned like a set one, so that it goes with its controller.
+    if (!m_tabBarItem) {
         m_tabBarItem = new TabBarItem(m_title, Image(), 0);
+        m_tabBarItem->setParent(this);
+    }
     return m_tabBarItem;
 }
 
@@ -225,8 +228,8 @@ void ViewController::presentViewController_animated_completion(ViewController *c
             completion();
     };
     if (anim)
-        Animations::animateWithDuration_delay_options_animations_completion(PresentSeconds, 0, Animations::EaseInOut,
-                                                                            [v, full] { v->setFrame(full); }, finish);
+        Animations::animateWithDuration_delay_options_animations_completion(
+            PresentSeconds, 0, Animations::EaseInOut, [v, full] { v->setFrame(full); }, finish);
     else
         finish(true);
 }
@@ -277,8 +280,8 @@ void ViewController::finishDismissal(bool animated, std::function<void()> comple
     };
     if (anim) {
         const QRectF to = v->frame().translated(0, v->frame().height());
-        Animations::animateWithDuration_delay_options_animations_completion(PresentSeconds, 0, Animations::EaseInOut,
-                                                                            [v, to] { v->setFrame(to); }, finish);
+        Animations::animateWithDuration_delay_options_animations_completion(
+            PresentSeconds, 0, Animations::EaseInOut, [v, to] { v->setFrame(to); }, finish);
     } else {
         finish(true);
     }

@@ -2,6 +2,7 @@
 // without going through its public setters.
 #pragma once
 
+#include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
 
 struct ViewInternals
@@ -12,10 +13,15 @@ struct ViewInternals
     static QRectF shownFrame(const View *v) { return v->m_shownFrame; }
     static double shownAlpha(const View *v) { return v->m_shownAlpha; }
     static double shownRotation(const View *v) { return v->m_shownRotation; }
-    static int &frameAnim(View *v) { return v->m_frameAnim; }
-    static int &alphaAnim(View *v) { return v->m_alphaAnim; }
-    static int &rotationAnim(View *v) { return v->m_rotationAnim; }
-    static void layerChanged(View *v) { v->updateEffect(); v->update(); }
+    static std::shared_ptr<AnimationHandle> &runningAnimation(View *v, AnimatedProperty p)
+    {
+        return v->m_runningAnimations.at(size_t(p));
+    }
+    static void layerChanged(View *v)
+    {
+        v->updateEffect();
+        v->update();
+    }
     // Whether the effective touch state (own flag, alpha, ancestors) lets v take touches.
     static bool takesTouches(const View *v) { return v->m_effectiveInteraction; }
     // Puts next in slot as one of the holder's own parts (left out of subviews()) and

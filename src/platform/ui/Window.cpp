@@ -22,11 +22,6 @@ QPointer<Window> &keyWindowRef()
     return w;
 }
 
-bool isDark(const QColor &c)
-{
-    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF() < 0.62;
-}
-
 // The phone's status bar, drawn by us: carrier, time, battery. Its text turns light
 // over a dark or saturated navigation bar.
 class StatusBarView : public View
@@ -39,37 +34,39 @@ protected:
     {
         if (Application::sharedApplication().isStatusBarHidden())
             return;
-        QColor fg = Style::standard().control.statusBarText;
+        const StatusBarStyle &st = Style::standard().statusBar;
+        QColor fg = st.textColor;
         if (Window *w = window()) {
             for (NavigationBar *bar : w->findChildren<NavigationBar *>()) {
                 if (!bar->isVisibleOnScreen())
                     continue;
                 const QPoint at = bar->mapTo(w, QPoint(0, 0));
                 if (at.y() == int(Screen::StatusBarHeight) && at.x() == 0) {
-                    if (isDark(bar->barTintColor()))
-                        fg = Qt::white;
+                    if (Style::isDark(bar->barTintColor()))
+                        fg = st.textOnDarkColor;
                     break;
                 }
             }
         }
         p.setPen(fg);
-        p.setFont(Font::systemFontOfSize(12));
+        p.setFont(Font::systemFontOfSize(st.fontSize));
         // Five signal dots and, where the phone names its carrier, the product.
         for (int i = 0; i < 5; ++i) {
             p.setBrush(fg);
             p.drawEllipse(QRectF(6 + i * 6.5, 7, 5.5, 5.5));
         }
         p.drawText(QRectF(42, 0, 100, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Verolt"));
-        p.setFont(Font::boldSystemFontOfSize(12));
+        p.setFont(Font::boldSystemFontOfSize(st.fontSize));
         const QString time = Clock::now().toLocalTime().toString(QStringLiteral("HH:mm"));
         p.drawText(rect, Qt::AlignCenter, time);
         if (Application::sharedApplication().isNetworkActivityIndicatorVisible()) {
-            p.setFont(Font::systemFontOfSize(12));
+            p.setFont(Font::systemFontOfSize(st.fontSize));
             p.drawText(QRectF(110, 0, 20, rect.height()), Qt::AlignCenter, QStringLiteral("✻"));
         }
         // Battery.
-        p.setFont(Font::systemFontOfSize(12));
-        p.drawText(QRectF(rect.right() - 70, 0, 36, rect.height()), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("100%"));
+        p.setFont(Font::systemFontOfSize(st.fontSize));
+        p.drawText(QRectF(rect.right() - 70, 0, 36, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
+                   QStringLiteral("100%"));
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(fg, 1));
         const QRectF body(rect.right() - 30, 6, 22, 9);
@@ -91,7 +88,8 @@ protected:
     {
         View::childEvent(e);
         if (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved)
-            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::QueuedConnection);
         if (e->type() == QEvent::ChildAdded)
             setHidden(false);
     }
@@ -102,7 +100,7 @@ protected:
 Window::Window(const QRectF &frame) : View(frame.isEmpty() ? Screen::mainScreen().bounds() : frame)
 {
     setWindowTitle(QStringLiteral("Verolt"));
-    setBackgroundColor(Qt::white);
+    setBackgroundColor(SystemColor::Surface);
     const QRectF b = bounds();
     setFixedSize(qRound(b.width()), qRound(b.height()));
     setAttribute(Qt::WA_NoSystemBackground, false);
@@ -181,8 +179,14 @@ void Window::makeKeyAndVisible()
     activateWindow();
 }
 
-bool Window::isKeyWindow() const { return keyWindowRef() == this; }
-Window *Window::keyWindow() { return keyWindowRef(); }
+bool Window::isKeyWindow() const
+{
+    return keyWindowRef() == this;
+}
+Window *Window::keyWindow()
+{
+    return keyWindowRef();
+}
 
 void Window::setFirstResponder(View *view)
 {

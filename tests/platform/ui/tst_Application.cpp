@@ -92,7 +92,9 @@ private slots:
 
     void imagesComeByFileName()
     {
-        Bundle::setResourceRootForTesting(QStringLiteral(VEROLT_TESTS_DIR "/platform/ui/data"));
+        // From the tests' source folder: built through ccache, this file's own path is
+        // relative and QFINDTESTDATA looks for it from the wrong folder.
+        Bundle::setResourceRootForTesting(QStringLiteral(QT_TESTCASE_SOURCEDIR "/platform/ui/data"));
         const Image img = Image::imageNamed("tab_test.png"); // the SVG source of that name
         QVERIFY(!img.isNull());
         QCOMPARE(img.size(), QSizeF(20, 20));

@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
@@ -45,10 +46,29 @@ public:
     bool maxDigitsOnly = false;
 };
 
+// Notes each change of state as "left->now".
+class StateJournal : public Control
+{
+public:
+    using Control::Control;
+    QStringList heard;
+
+protected:
+    void stateChanged(ControlStates previous) override
+    {
+        heard << QString::number(int(previous)) + "->" + QString::number(int(state()));
+        Control::stateChanged(previous);
+    }
+};
+
 class Host : public ViewController
 {
 public:
-    void loadView() override { setView(new View(QRectF(0, 0, 320, 568))); view()->setBackgroundColor(Qt::white); }
+    void loadView() override
+    {
+        setView(new View(QRectF(0, 0, 320, 568)));
+        view()->setBackgroundColor(Qt::white);
+    }
 };
 } // namespace
 
@@ -90,7 +110,8 @@ private slots:
                     inked = qMax(inked, x);
                     break;
                 }
-        QVERIFY2(inked > QFontMetricsF(l->font()).horizontalAdvance("<b>x</b>") * 0.9, qPrintable(QString::number(inked)));
+        QVERIFY2(inked > QFontMetricsF(l->font()).horizontalAdvance("<b>x</b>") * 0.9,
+                 qPrintable(QString::number(inked)));
     }
 
     void labelsWrapAndTruncateAsTold_data()
@@ -100,10 +121,14 @@ private slots:
         QTest::addColumn<QString>("starts");
         QTest::addColumn<QString>("ends");
         QTest::addColumn<int>("shownLines");
-        QTest::newRow("one line, tail cut") << 1 << int(LineBreakMode::TruncateTail) << "温馨提醒" << "…" << 1;
-        QTest::newRow("one line, head cut") << 1 << int(LineBreakMode::TruncateHead) << "…" << "失败。" << 1;
-        QTest::newRow("as many lines as needed") << 0 << int(LineBreakMode::WordWrap) << "温馨提醒" << "失败。" << 3;
-        QTest::newRow("two lines, the last cut") << 2 << int(LineBreakMode::TruncateTail) << "温馨提醒" << "…" << 2;
+        QTest::newRow("one line, tail cut") << 1 << int(LineBreakMode::TruncateTail) << "温馨提醒"
+                                            << "…" << 1;
+        QTest::newRow("one line, head cut") << 1 << int(LineBreakMode::TruncateHead) << "…"
+                                            << "失败。" << 1;
+        QTest::newRow("as many lines as needed") << 0 << int(LineBreakMode::WordWrap) << "温馨提醒"
+                                                 << "失败。" << 3;
+        QTest::newRow("two lines, the last cut") << 2 << int(LineBreakMode::TruncateTail) << "温馨提醒"
+                                                 << "…" << 2;
     }
     void labelsWrapAndTruncateAsTold()
     {
@@ -165,7 +190,10 @@ private slots:
         case 1: changed->setFont(fresh->font()); break;
         case 2: changed->setNumberOfLines(0); break;
         case 3: changed->setLineBreakMode(LineBreakMode::TruncateHead); break;
-        case 4: changed->setNumberOfLines(1); changed->setAdjustsFontSizeToFitWidth(true); break;
+        case 4:
+            changed->setNumberOfLines(1);
+            changed->setAdjustsFontSizeToFitWidth(true);
+            break;
         case 5: changed->setFrame(fresh->frame()); break;
         }
         const QImage after = ScreenCapture::grab(changed);
@@ -243,7 +271,10 @@ private slots:
         root()->addSubview(b);
         int taps = 0;
         Control *sender = nullptr;
-        b->addAction(ControlEvent::TouchUpInside, [&](Control *s) { ++taps; sender = s; });
+        b->addAction(ControlEvent::TouchUpInside, [&](Control *s) {
+            ++taps;
+            sender = s;
+        });
         QVERIFY(UiTestDriver::tap(b));
         QCOMPARE(taps, 1);
         QCOMPARE(sender, b);
@@ -318,7 +349,7 @@ private slots:
         root()->addSubview(card);
         const QColor c = ScreenCapture::colorAt(ScreenCapture::grab(Window::keyWindow()), QPointF(300, 390));
         QVERIFY2(qAbs(c.red() - 128) < 4, qPrintable(c.name())); // half black over white
-        QVERIFY(!UiTestDriver::findLabel("请输入您的意见")); // alpha 0 is not shown
+        QVERIFY(!UiTestDriver::findLabel("请输入您的意见"));     // alpha 0 is not shown
         card->setTransformRotation(M_PI / 4);
         ScreenCapture::grab(Window::keyWindow());
         delete card; // with effects on itself and its child
@@ -330,7 +361,8 @@ private slots:
         seg->setSelectedSegmentIndex(0);
         root()->addSubview(seg);
         QList<int> changes;
-        seg->addAction(ControlEvent::ValueChanged, [&](Control *c) { changes << static_cast<SegmentedControl *>(c)->selectedSegmentIndex(); });
+        seg->addAction(ControlEvent::ValueChanged,
+                       [&](Control *c) { changes << static_cast<SegmentedControl *>(c)->selectedSegmentIndex(); });
         seg->setSelectedSegmentIndex(1); // in code: no action
         QCOMPARE(changes, QList<int>());
         QVERIFY(UiTestDriver::tap(seg, seg->rectForSegmentAtIndex(0).center()));
@@ -415,8 +447,9 @@ private slots:
         root()->addSubview(tv);
         QList<QObject *> objects;
         int marker = 0;
-        NotificationCenter::defaultCenter().addObserver(&marker, TextView::TextDidChangeNotification,
-                                                        [&](const Notification &n) { objects << n.object.value<QObject *>(); });
+        NotificationCenter::defaultCenter().addObserver(
+            &marker, TextView::TextDidChangeNotification,
+            [&](const Notification &n) { objects << n.object.value<QObject *>(); });
         tv->setText("非常满意");
         QCOMPARE(objects.size(), 0);
         UiTestDriver::typeText(tv, "ok");
@@ -461,8 +494,8 @@ private slots:
         auto *pin = new ImageView(QRectF(100, 100, 40, 40));
         root()->addSubview(pin);
         bool finished = false;
-        Animations::animateWithDuration_animations_completion(0.4, [&] { pin->setFrame(QRectF(100, 300, 40, 40)); },
-                                                              [&](bool) { finished = true; });
+        Animations::animateWithDuration_animations_completion(
+            0.4, [&] { pin->setFrame(QRectF(100, 300, 40, 40)); }, [&](bool) { finished = true; });
         QCOMPARE(pin->frame(), QRectF(100, 300, 40, 40)); // the target at once, as on the phone
         QVERIFY(!finished);
         UiTestDriver::settle(0.2);
@@ -480,10 +513,76 @@ private slots:
         pin->layer()->addAnimation_forKey(turn, "rotation");
         UiTestDriver::settle(0.25);
         const double expected = 2 * M_PI * MediaTimingFunction::defaultFunction().valueAt(0.25);
-        QVERIFY2(qAbs(pin->layer()->presentationRotation() - expected) < 0.2, qPrintable(QString::number(pin->layer()->presentationRotation())));
+        QVERIFY2(qAbs(pin->layer()->presentationRotation() - expected) < 0.2,
+                 qPrintable(QString::number(pin->layer()->presentationRotation())));
         UiTestDriver::settle(2.0);
         QVERIFY(pin->layer()->animationKeys().isEmpty());
         QCOMPARE(pin->layer()->presentationRotation(), 0.0);
+    }
+
+    void controlsReportTheStateTheyLeft()
+    {
+        auto *c = new StateJournal(QRectF(10, 100, 100, 44));
+        root()->addSubview(c);
+        QVERIFY(UiTestDriver::tap(c)); // highlighted while down, normal again after
+        c->setSelected(true);
+        c->setSelected(true); // no change, no report
+        c->setEnabled(false);
+        QCOMPARE(c->state(), ControlStates(ControlState::Selected | ControlState::Disabled));
+        QCOMPARE(c->heard, QStringList({"0->1", "1->0", "0->4", "4->6"}));
+        c->heard.clear();
+        QVERIFY(UiTestDriver::tap(c)); // a disabled control does not light up
+        QVERIFY(c->heard.isEmpty());
+    }
+
+    void animationsEndWithWhatHoldsThem()
+    {
+        auto *pin = new ImageView(QRectF(100, 100, 40, 40));
+        root()->addSubview(pin);
+        QStringList done;
+        Animations::animateWithDuration_animations_completion(
+            0.4, [&] { pin->setFrame(QRectF(100, 300, 40, 40)); }, [&](bool) { done << "first"; });
+        UiTestDriver::settle(0.1);
+        // Animated anew, the frame leaves the first animation behind: it ends unfinished
+        // and counts no longer.
+        Animations::animateWithDuration_animations_completion(
+            0.4, [&] { pin->setFrame(QRectF(0, 0, 40, 40)); }, [&](bool) { done << "second"; });
+        // A block that moves nothing still runs its course.
+        Animations::animateWithDuration_animations_completion(
+            0.2, [] {}, [&](bool) { done << "empty"; });
+        UiTestDriver::settle(0.6);
+        QCOMPARE(done, QStringList({"empty", "second"}));
+        QCOMPARE(Animations::runningCount(), 0);
+        QCOMPARE(pin->geometry().topLeft(), QPoint(0, 0));
+
+        // The view goes: so does its animation.
+        Animations::animateWithDuration_animations_completion(
+            0.4, [&] { pin->setAlpha(0); }, [&](bool) { done << "gone"; });
+        QCOMPARE(Animations::runningCount(), 1);
+        delete pin;
+        QCOMPARE(Animations::runningCount(), 0);
+        UiTestDriver::settle(0.6);
+        QCOMPARE(done.last(), QStringLiteral("second"));
+
+        int ticks = 0;
+        {
+            AnimationHandle handle = Animator::start([&](qint64) {
+                ++ticks;
+                return true;
+            });
+            UiTestDriver::settle(0.05);
+            QVERIFY(handle.isRunning());
+        }
+        const int seen = ticks;
+        QVERIFY(seen > 0);
+        UiTestDriver::settle(0.1);
+        QCOMPARE(ticks, seen);
+        QCOMPARE(Animator::count(), 0);
+        const int id = Animator::add([](qint64) { return true; }); // the older form, cancelled by hand
+        QVERIFY(Animator::isRunning(id));
+        Animator::cancel(id);
+        QVERIFY(!Animator::isRunning(id));
+        QCOMPARE(Animator::count(), 0);
     }
 };
 

@@ -242,6 +242,17 @@ private slots:
         QVERIFY(!UiTestDriver::visibleTexts().contains("2"));
     }
 
+    void tabItemMadeOnDemandGoesWithItsController()
+    {
+        auto *controller = new ViewController();
+        controller->setTitle(QStringLiteral("更多"));
+        QPointer<TabBarItem> item = controller->tabBarItem();
+        QCOMPARE(item->title(), QStringLiteral("更多"));
+        QCOMPARE(controller->tabBarItem(), item.data()); // made once
+        delete controller;
+        QVERIFY(item.isNull());
+    }
+
     void presentationCoversAndDismissalUncovers()
     {
         Screen_ *root = nullptr;

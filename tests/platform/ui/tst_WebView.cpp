@@ -89,7 +89,7 @@ private slots:
     {
         Journal journal;
         page->web->setDelegate(&journal);
-        const QUrl url = QUrl::fromLocalFile(QStringLiteral(VEROLT_TESTS_DIR "/platform/ui/data/page.html"));
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral(QT_TESTCASE_SOURCEDIR "/platform/ui/data/page.html"));
         page->web->loadRequest(URLRequest::requestWithURL_cachePolicy_timeoutInterval(
             url, URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6));
         QTRY_COMPARE_WITH_TIMEOUT(journal.heard, QStringList({"start", "finish"}), 30000);
