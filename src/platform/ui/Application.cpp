@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Style.h"
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -88,7 +89,7 @@ void Application::didCreateQApplication()
         family = QApplication::font().family();
     }
     Font::setSystemFamily(family);
-    QFont f = Font::systemFontOfSize(14);
+    QFont f = Font::systemFontOfSize(Style::standard().applicationFontSize);
     QApplication::setFont(f);
 }
 
