@@ -110,5 +110,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "No display: the window is served over VNC. Connect a VNC viewer to 127.0.0.1:$VNC_PORT"
 fi
 
+# A simulated position: a short drive along West Lake, replayed through Qt's NMEA
+# support, unless VEROLT_POSITION_SOURCE names another Qt source ("" for the system's).
+if [ -z "${VEROLT_POSITION_SOURCE+set}" ]; then
+  export VEROLT_POSITION_SOURCE=nmea VEROLT_NMEA_FILE="$VEROLT_ROOT/resources/position/west-lake.nmea"
+fi
+
 echo "Starting the app ($APP); close its window to stop everything."
 "$APP" "$@"

@@ -321,5 +321,9 @@ TableViewCell *CountdownViewController::tableView_cellForRowAtIndexPath(TableVie
         cell->detailTextLabel()->setTextColor(Qt::red);
         cell->detailTextLabel()->setFont(Font::boldSystemFontOfSize(18));
     }
+    // The table never reloads and takes no touches: nothing would lay the new texts
+    // out later.
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
     return cell;
 }

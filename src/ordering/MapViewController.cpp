@@ -1,14 +1,26 @@
 #include "ordering/MapViewController.h"
 
+#include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "net/VersionFile.h"
+#include "ordering/CustomMapView.h"
+#include "ordering/CustomTableView.h"
+#include "ordering/DriverCenterViewController.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
-#include "ui/TabPlaceholder.h"
 
 namespace {
 constexpr int kOrdersTabIndex = 2;
@@ -28,22 +40,104 @@ MapViewController::~MapViewController()
 
 void MapViewController::viewDidLoad()
 {
+    SystemLog::log(QStringLiteral("***MapViewController viewDidLoad"));
     ViewController::viewDidLoad();
-    TabPlaceholder::fill(view(), QStringLiteral("地图"));
+    setEdgesForExtendedLayout(RectEdge::None);
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    if (NavigationController *nav = navigationController())
+        nav->setNavigationBarHidden(false);
+    customAppear();
+    restoreSession();
+    mapCheckVersionUpdate();
+    if (RunTimeShare::sharedInstance().isLoginIn())
+        NotificationCenter::defaultCenter().postNotificationName(kLoginOrNotNotification,
+                                                                QVariant::fromValue(static_cast<QObject *>(this)));
 }
 
-// The first-run guide leaves the stack with its bar hidden; this screen wants it back.
+void MapViewController::restoreSession()
+{
+    const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo();
+    if (!record)
+        return;
+    SystemLog::log(QStringLiteral("***MapViewController user name:%1").arg(record->uName()));
+    DriverAPI &api = DriverAPI::sharedInstance();
+    api.setDVer(record->uVer());
+    api.setDProcotol(record->uProtocol());
+    api.setDClientTel(record->uTel());
+    api.setDClientID(record->uClientId());
+    api.setDSignTime(record->uSignTime());
+    // Without the name, feedback sent after a restart would carry "(null)".
+    api.setDClientName(record->uName());
+    RunTimeShare::sharedInstance().setLoginInOrOut(true);
+}
+
+// The first-run guide leaves the stack with its bar hidden, and the driver centre
+// hides it on its way out after a dispatch; this screen wants it back.
 void MapViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     SystemLog::log(QStringLiteral("***MapViewController viewWillAppear"));
+    if (m_mMapOrList && m_mMView)
+        m_mMView->customBeginAnnimation();
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHidden(false);
 }
 
-void MapViewController::reflashDriverListInfo()
+void MapViewController::customAppear()
 {
-    SystemLog::log(QStringLiteral("***MapViewController reflashDriverListInfo"));
+    auto *segment = new SegmentedControl({QStringLiteral("地图"), QStringLiteral("列表")}, QRectF(60, 100, 200, 30));
+    segment->setSelectedSegmentIndex(0);
+    segment->setTintColor(Qt::white);
+    segment->addAction(ControlEvent::ValueChanged, [this]() { handleSegmentedIndexChanged(); });
+    navigationItem()->setTitleView(segment);
+
+    const QRectF area(0, 0, 320, Screen::mainScreen().bounds().height() - 113);
+    m_mMView = new CustomMapView(area);
+    m_mMView->setCDelegate(this);
+    view()->addSubview(m_mMView);
+
+    m_mTView = new CustomTableView(area);
+    m_mTView->setCDelegate(this);
+    view()->insertSubview_belowSubview(m_mTView, m_mMView);
+}
+
+SegmentedControl *MapViewController::segmentedControl() const
+{
+    return qobject_cast<SegmentedControl *>(const_cast<MapViewController *>(this)->navigationItem()->titleView());
+}
+
+void MapViewController::handleSegmentedIndexChanged()
+{
+    SystemLog::log(QStringLiteral("***MapViewController handleSegmentedIndexChanged"));
+    SegmentedControl *segment = segmentedControl();
+    if (!segment || segment->selectedSegmentIndex() == 0) {
+        UISegmentedControlSelectMap();
+        return;
+    }
+    m_mMapOrList = false;
+    view()->bringSubviewToFront(m_mTView);
+    m_mTView->setCMutInfoArr(m_mMView->cDriversInfoArr());
+    m_mTView->customReloadTableView();
+}
+
+void MapViewController::UISegmentedControlSelectMap()
+{
+    m_mMapOrList = true;
+    if (m_mMView)
+        view()->bringSubviewToFront(m_mMView);
+}
+
+void MapViewController::enterDriverInfoCenterWithDic_withBool(const DriverInfo &driver, bool fromMap)
+{
+    SystemLog::log(QStringLiteral("***MapViewController enterDriverInfoCenterWithDic"));
+    NavigationController *nav = navigationController();
+    // A second pin tap while a page is already on its way in opens nothing more.
+    if (!nav || nav->topViewController() != this)
+        return;
+    m_mMapOrList = fromMap;
+    auto *centre = new DriverCenterViewController(driver);
+    centre->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController_animated(centre, false);
 }
 
 void MapViewController::messagedeal(const Notification &notification)
@@ -52,8 +146,56 @@ void MapViewController::messagedeal(const Notification &notification)
     SystemLog::log(QStringLiteral("***MapViewController get countdownview message:%1")
                        .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
     // Only the text "1" says dispatched; a number or another object says nothing.
-    if (notification.object.typeId() == QMetaType::QString && code == QLatin1String("1")) {
-        if (TabBarController *tabs = tabBarController())
-            tabs->setSelectedIndex(kOrdersTabIndex);
+    if (notification.object.typeId() != QMetaType::QString || code != QLatin1String("1"))
+        return;
+    if (TabBarController *tabs = tabBarController())
+        tabs->setSelectedIndex(kOrdersTabIndex);
+    if (SegmentedControl *segment = segmentedControl()) {
+        segment->setSelectedSegmentIndex(0);
+        UISegmentedControlSelectMap();
     }
+}
+
+void MapViewController::mapCheckVersionUpdate()
+{
+    SystemLog::log(QStringLiteral("***MapViewController mapCheckVersionUpdate"));
+    QPointer<MapViewController> self(this);
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            MainQueue::async([self, reply] {
+                if (self)
+                    self->handleVersionReply(reply);
+            });
+        },
+        VersionFile::url());
+}
+
+void MapViewController::handleVersionReply(const std::optional<QJsonDocument> &reply)
+{
+    const VersionFile file = VersionFile::fromReply(reply);
+    if (!file.isNewerThanInstalled())
+        return;
+    m_mUpdateUrl = file.verName();
+    auto *alert = new AlertView(file.offerTitle(), VersionFile::offerMessage(), this, QString(),
+                                {VersionFile::offerButtonTitle()});
+    alert->show();
+}
+
+void MapViewController::alertView_clickedButtonAtIndex(AlertView *, int buttonIndex)
+{
+    if (buttonIndex != 0)
+        return;
+    if (!VersionFile::isOpenableUpdateAddress(m_mUpdateUrl)) {
+        SystemLog::log(QStringLiteral("***MapViewController update address refused:%1").arg(m_mUpdateUrl));
+        return;
+    }
+    UrlOpener::openURL(m_mUpdateUrl);
+}
+
+void MapViewController::reflashDriverListInfo()
+{
+    SystemLog::log(QStringLiteral("***MapViewController reflashDriverListInfo"));
+    if (m_mMView)
+        m_mMView->customDownloadDriverInfoWith();
 }

@@ -1,12 +1,29 @@
 #include "orders/OrderViewController.h"
 
+#include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "orders/CustomCurrentView.h"
+#include "orders/CustomListView.h"
+#include "orders/EvaluateViewController.h"
+#include "orders/ListDetailViewController.h"
+#include "orders/LocationViewController.h"
+#include "orders/OrderRecord.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
-#include "ui/TabPlaceholder.h"
+#include "ui/LoginView.h"
+
+#include <optional>
 
 OrderViewController::OrderViewController(QObject *parent) : ViewController(parent)
 {
@@ -26,10 +43,189 @@ OrderViewController::~OrderViewController()
 void OrderViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    TabPlaceholder::fill(view(), QStringLiteral("订单"));
+    setEdgesForExtendedLayout(RectEdge::None);
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
 }
 
-// The count of current orders for the badge is fetched here once this tab has its lists.
-void OrderViewController::handleLoginInNotify(const Notification &) {}
+void OrderViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (!RunTimeShare::sharedInstance().isLoginIn()) {
+        navigationItem()->setTitle(QStringLiteral("未登录"));
+        addLoginView();
+        deleteTableViewAndSegmentedControl();
+        return;
+    }
+    delteLoginView();
+    navigationItem()->setTitle(QStringLiteral("订单"));
+    addTableViewAndSegmentedControl();
+}
 
-void OrderViewController::handleLoginOrNotNotify(const Notification &) {}
+void OrderViewController::addLoginView()
+{
+    if (m_oLoginView)
+        return;
+    m_oLoginView = new LoginView(view()->bounds());
+    m_oLoginView->setLDelegate(this);
+    view()->addSubview(m_oLoginView);
+}
+
+void OrderViewController::delteLoginView()
+{
+    if (m_oLoginView && m_oLoginView->superview()) {
+        LoginView *panel = m_oLoginView;
+        m_oLoginView = nullptr;
+        panel->removeFromSuperview();
+        // Deleting the panel also stops its SMS countdown.
+        panel->deleteLater();
+        SystemLog::log(QStringLiteral("1---delete login view"));
+        return;
+    }
+    SystemLog::log(QStringLiteral("2---已经删除了"));
+}
+
+void OrderViewController::addTableViewAndSegmentedControl()
+{
+    if (!m_oSegmentedControl) {
+        auto *segments = new SegmentedControl({QStringLiteral("当前订单"), QStringLiteral("历史订单")}, QRectF(60, 100, 200, 30));
+        segments->setTintColor(Qt::white);
+        segments->setSelectedSegmentIndex(0);
+        segments->addAction(ControlEvent::ValueChanged,
+                            [this](Control *sender) { handleOrderSegmentedControl(static_cast<SegmentedControl *>(sender)); });
+        navigationItem()->setTitleView(segments);
+        m_oSegmentedControl = segments;
+
+        m_oCurrentOrderView = new CustomCurrentView(view()->bounds());
+        m_oCurrentOrderView->setCDelegate(this);
+        view()->addSubview(m_oCurrentOrderView);
+
+        m_oListOrderView = new CustomListView(view()->bounds());
+        m_oListOrderView->setCDelegate(this);
+        view()->insertSubview_belowSubview(m_oListOrderView, m_oCurrentOrderView);
+    }
+    refreshLists();
+}
+
+void OrderViewController::refreshLists()
+{
+    downloadOrderCounter();
+    if (m_oCurrentOrderView)
+        m_oCurrentOrderView->downloadCurrentOrderInfo();
+}
+
+void OrderViewController::deleteTableViewAndSegmentedControl()
+{
+    // Dropped even when the bar is not showing it: a control left behind would stop the
+    // next sign-in from building the lists again.
+    if (m_oSegmentedControl) {
+        navigationItem()->setTitleView(nullptr);
+        m_oSegmentedControl = nullptr;
+    }
+    for (View *list : {static_cast<View *>(m_oCurrentOrderView.data()), static_cast<View *>(m_oListOrderView.data())}) {
+        if (list && list->superview()) {
+            list->removeFromSuperview();
+            list->deleteLater();
+        }
+    }
+    m_oCurrentOrderView = nullptr;
+    m_oListOrderView = nullptr;
+    tabBarItem()->setBadgeValue(QString());
+}
+
+void OrderViewController::handleOrderSegmentedControl(SegmentedControl *sender)
+{
+    if (!m_oCurrentOrderView || !m_oListOrderView)
+        return;
+    switch (sender->selectedSegmentIndex()) {
+    case 1:
+        m_oListOrderView->downloadCurrentOrderInfo(QStringLiteral("1"));
+        view()->bringSubviewToFront(m_oListOrderView);
+        break;
+    case 0:
+        view()->bringSubviewToFront(m_oCurrentOrderView);
+        break;
+    default:
+        break;
+    }
+}
+
+void OrderViewController::downloadOrderCounter()
+{
+    SystemLog::log(QStringLiteral("***OrderViewController downloadOrderCounter"));
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("Current order counter URL = %1").arg(url));
+    QPointer<OrderViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("当前订单个数 dic = %1").arg(OrderRecord::describe(reply)));
+            std::optional<qint64> count;
+            const QJsonObject answer = (reply && reply->isObject()) ? reply->object() : QJsonObject();
+            if (Json::integerValue(answer, QStringLiteral("result")) == 1) {
+                count = Json::integerValue(answer, QStringLiteral("count"));
+                SystemLog::log(QStringLiteral("订单个数 = %1").arg(*count));
+            }
+            MainQueue::async([self, count] {
+                if (!self)
+                    return;
+                if (count)
+                    self->m_oBadgeCount = *count;
+                self->showBadge();
+            });
+        },
+        url);
+}
+
+void OrderViewController::showBadge()
+{
+    tabBarItem()->setBadgeValue(m_oBadgeCount == 0 ? QString() : QString::number(m_oBadgeCount));
+}
+
+void OrderViewController::handleLoginInNotify(const Notification &)
+{
+    refreshLists();
+}
+
+void OrderViewController::handleLoginOrNotNotify(const Notification &)
+{
+    refreshLists();
+}
+
+void OrderViewController::customLoginInSuccessDelegate()
+{
+    delteLoginView();
+    addTableViewAndSegmentedControl();
+}
+
+void OrderViewController::customEnterMapViewForDriverLocation(const QJsonObject &order)
+{
+    auto *screen = new LocationViewController();
+    screen->setGPSInfo(order);
+    screen->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController_animated(screen, true);
+    else
+        screen->deleteLater();
+}
+
+void OrderViewController::customEnterEvaluareVC(const QString &orderID)
+{
+    auto *screen = new EvaluateViewController();
+    screen->setOrderID(orderID);
+    screen->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController_animated(screen, true);
+    else
+        screen->deleteLater();
+}
+
+void OrderViewController::customEnterOrderDetailVC(const QString &orderID)
+{
+    auto *screen = new ListDetailViewController();
+    screen->setOrderID(orderID);
+    screen->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController_animated(screen, true);
+    else
+        screen->deleteLater();
+}

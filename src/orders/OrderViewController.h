@@ -1,12 +1,28 @@
-// The orders tab's root. For now it carries its tab item and listens for a sign-in
-// (made now, or restored at start); the order lists and the badge count come later.
+// The orders tab's root. Signed out it lays the sign-in panel over its view; signed in
+// it shows "当前订单" / "历史订单" in its navigation bar over the two order lists, opens
+// the screens they ask for, and keeps the number of current orders as its badge.
+//
+// The badge shows the last count received with success, set again after every count
+// reply; showing the tab signed out clears the badge but not that count.
 #pragma once
 
+#include "orders/CustomCurrentView.h"
+#include "orders/CustomDriverLocationProtocol.h"
+#include "orders/CustomEnterEvaluateProtocol.h"
+#include "orders/CustomListView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
+#include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginView.h"
+
+#include <QPointer>
 
 struct Notification;
 
-class OrderViewController : public ViewController
+class OrderViewController : public ViewController,
+                            public CustomLoginInDelegate,
+                            public CustomEnterEvaluateProtocol,
+                            public CustomDriverLocationProtocol
 {
     Q_OBJECT
 public:
@@ -14,8 +30,37 @@ public:
     ~OrderViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void addLoginView();
+    void delteLoginView();
+    void addTableViewAndSegmentedControl();
+    void deleteTableViewAndSegmentedControl();
+    void handleOrderSegmentedControl(SegmentedControl *sender);
+    void downloadOrderCounter();
 
     // "loginSuccess" and "loginOrNot".
     void handleLoginInNotify(const Notification &notification);
     void handleLoginOrNotNotify(const Notification &notification);
+
+    void customLoginInSuccessDelegate() override;
+    void customEnterMapViewForDriverLocation(const QJsonObject &order) override;
+    void customEnterEvaluareVC(const QString &orderID) override;
+    void customEnterOrderDetailVC(const QString &orderID) override;
+
+    LoginView *oLoginView() const { return m_oLoginView; }
+    SegmentedControl *oSegmentedControl() const { return m_oSegmentedControl; }
+    CustomCurrentView *oCurrentOrderView() const { return m_oCurrentOrderView; }
+    CustomListView *oListOrderView() const { return m_oListOrderView; }
+    qint64 oBadgeCount() const { return m_oBadgeCount; }
+
+private:
+    void refreshLists();
+    void showBadge();
+
+    QPointer<LoginView> m_oLoginView;
+    QPointer<SegmentedControl> m_oSegmentedControl;
+    QPointer<CustomCurrentView> m_oCurrentOrderView;
+    QPointer<CustomListView> m_oListOrderView;
+    qint64 m_oBadgeCount = 0;
 };

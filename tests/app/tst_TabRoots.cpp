@@ -92,7 +92,9 @@ private slots:
         QStringList texts;
         for (Label *label : root->view()->findChildren<Label *>())
             texts << label->text();
-        QCOMPARE(texts, QStringList{tabTitle});
+        // The orders tab has its own screen and tests.
+        if (tag != 3)
+            QCOMPARE(texts, QStringList{tabTitle});
 
         root.reset();
         QCOMPARE(observerCounts(), before);

@@ -3,6 +3,7 @@
 #include "DriverPortrait.h"
 #include "Gazetteer.h"
 #include "OperationCatalogue.h"
+#include "TileRenderer.h"
 #include "WireQuery.h"
 
 #include <QDateTime>
@@ -498,6 +499,19 @@ Route StandInServer::Private::route(const QString &path, const QByteArray &rawQu
         if (!okLat || !okLon)
             return answered(r, jsonAnswer(QJsonDocument(QJsonObject{{"error", "Unable to geocode"}}), 400));
         return answered(r, jsonAnswer(QJsonDocument(Gazetteer::reverse(lat, lon))));
+    }
+    // Map tiles, before the photos, which also end in ".png".
+    if (path.startsWith(QLatin1String("/tiles/"))) {
+        r.operation = QStringLiteral("tiles");
+        r.faultKeys = {r.operation};
+        int z = 0, x = 0, y = 0;
+        const auto png = TileRenderer::parsePath(path, &z, &x, &y) ? TileRenderer::png(z, x, y) : std::nullopt;
+        if (!png)
+            return refused(r, QStringLiteral("no such tile"), textAnswer(404, QStringLiteral("not found\n")));
+        Answer a;
+        a.body = *png;
+        a.contentType = "image/png";
+        return answered(r, a);
     }
     const QString lower = path.toLower();
     if (lower.endsWith(QLatin1String(".png")) || lower.endsWith(QLatin1String(".jpg"))

@@ -21,10 +21,10 @@
 class AnnotationView;
 class CalloutView;
 class Label;
-class LongPressGestureRecognizer;
 class MapAnnotation;
 class MapViewDelegate;
 class TileCache;
+class Timer;
 class UserLocation;
 
 class MapView : public View
@@ -80,6 +80,8 @@ public:
 
     // The cache this map draws from (shared by every map).
     TileCache *tileCache() const { return m_tiles; }
+    // The bubble of the selected view, nullptr when none shows.
+    CalloutView *calloutView() const;
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;
@@ -90,7 +92,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     bool event(QEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Entry;
@@ -99,6 +100,10 @@ private:
     void placeView(AnnotationView *view, CLLocationCoordinate2D c);
     void placeCallout();
     void setCamera(CLLocationCoordinate2D center, double zoom);
+    double zoomForSpan(CLLocationCoordinate2D center, MKCoordinateSpan span) const;
+    void drawScale(QPainter &p);
+    void discardView(AnnotationView *view);
+    void showUserMark();
     void animateCamera(CLLocationCoordinate2D center, double zoom);
     void stopCameraAnimation();
     void panBy(QPointF delta);
@@ -106,15 +111,15 @@ private:
     QPointF worldCentre() const;
     void selectView(AnnotationView *view);
     void deselectCurrent();
-    AnnotationView *annotationViewAt(QObject *target) const;
-    void onLongPress(LongPressGestureRecognizer *recognizer);
-    void onTileArrived();
+    AnnotationView *annotationViewAt(QPointF point) const;
 
     WeakDelegate<MapViewDelegate> m_delegate;
     TileCache *m_tiles;
     CLLocationCoordinate2D m_center{30.2741, 120.1551};
     double m_zoom = 12;
     double m_rotation = 0;
+    CLLocationCoordinate2D m_targetCenter; // while the camera animates
+    double m_targetZoom = 0;
     QList<MapAnnotation *> m_annotations;
     QHash<MapAnnotation *, AnnotationView *> m_views;
     QPointer<AnnotationView> m_selected;
@@ -123,10 +128,10 @@ private:
     UserLocation *m_userLocation;
     QPointer<AnnotationView> m_userView;
     // Touch tracking.
-    bool m_pressed = false, m_dragging = false;
+    bool m_pressed = false, m_dragging = false, m_longPressed = false;
+    Timer *m_longPressTimer = nullptr;
     QPointF m_pressPos, m_lastPos;
     QPointer<AnnotationView> m_pressedView;
-    double m_pinchStartZoom = 0;
     struct CameraAnimation;
     CameraAnimation *m_cameraAnimation = nullptr;
 };

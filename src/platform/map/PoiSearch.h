@@ -1,8 +1,9 @@
 // Place search by keyword within a city over the public place-search protocol
 // (GET <VEROLT_PLACE_SEARCH_URL>/search?q=&city=&format=json&limit=). That protocol
 // has no pages, so page n of capacity c asks for n x c places and keeps the last c.
-// Answers reach the delegate on the main thread; an answer whose delegate is gone
-// (or was changed or removed meanwhile) is dropped.
+// Answers reach, on the main thread, the delegate that asked, if it is still the
+// delegate then; an answer whose requester is gone (its QObject destroyed), was taken
+// away or replaced, or whose search object is gone, is dropped.
 #pragma once
 
 #include "platform/map/GeoTypes.h"
@@ -56,7 +57,6 @@ public:
 
 private:
     WeakDelegate<PoiSearchDelegate> m_delegate;
-    quint64 m_generation = 0;
 };
 
 // Reverse geocoding to placemarks (GET <base>/reverse?format=json&lat=&lon=).

@@ -1,13 +1,80 @@
 #include "platform/map/PositionSource.h"
 
+#include "platform/foundation/SystemLog.h"
+
+#include <QFile>
+#include <QGeoPositionInfoSource>
+#include <QNmeaPositionInfoSource>
+#include <QPointer>
+#include <QVariantMap>
+
 PositionSource::~PositionSource() = default;
 
-struct QtPositionSource::Private {};
+struct QtPositionSource::Private
+{
+    QGeoPositionInfoSource *source = nullptr;
+    bool tried = false;
+};
 
 QtPositionSource::QtPositionSource() : d(std::make_unique<Private>()) {}
-QtPositionSource::~QtPositionSource() = default;
-void QtPositionSource::startUpdates() { emit failed(QStringLiteral("no position source")); }
-void QtPositionSource::stopUpdates() {}
+
+QtPositionSource::~QtPositionSource()
+{
+    if (d->source)
+        d->source->stopUpdates();
+}
+
+void QtPositionSource::startUpdates()
+{
+    if (!d->tried) {
+        d->tried = true;
+        // The local run names its NMEA replay here ("nmea" with the file in
+        // VEROLT_NMEA_FILE), or another Qt source plugin; otherwise Qt picks the system's.
+        const QString named = qEnvironmentVariable("VEROLT_POSITION_SOURCE");
+        const QString file = qEnvironmentVariable("VEROLT_NMEA_FILE");
+        if (named == QLatin1String("nmea") && !file.isEmpty()) {
+            // A recorded track, replayed at the pace of its own time stamps.
+            auto *device = new QFile(file, this);
+            if (device->open(QIODevice::ReadOnly)) {
+                auto *nmea = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode, this);
+                nmea->setDevice(device);
+                d->source = nmea;
+            } else {
+                SystemLog::log(QStringLiteral("location: cannot read the position replay %1").arg(file));
+            }
+        } else if (!named.isEmpty()) {
+            d->source = QGeoPositionInfoSource::createSource(named, QVariantMap(), this);
+            if (!d->source)
+                SystemLog::log(QStringLiteral("location: no position source named %1").arg(named));
+        } else {
+            d->source = QGeoPositionInfoSource::createDefaultSource(this);
+        }
+        if (d->source) {
+            connect(d->source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
+                if (info.isValid())
+                    emit positionUpdated({info.coordinate().latitude(), info.coordinate().longitude()});
+            });
+            connect(d->source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error e) {
+                static const char *names[] = {"access denied", "closed", "unknown source error", "no error",
+                                              "update timed out"};
+                const int i = int(e);
+                emit failed(QString::fromLatin1(i >= 0 && i < 5 ? names[i] : "position error"));
+            });
+        }
+    }
+    if (!d->source) {
+        // Reported later, as a source would, not from inside the caller's start.
+        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("no position source")); }, Qt::QueuedConnection);
+        return;
+    }
+    d->source->startUpdates();
+}
+
+void QtPositionSource::stopUpdates()
+{
+    if (d->source)
+        d->source->stopUpdates();
+}
 
 void FakePositionSource::pushFix(CLLocationCoordinate2D fix)
 {

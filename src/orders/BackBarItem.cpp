@@ -1,0 +1,16 @@
+#include "orders/BackBarItem.h"
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+BarButtonItem *makeOrdersBackBarItem(std::function<void()> handleBackItem)
+{
+    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
+    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
+    back->titleLabel()->setFont(Font::systemFontOfSize(14));
+    back->addAction(ControlEvent::TouchUpInside, [handleBackItem = std::move(handleBackItem)]() { handleBackItem(); });
+    return new BarButtonItem(back);
+}

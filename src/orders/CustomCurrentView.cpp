@@ -1,0 +1,434 @@
+#include "orders/CustomCurrentView.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "orders/OrderRecord.h"
+#include "orders/OrderViewController.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewController.h"
+#include "ui/OrderCancellation.h"
+#include "ui/OrderView.h"
+#include "ui/PhotoLoader.h"
+#include "ui/RatingView.h"
+#include "ui/Utils.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace {
+
+const QString kCellIdentifier = QStringLiteral("CustomCurrentCell");
+// What a dialog acts on, captured when its button was tapped.
+const char *const kOrderIDProperty = "veroltOrderID";
+const char *const kDriverTelProperty = "veroltDriverTel";
+
+template <typename T> T *part(TableViewCell *cell, int tag)
+{
+    return static_cast<T *>(cell->viewWithTag(tag));
+}
+
+void styleLabel(Label *label, const QRectF &frame, const QString &text, double size, const QColor &color)
+{
+    label->setFrame(frame);
+    label->setText(text);
+    label->setFont(Font::boldSystemFontOfSize(size));
+    label->setTextColor(color);
+    label->setHidden(false);
+}
+
+} // namespace
+
+CustomCurrentView::CustomCurrentView(const QRectF &frame) : View(frame)
+{
+    SystemLog::log(QStringLiteral("***CustomCurrentView initWithFrame"));
+    setBackgroundColor(FlatUI::customBackgroundColor());
+    m_cTableView = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
+    m_cTableView->setDelegate(this);
+    m_cTableView->setDataSource(this);
+    m_cTableView->setBackgroundColor(Qt::transparent);
+    m_cTableView->setBackgroundView(nullptr);
+    m_cTableView->setSeparatorColor(Qt::transparent);
+    addSubview(m_cTableView);
+}
+
+CustomCurrentView::~CustomCurrentView() = default;
+
+void CustomCurrentView::downloadCurrentOrderInfo()
+{
+    SystemLog::log(QStringLiteral("***CustomCurrentView downloadCurrentOrderInfo"));
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("Current order info URL = %1").arg(url));
+    QPointer<CustomCurrentView> self(this);
+    api.fetchDataWithArray_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, reply] {
+                if (self)
+                    self->applyReply(reply);
+            });
+        },
+        url);
+}
+
+void CustomCurrentView::applyReply(const std::optional<QJsonDocument> &reply)
+{
+    SystemLog::log(QStringLiteral("当前订单数据 arr = %1").arg(OrderRecord::describe(reply)));
+    m_cCurrentOrderArr.clear();
+    m_cDistributionArr.clear();
+    for (const QJsonObject &order : OrderRecord::entries(reply))
+        (isAccepted(order) ? m_cCurrentOrderArr : m_cDistributionArr).append(order);
+    customReloadTableView();
+}
+
+void CustomCurrentView::customReloadTableView()
+{
+    m_cTableView->reloadData();
+}
+
+ViewController *CustomCurrentView::viewController() const
+{
+    for (View *v = superview(); v; v = v->superview()) {
+        if (ViewController *controller = v->owningViewController())
+            return controller;
+    }
+    return nullptr;
+}
+
+bool CustomCurrentView::isAccepted(const QJsonObject &order)
+{
+    const QString status = OrderRecord::text(order, QStringLiteral("driverStatus"));
+    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
+}
+
+QString CustomCurrentView::statusText(const QJsonObject &order)
+{
+    const QString status = OrderRecord::text(order, QStringLiteral("driverStatus"));
+    QString word;
+    if (status == QLatin1String("2"))
+        word = QStringLiteral("来途中 ");
+    else if (status == QLatin1String("3"))
+        word = QStringLiteral("已就位 ");
+    else if (status == QLatin1String("4"))
+        word = QStringLiteral("%1中 ").arg(serviceWord());
+    else
+        return QString();
+    const QString code = OrderRecord::text(order, QStringLiteral("code"));
+    if (code.isEmpty())
+        return word;
+    return QStringLiteral("%1[订单验证码:%2]").arg(word, code);
+}
+
+int CustomCurrentView::acceptedSectionRows(int accepted, int dispatching)
+{
+    if (dispatching > 0 || accepted >= 2)
+        return accepted;
+    return 1;
+}
+
+QString CustomCurrentView::dialledNumber(const QString &number)
+{
+    QString out;
+    for (const QChar c : number) {
+        if ((c >= u'0' && c <= u'9') || c == u'+')
+            out.append(c);
+    }
+    return out;
+}
+
+// ---- table -------------------------------------------------------------------
+
+int CustomCurrentView::numberOfSectionsInTableView(TableView *)
+{
+    return 2;
+}
+
+int CustomCurrentView::tableView_numberOfRowsInSection(TableView *, int section)
+{
+    if (section == 0)
+        return acceptedSectionRows(int(m_cCurrentOrderArr.size()), int(m_cDistributionArr.size()));
+    return int(m_cDistributionArr.size());
+}
+
+double CustomCurrentView::tableView_heightForHeaderInSection(TableView *, int section)
+{
+    return section == 0 ? 140 : 5;
+}
+
+View *CustomCurrentView::tableView_viewForHeaderInSection(TableView *, int section)
+{
+    // Made anew each time so that it shows the QR code the record holds now.
+    return section == 0 ? new OrderView(QRectF(0, 0, 310, 130)) : nullptr;
+}
+
+double CustomCurrentView::tableView_heightForFooterInSection(TableView *, int)
+{
+    return 5;
+}
+
+double CustomCurrentView::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
+{
+    return 70;
+}
+
+void CustomCurrentView::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    SystemLog::log(QStringLiteral("Section:%1 -> Row:%2").arg(indexPath.section()).arg(indexPath.row()));
+}
+
+TableViewCell *CustomCurrentView::makeCell()
+{
+    auto *cell = new TableViewCell(TableViewCellStyle::Default, kCellIdentifier);
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+
+    auto *photo = new ImageView(QRectF());
+    photo->setTag(PhotoTag);
+    cell->addSubview(photo);
+
+    // Stars and actions are set up once per cell; a hand-out only changes what they show.
+    auto *stars = new RatingView(QRectF());
+    stars->setTag(StarsTag);
+    stars->setUserInteractionEnabled(false);
+    stars->setImagesDeselected_partlySelected_fullSelected_andDelegate(
+        QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
+    cell->addSubview(stars);
+
+    for (int tag = StatusTag; tag <= Value2Tag; ++tag) {
+        auto *label = new Label(QRectF());
+        label->setTag(tag);
+        cell->addSubview(label);
+    }
+
+    auto *location = new Button(ButtonType::Custom);
+    location->setTag(LocationTag);
+    location->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("local.png")), ControlState::Normal);
+    location->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleLocationBtn(static_cast<Button *>(sender)); });
+    cell->addSubview(location);
+
+    auto *call = new Button(ButtonType::Custom);
+    call->setTag(CallTag);
+    call->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("call.png")), ControlState::Normal);
+    call->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleCallBtn(static_cast<Button *>(sender)); });
+    cell->addSubview(call);
+
+    auto *cancel = new Button(ButtonType::Custom);
+    cancel->setTag(CancelTag);
+    cancel->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("close.png")), ControlState::Normal);
+    cancel->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleCancelOrderBtn(static_cast<Button *>(sender)); });
+    cell->addSubview(cancel);
+    return cell;
+}
+
+TableViewCell *CustomCurrentView::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell)
+        cell = makeCell();
+    cell->setBackgroundColor(Qt::transparent);
+    if (!qobject_cast<OrderView *>(cell->backgroundView()))
+        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 70), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+
+    const int row = indexPath.row();
+    if (indexPath.section() == 1) {
+        if (row < m_cDistributionArr.size())
+            showDispatching(cell, m_cDistributionArr.at(row));
+    } else if (row < m_cCurrentOrderArr.size()) {
+        showAccepted(cell, m_cCurrentOrderArr.at(row));
+    } else {
+        showEmpty(cell);
+    }
+    return cell;
+}
+
+void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &order)
+{
+    auto *photo = part<ImageView>(cell, PhotoTag);
+    photo->setFrame(QRectF(2, 7, 56, 56));
+    // An empty address asks for nothing: the default picture stays.
+    PhotoLoader::showDriverPhoto(photo, QString(), QString());
+    photo->setHidden(false);
+    part<View>(cell, StarsTag)->setHidden(true);
+
+    auto *status = part<Label>(cell, StatusTag);
+    status->setFrame(QRectF(60, 5, 100, 20));
+    status->setText(QStringLiteral("派发中"));
+    status->setFont(Font::boldSystemFontOfSize(15));
+    status->setTextColor(Qt::red);
+    status->setHidden(false);
+    styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"), 12, Qt::blue);
+    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20), OrderRecord::text(order, QStringLiteral("orderID")), 12, Qt::black);
+    styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20), QStringLiteral("%1位置:").arg(serviceWord()), 12, Qt::blue);
+    auto *address = part<Label>(cell, Value2Tag);
+    styleLabel(address, QRectF(115, 50, 150, 20), OrderRecord::text(order, QStringLiteral("startAddress")), 12, Qt::black);
+    address->setBackgroundColor(Qt::transparent);
+
+    for (int tag : {int(LocationTag), int(CallTag)}) {
+        View *button = part<View>(cell, tag);
+        button->setFrame(QRectF());
+        button->setHidden(false);
+    }
+    View *cancel = part<View>(cell, CancelTag);
+    cancel->setFrame(QRectF(260, 20, 30, 30));
+    cancel->setHidden(false);
+}
+
+void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &order)
+{
+    auto *photo = part<ImageView>(cell, PhotoTag);
+    photo->setFrame(QRectF(2, 7, 56, 56));
+    photo->setHidden(false);
+    PhotoLoader::showDriverPhoto(photo, OrderRecord::text(order, QStringLiteral("driverPhotoUrl")),
+                                 QStringLiteral("****LOAD DRIVER PIC:"));
+
+    auto *stars = part<RatingView>(cell, StarsTag);
+    // The set-up sized the stars from their pictures; only the origin is ours.
+    stars->setFrame(QRectF(QPointF(60, 5), stars->frame().size()));
+    stars->displayRating(int(qBound<qint64>(qint64(INT_MIN), Json::integerValue(order, QStringLiteral("driverLevel")), qint64(INT_MAX))));
+    stars->setHidden(false);
+
+    auto *status = part<Label>(cell, StatusTag);
+    status->setFrame(QRectF(153, 3, 150, 20));
+    status->setText(statusText(order));
+    status->setFont(Font::boldSystemFontOfSize(12));
+    status->setTextColor(Qt::red);
+    status->setHidden(false);
+    styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"), 12, Qt::blue);
+    styleLabel(part<Label>(cell, Value1Tag), QRectF(90, 25, 80, 20),
+               Utils::getDiverName(OrderRecord::text(order, QStringLiteral("driverName"))), 12, Qt::black);
+    styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"), 12, Qt::blue);
+    auto *tel = part<Label>(cell, Value2Tag);
+    styleLabel(tel, QRectF(90, 45, 80, 20), OrderRecord::text(order, QStringLiteral("driverTel")), 12, Qt::black);
+    tel->setBackgroundColor(Qt::transparent);
+
+    View *location = part<View>(cell, LocationTag);
+    location->setFrame(QRectF(215, 28, 30, 30));
+    location->setHidden(OrderRecord::text(order, QStringLiteral("driverStatus")) == QLatin1String("4"));
+    View *call = part<View>(cell, CallTag);
+    call->setFrame(QRectF(260, 28, 30, 30));
+    call->setHidden(false);
+    part<View>(cell, CancelTag)->setHidden(true);
+}
+
+void CustomCurrentView::showEmpty(TableViewCell *cell)
+{
+    for (int tag = PhotoTag; tag <= CancelTag; ++tag)
+        part<View>(cell, tag)->setHidden(tag != StatusTag);
+    // A photo still on its way for the order this cell showed before must not land.
+    PhotoLoader::showDriverPhoto(part<ImageView>(cell, PhotoTag), QString(), QString());
+    auto *status = part<Label>(cell, StatusTag);
+    status->setFrame(QRectF(120, 25, 60, 20));
+    status->setText(QStringLiteral("暂无订单"));
+    status->setTextColor(Qt::black);
+    status->setFont(Font::boldSystemFontOfSize(15));
+}
+
+// ---- buttons and dialogs -------------------------------------------------------
+
+IndexPath CustomCurrentView::rowOfButton(Button *sender)
+{
+    View *v = sender;
+    while (v && !qobject_cast<TableViewCell *>(v))
+        v = v->superview();
+    const IndexPath path = v ? m_cTableView->indexPathForCell(static_cast<TableViewCell *>(v)) : IndexPath();
+    if (path.isValid()) {
+        SystemLog::log(QStringLiteral("index setion:%1;row:%2;").arg(path.section()).arg(path.row()));
+        m_cSelectTableViewIndexPath = path;
+    }
+    return path;
+}
+
+void CustomCurrentView::handleCancelOrderBtn(Button *sender)
+{
+    const IndexPath path = rowOfButton(sender);
+    if (!path.isValid() || path.section() != 1 || path.row() >= m_cDistributionArr.size())
+        return;
+    auto *alert = new AlertView(QStringLiteral("温馨提醒：确认取消该订单?"), QString(), this, QStringLiteral("关闭"),
+                                {QStringLiteral("确定")});
+    alert->setTag(CancelConfirmTag);
+    alert->setProperty(kOrderIDProperty, OrderRecord::text(m_cDistributionArr.at(path.row()), QStringLiteral("orderID")));
+    alert->show();
+}
+
+void CustomCurrentView::handleCallBtn(Button *sender)
+{
+    const IndexPath path = rowOfButton(sender);
+    if (!path.isValid() || path.section() != 0 || path.row() >= m_cCurrentOrderArr.size())
+        return;
+    const QString driverTel = OrderRecord::text(m_cCurrentOrderArr.at(path.row()), QStringLiteral("driverTel"));
+    auto *sheet = new ActionSheet(QStringLiteral("拨打电话"), this, QStringLiteral("关闭"),
+                                  QStringLiteral("客服电话:%1").arg(HotlineNumber),
+                                  {QStringLiteral("司机电话:%1").arg(driverTel)});
+    sheet->setProperty(kDriverTelProperty, driverTel);
+    sheet->showInView(this);
+}
+
+void CustomCurrentView::handleLocationBtn(Button *sender)
+{
+    const IndexPath path = rowOfButton(sender);
+    if (!path.isValid() || path.section() != 0 || path.row() >= m_cCurrentOrderArr.size())
+        return;
+    if (CustomDriverLocationProtocol *host = m_cDelegate.get())
+        host->customEnterMapViewForDriverLocation(m_cCurrentOrderArr.at(path.row()));
+}
+
+void CustomCurrentView::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
+{
+    SystemLog::log(QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
+    if (alertView->tag() == CancelConfirmTag && buttonIndex == 1) {
+        cancelOrder(alertView->property(kOrderIDProperty).toString());
+        return;
+    }
+    refreshAfterDialog();
+}
+
+void CustomCurrentView::cancelOrder(const QString &orderID)
+{
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url =
+        HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, orderID, api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("订单取消 url = %1").arg(url));
+    QPointer<CustomCurrentView> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, reply] {
+                if (!self)
+                    return;
+                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(OrderRecord::describe(reply)));
+                auto *alert = new AlertView(orderCancellationMessage(orderCancellationSucceeded(reply)), QString(),
+                                            self.data(), QStringLiteral("关闭"));
+                alert->setTag(CancelResultTag);
+                alert->show();
+            });
+        },
+        url);
+}
+
+void CustomCurrentView::refreshAfterDialog()
+{
+    if (auto *host = qobject_cast<OrderViewController *>(viewController()))
+        host->downloadOrderCounter();
+    downloadCurrentOrderInfo();
+}
+
+void CustomCurrentView::actionSheet_clickedButtonAtIndex(ActionSheet *actionSheet, int buttonIndex)
+{
+    SystemLog::log(QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
+    QString number;
+    if (buttonIndex == 0)
+        number = dialledNumber(HotlineNumber);
+    else if (buttonIndex == 1)
+        number = dialledNumber(actionSheet->property(kDriverTelProperty).toString());
+    if (!number.isEmpty())
+        UrlOpener::openURL(QStringLiteral("tel://%1").arg(number));
+}

@@ -1,0 +1,276 @@
+#include "orders/CustomListView.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "orders/OrderRecord.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+#include "ui/OrderView.h"
+#include "ui/PhotoLoader.h"
+#include "ui/Utils.h"
+
+#include <QPointer>
+#include <QVariant>
+
+namespace {
+
+const QString kOrderCellIdentifier = QStringLiteral("CustomListOrderCell");
+const QString kLoadMoreIdentifier = QStringLiteral("LoadMoreCell");
+const char *const kOrderIDProperty = "veroltOrderID";
+
+template <typename T> T *part(TableViewCell *cell, int tag)
+{
+    return static_cast<T *>(cell->viewWithTag(tag));
+}
+
+void showLabel(Label *label, const QRectF &frame, const QString &text, const QColor &color)
+{
+    label->setFrame(frame);
+    label->setText(text);
+    label->setFont(Font::boldSystemFontOfSize(12));
+    label->setTextColor(color);
+    label->setHidden(false);
+}
+
+} // namespace
+
+CustomListView::CustomListView(const QRectF &frame) : View(frame)
+{
+    setBackgroundColor(FlatUI::customBackgroundColor());
+    m_cTableView = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
+    m_cTableView->setDelegate(this);
+    m_cTableView->setDataSource(this);
+    m_cTableView->setBackgroundColor(Qt::transparent);
+    m_cTableView->setBackgroundView(nullptr);
+    m_cTableView->setSeparatorColor(Qt::transparent);
+    addSubview(m_cTableView);
+}
+
+CustomListView::~CustomListView() = default;
+
+void CustomListView::downloadCurrentOrderInfo(const QString &page)
+{
+    downloadCurrentOrderInfo_isAdd(page, false);
+}
+
+void CustomListView::downloadCurrentOrderInfo_isAdd(const QString &page, bool add)
+{
+    if (!add) {
+        // The list starts anew: whatever is still on its way belongs to the old one.
+        ++m_listGeneration;
+        m_loadingMore = false;
+    }
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(ClientVersion, api.dClientTel(),
+                                                                                        api.dProcotol(), AgentID, page);
+    SystemLog::log(QStringLiteral("Old order info URL = %1").arg(url));
+    QPointer<CustomListView> self(this);
+    const quint64 generation = m_listGeneration;
+    api.fetchDataWithArray_withHtml(
+        [self, generation, page, add](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, generation, page, add, reply] {
+                if (!self || generation != self->m_listGeneration)
+                    return;
+                self->applyPage(reply, page, add);
+            });
+        },
+        url);
+}
+
+void CustomListView::applyPage(const std::optional<QJsonDocument> &reply, const QString &page, bool add)
+{
+    if (add)
+        m_loadingMore = false;
+    else
+        m_cListOrderArr.clear();
+    const QList<QJsonObject> entries = OrderRecord::entries(reply);
+    if (!entries.isEmpty()) {
+        m_cListOrderArr.append(entries);
+        m_pagenumber = page;
+    }
+    customReloadListTableView();
+}
+
+void CustomListView::loadMore()
+{
+    if (m_loadingMore)
+        return;
+    m_loadingMore = true;
+    downloadCurrentOrderInfo_isAdd(QString::number(m_pagenumber.toInt() + 1), true);
+}
+
+void CustomListView::customReloadListTableView()
+{
+    m_cTableView->reloadData();
+}
+
+// ---- table -------------------------------------------------------------------
+
+int CustomListView::tableView_numberOfRowsInSection(TableView *, int)
+{
+    return m_cListOrderArr.isEmpty() ? 1 : int(m_cListOrderArr.size()) + 1;
+}
+
+double CustomListView::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 5;
+}
+
+double CustomListView::tableView_heightForFooterInSection(TableView *, int)
+{
+    return 5;
+}
+
+double CustomListView::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
+{
+    return 70;
+}
+
+TableViewCell *CustomListView::makeOrderCell()
+{
+    auto *cell = new TableViewCell(TableViewCellStyle::Default, kOrderCellIdentifier);
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    auto *photo = new ImageView(QRectF());
+    photo->setTag(PhotoTag);
+    cell->addSubview(photo);
+    for (int tag = NameTitleTag; tag <= AddressTag; ++tag) {
+        auto *label = new Label(QRectF());
+        label->setTag(tag);
+        cell->addSubview(label);
+    }
+    auto *evaluate = new Button(ButtonType::Custom);
+    evaluate->setTag(EvaluateTag);
+    evaluate->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("assess.png")), ControlState::Normal);
+    evaluate->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleEvaluateBtn(static_cast<Button *>(sender)); });
+    cell->addSubview(evaluate);
+    return cell;
+}
+
+TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    const int row = indexPath.row();
+    if (!m_cListOrderArr.isEmpty() && row == m_cListOrderArr.size()) {
+        auto *more = new TableViewCell(TableViewCellStyle::Default, kLoadMoreIdentifier);
+        more->textLabel()->setText(QStringLiteral("加载更多"));
+        more->textLabel()->setTextAlignment(TextAlignment::Center);
+        more->setAccessoryType(TableViewCellAccessoryType::None);
+        return more;
+    }
+
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kOrderCellIdentifier);
+    if (!cell)
+        cell = makeOrderCell();
+    cell->setBackgroundColor(Qt::transparent);
+    if (!qobject_cast<OrderView *>(cell->backgroundView()))
+        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 70), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+
+    auto *photo = part<ImageView>(cell, PhotoTag);
+    if (m_cListOrderArr.isEmpty()) {
+        for (int tag = PhotoTag; tag <= EvaluateTag; ++tag)
+            part<View>(cell, tag)->setHidden(tag != NameTitleTag);
+        PhotoLoader::showDriverPhoto(photo, QString(), QString());
+        auto *empty = part<Label>(cell, NameTitleTag);
+        empty->setFrame(QRectF(120, 25, 60, 20));
+        empty->setText(QStringLiteral("暂无订单"));
+        empty->setTextColor(Qt::black);
+        empty->setFont(Font::boldSystemFontOfSize(15));
+        return cell;
+    }
+
+    const QJsonObject &order = m_cListOrderArr.at(row);
+    photo->setFrame(QRectF(2, 7, 56, 56));
+    photo->setHidden(false);
+    PhotoLoader::showDriverPhoto(photo, OrderRecord::text(order, QStringLiteral("driverPhotoUrl")),
+                                 QStringLiteral("****LOAD HIS DRIVER PIC:"));
+    showLabel(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"), Qt::blue);
+    showLabel(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
+              Utils::getDiverName(OrderRecord::text(order, QStringLiteral("driverName"))), Qt::black);
+    showLabel(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"), Qt::blue);
+    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), OrderRecord::text(order, QStringLiteral("daijiaTime")), Qt::black);
+    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
+    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25), OrderRecord::text(order, QStringLiteral("startAddress")),
+              Qt::black);
+    View *evaluate = part<View>(cell, EvaluateTag);
+    evaluate->setFrame(QRectF(250, 20, 30, 30));
+    evaluate->setHidden(OrderRecord::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));
+    return cell;
+}
+
+void CustomListView::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    if (m_cListOrderArr.isEmpty())
+        return;
+    const int row = indexPath.row();
+    if (row == m_cListOrderArr.size()) {
+        if (TableViewCell *cell = tableView->cellForRowAtIndexPath(indexPath))
+            cell->textLabel()->setText(QStringLiteral("loading more …"));
+        loadMore();
+        return;
+    }
+    if (row < m_cListOrderArr.size()) {
+        if (CustomEnterEvaluateProtocol *host = m_cDelegate.get())
+            host->customEnterOrderDetailVC(OrderRecord::text(m_cListOrderArr.at(row), QStringLiteral("orderID")));
+    }
+}
+
+void CustomListView::handleEvaluateBtn(Button *sender)
+{
+    View *v = sender;
+    while (v && !qobject_cast<TableViewCell *>(v))
+        v = v->superview();
+    if (!v)
+        return;
+    const IndexPath path = m_cTableView->indexPathForCell(static_cast<TableViewCell *>(v));
+    if (!path.isValid() || path.row() >= m_cListOrderArr.size())
+        return;
+    if (CustomEnterEvaluateProtocol *host = m_cDelegate.get())
+        host->customEnterEvaluareVC(OrderRecord::text(m_cListOrderArr.at(path.row()), QStringLiteral("orderID")));
+}
+
+bool CustomListView::tableView_canEditRowAtIndexPath(TableView *, const IndexPath &indexPath)
+{
+    return indexPath.row() < m_cListOrderArr.size();
+}
+
+void CustomListView::tableView_commitEditingStyle_forRowAtIndexPath(TableView *, TableViewCellEditingStyle style,
+                                                                    const IndexPath &indexPath)
+{
+    if (style != TableViewCellEditingStyle::Delete || indexPath.row() >= m_cListOrderArr.size()) {
+        SystemLog::log(QStringLiteral("CustomListView commitEditingStyle: not a removal"));
+        return;
+    }
+    m_cSelectTableViewIndexPath = indexPath;
+    auto *alert = new AlertView(QStringLiteral("温馨提醒：确认删除该订单?"), QString(), this, QStringLiteral("关闭"),
+                                {QStringLiteral("确定")});
+    // The order is taken now: a reply may rebuild the list while the alert is up.
+    alert->setProperty(kOrderIDProperty, OrderRecord::text(m_cListOrderArr.at(indexPath.row()), QStringLiteral("orderID")));
+    alert->show();
+}
+
+void CustomListView::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
+{
+    if (buttonIndex != 1)
+        return;
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateHiddenOrderWithVer_orderID_protocol_tel(
+        ClientVersion, alertView->property(kOrderIDProperty).toString(), api.dProcotol(), api.dClientTel());
+    SystemLog::log(QStringLiteral("订单删除 url = %1").arg(url));
+    QPointer<CustomListView> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &) {
+            MainQueue::async([self] {
+                if (self)
+                    self->downloadCurrentOrderInfo_isAdd(QStringLiteral("1"), false);
+            });
+        },
+        url);
+}

@@ -1,0 +1,255 @@
+#include "orders/EvaluateViewController.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "orders/BackBarItem.h"
+#include "orders/OrderRecord.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/View.h"
+#include "ui/RatingView.h"
+#include "ui/UIPlaceHolderTextView.h"
+
+#include <cmath>
+
+EvaluateViewController::EvaluateViewController(QObject *parent) : ViewController(parent)
+{
+    setTitle(QStringLiteral("点评"));
+}
+
+EvaluateViewController::~EvaluateViewController() = default;
+
+QString EvaluateViewController::wordForScore(float score)
+{
+    if (!std::isfinite(score))
+        return QString();
+    const double whole = std::trunc(double(score));
+    if (whole < 0 || whole > 10)
+        return QString();
+    switch (int(whole)) {
+    case 0: case 1: case 2: return QStringLiteral("非常不满意");
+    case 3: case 4: return QStringLiteral("不满意");
+    case 5: case 6: return QStringLiteral("一般");
+    case 7: case 8: return QStringLiteral("满意");
+    default: return QStringLiteral("非常满意");
+    }
+}
+
+QRectF EvaluateViewController::getPlaceHolderViewRect(bool withShortcuts)
+{
+    return withShortcuts ? QRectF(10, 140, 300, 90) : QRectF(10, 60, 300, 90);
+}
+
+void EvaluateViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    setEdgesForExtendedLayout(RectEdge::None);
+    navigationItem()->setLeftBarButtonItem(makeOrdersBackBarItem([this] { handleBackItem(); }));
+    auto *submit = new BarButtonItem(QStringLiteral("提交"), BarButtonItemStyle::Plain, [this](BarButtonItem *) { handleSubmitBtn(); });
+    submit->setTintColor(Qt::white);
+    navigationItem()->setRightBarButtonItem(submit);
+    customAppear();
+}
+
+void EvaluateViewController::customAppear()
+{
+    auto *panel = new View(QRectF(10, 5, 300, 40));
+    panel->setBackgroundColor(Qt::white);
+    view()->addSubview(panel);
+
+    auto *title = new Label(QRectF(5, 5, 60, 30));
+    title->setText(QStringLiteral("星级评分"));
+    title->setFont(Font::boldSystemFontOfSize(14));
+    panel->addSubview(title);
+
+    m_eRatingView = new RatingView(QRectF(80, 14, 100, 40));
+    m_eRatingView->setImagesDeselected_partlySelected_fullSelected_andDelegate(
+        QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), this);
+    m_eRatingView->displayRating(10);
+    panel->addSubview(m_eRatingView);
+
+    m_eMsgLab = new Label(QRectF(180, 5, 120, 30));
+    m_eMsgLab->setText(QStringLiteral("非常满意"));
+    m_eMsgLab->setTextColor(Qt::red);
+    m_eMsgLab->setTextAlignment(TextAlignment::Center);
+    m_eMsgLab->setFont(Font::boldSystemFontOfSize(18));
+    panel->addSubview(m_eMsgLab);
+
+    m_eMsgArr = {QStringLiteral("乱收费"), QStringLiteral("态度不好"), QStringLiteral("没穿工作服"), QStringLiteral("开车技术不好")};
+    addPlaceHolderView();
+}
+
+void EvaluateViewController::addPlaceHolderView()
+{
+    m_ePlaceHolderView = new UIPlaceHolderTextView(getPlaceHolderViewRect(false));
+    m_ePlaceHolderView->setPlaceHolder(QStringLiteral("请输入你要评价的内容"));
+    m_ePlaceHolderView->setBackgroundColor(Qt::white);
+    m_ePlaceHolderView->setDelegate(this);
+    m_ePlaceHolderView->setFont(Font::boldSystemFontOfSize(15));
+    view()->addSubview(m_ePlaceHolderView);
+}
+
+void EvaluateViewController::ratingChanged(float newRating)
+{
+    SystemLog::log(QStringLiteral("New Rating = %1").arg(double(newRating), 0, 'f', 6));
+    // The first score is shown while the stars are built, before the rest exists.
+    if (!m_eMsgLab || !m_ePlaceHolderView)
+        return;
+    m_eMsgLab->setText(wordForScore(newRating));
+    if (newRating >= 10) {
+        deleteShortcutInputView();
+        m_ePlaceHolderView->setFrame(getPlaceHolderViewRect(false));
+    } else {
+        addShortcutInputView();
+        m_ePlaceHolderView->setFrame(getPlaceHolderViewRect(true));
+        m_ePlaceHolderView->resignFirstResponder();
+    }
+}
+
+void EvaluateViewController::addShortcutInputView()
+{
+    if (m_eShortcutView)
+        return;
+    m_eShortcutView = new View(QRectF(10, 50, 300, 80));
+    m_eShortcutView->setBackgroundColor(Qt::white);
+    view()->addSubview(m_eShortcutView);
+
+    auto *title = new Label(QRectF(10, 0, 100, 20));
+    title->setText(QStringLiteral("快捷评价:"));
+    title->setTextColor(QColor(0xAA, 0xAA, 0xAA));
+    title->setFont(Font::boldSystemFontOfSize(14));
+    m_eShortcutView->addSubview(title);
+
+    const QRectF frames[] = {QRectF(10, 20, 100, 25), QRectF(150, 20, 120, 25), QRectF(10, 50, 120, 25),
+                             QRectF(150, 50, 140, 25)};
+    for (int i = 0; i < m_eMsgArr.size() && i < 4; ++i) {
+        auto *button = new Button(ButtonType::System, frames[i]);
+        button->setTag(i);
+        button->setTitle_forState(m_eMsgArr.at(i), ControlState::Normal);
+        button->setTitleColor_forState(Qt::white, ControlState::Normal);
+        button->setBackgroundColor(FlatUI::customShortcutBackgroungColor());
+        button->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleShortcutBtn(static_cast<Button *>(sender)); });
+        m_eShortcutView->addSubview(button);
+    }
+}
+
+void EvaluateViewController::deleteShortcutInputView()
+{
+    if (!m_eShortcutView)
+        return;
+    View *panel = m_eShortcutView;
+    m_eShortcutView = nullptr;
+    panel->removeFromSuperview();
+    panel->deleteLater();
+}
+
+void EvaluateViewController::handleShortcutBtn(Button *sender)
+{
+    const QString phrase = m_eMsgArr.value(sender->tag());
+    const QString text = m_ePlaceHolderView->text();
+    m_ePlaceHolderView->setText(text.isEmpty() ? phrase : QStringLiteral("%1、%2").arg(text, phrase));
+}
+
+void EvaluateViewController::textViewDidBeginEditing(TextView *)
+{
+    if (!m_eShortcutView || m_frameBeforeTyping)
+        return;
+    // Lifts the text view out of the keyboard's way while the phrases push it down.
+    m_frameBeforeTyping = view()->frame();
+    Animations::beginAnimations_context(QStringLiteral("move"));
+    Animations::setAnimationCurve(Animations::EaseInOut);
+    Animations::setAnimationDuration(0.4);
+    view()->setFrame(view()->bounds());
+    Animations::commitAnimations();
+}
+
+void EvaluateViewController::textViewDidEndEditing(TextView *)
+{
+    if (!m_frameBeforeTyping)
+        return;
+    const QRectF frame = *m_frameBeforeTyping;
+    m_frameBeforeTyping.reset();
+    Animations::beginAnimations_context(QStringLiteral("move"));
+    Animations::setAnimationCurve(Animations::EaseInOut);
+    Animations::setAnimationDuration(0.4);
+    view()->setFrame(frame);
+    Animations::commitAnimations();
+}
+
+void EvaluateViewController::setSubmitting(bool on)
+{
+    m_submitting = on;
+    if (BarButtonItem *submit = navigationItem()->rightBarButtonItem())
+        submit->setEnabled(!on);
+}
+
+void EvaluateViewController::handleSubmitBtn()
+{
+    if (m_submitting)
+        return;
+    SystemLog::log(QStringLiteral("点击提交评价"));
+    view()->endEditing(true);
+    QString content = m_ePlaceHolderView->text();
+    if (content.isEmpty())
+        content = m_eMsgLab->text();
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateEvaluateOrderWithVer_orderID_content_score_tel_protocol(
+        ClientVersion, m_orderID, content, m_eRatingView->rating(), api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("订单评价 url = %1").arg(url));
+    setSubmitting(true);
+    QPointer<EvaluateViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("订单评价 dics = %1").arg(OrderRecord::describe(reply)));
+            MainQueue::async([self, reply] {
+                if (self)
+                    self->handleEvaluateReply(reply);
+            });
+        },
+        url);
+}
+
+void EvaluateViewController::handleEvaluateReply(const std::optional<QJsonDocument> &reply)
+{
+    setSubmitting(false);
+    if (!reply) {
+        // Nothing reached the server, or nothing came back: the customer may try again.
+        auto *alert = new AlertView(QStringLiteral("温馨提醒：评价提交失败，请稍后再试。"), QString(), this, QStringLiteral("确定"));
+        alert->setTag(SubmitFailedAlertTag);
+        alert->show();
+        return;
+    }
+    const QJsonObject answer = reply->isObject() ? reply->object() : QJsonObject();
+    if (Json::integerValue(answer, QStringLiteral("result")) == 1) {
+        handleBackItem();
+        return;
+    }
+    auto *alert = new AlertView(QStringLiteral("温馨提醒：抱歉！每条订单只能评价一次！"), QString(), this, QStringLiteral("确定"));
+    alert->setTag(OnceOnlyAlertTag);
+    alert->show();
+}
+
+void EvaluateViewController::alertView_clickedButtonAtIndex(AlertView *alertView, int)
+{
+    if (alertView->tag() == OnceOnlyAlertTag)
+        handleBackItem();
+}
+
+void EvaluateViewController::handleBackItem()
+{
+    NavigationController *nav = navigationController();
+    // A late reply must not pop a screen that the customer has opened on top of this one.
+    if (nav && nav->topViewController() == this)
+        nav->popViewControllerAnimated(true);
+}

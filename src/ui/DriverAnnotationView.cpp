@@ -1,0 +1,92 @@
+#include "ui/DriverAnnotationView.h"
+
+#include "app/settings/Settings.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "ui/DriverAnnotation.h"
+#include "ui/RatingView.h"
+#include "ui/Utils.h"
+
+namespace {
+
+const QColor kFreeGreen(0x50, 0xB4, 0x28);
+
+DriverInfo recordOf(MapAnnotation *annotation)
+{
+    if (auto *driver = dynamic_cast<DriverAnnotation *>(annotation))
+        return driver->dDriverInfo();
+    return DriverInfo();
+}
+
+} // namespace
+
+DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier)
+    : DriverAnnotationView(annotation, reuseIdentifier, DriverPinLayout)
+{
+}
+
+DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier, bool pinLayout)
+    : AnnotationView(annotation, reuseIdentifier)
+{
+    SystemLog::log(QStringLiteral("DriverAnnotationView initWithAnnotation in "));
+    m_dDriverInf = recordOf(annotation);
+    buildCard(pinLayout);
+    SystemLog::log(QStringLiteral("DriverAnnotationView initWithAnnotation out "));
+}
+
+DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView(frame) {}
+
+void DriverAnnotationView::buildCard(bool pinLayout)
+{
+    const bool free = isFree(m_dDriverInf.dDriverStatus());
+    const double textY = pinLayout ? 3 : 8;
+
+    m_background = new ImageView(QRectF(0, 0, 124, 54));
+    m_background->setImage(Image::imageNamed(free ? QStringLiteral("map_driver_free.png")
+                                                   : QStringLiteral("map_driver_busy.png")));
+    addSubview(m_background);
+
+    m_photo = new ImageView(QRectF(2, 1, 46, 46));
+    m_photo->setImage(Image(Utils::circleImage_withParam(m_dDriverInf.dDriverPic(), 3.0)));
+    m_background->addSubview(m_photo);
+
+    m_name = new Label(QRectF(48, textY, 50, 15));
+    m_name->setBackgroundColor(Qt::transparent);
+    m_name->setTextAlignment(TextAlignment::Left);
+    m_name->setLineBreakMode(LineBreakMode::TruncateTail);
+    m_name->setFont(Font::boldSystemFontOfSize(12));
+    m_name->setTextColor(Qt::black);
+    m_name->setText(Utils::getDiverName(m_dDriverInf.dDriverName()));
+    m_background->addSubview(m_name);
+
+    m_status = new Label(QRectF(94, textY, 60, 15));
+    m_status->setBackgroundColor(Qt::transparent);
+    m_status->setTextAlignment(TextAlignment::Left);
+    m_status->setFont(Font::boldSystemFontOfSize(10));
+    m_status->setText(statusWord(m_dDriverInf.dDriverStatus()));
+    m_status->setTextColor(free ? kFreeGreen : QColor(Qt::red));
+    m_background->addSubview(m_status);
+
+    if (pinLayout) {
+        m_number = new Label(QRectF(49, 18, 58, 12));
+        m_number->setBackgroundColor(Qt::transparent);
+        m_number->setTextAlignment(TextAlignment::Left);
+        m_number->setFont(Font::boldSystemFontOfSize(10));
+        m_number->setTextColor(Qt::black);
+        m_number->setText(m_dDriverInf.dDriverBh());
+        m_background->addSubview(m_number);
+    }
+
+    m_rating = new RatingView(pinLayout ? QRectF(48, 32, 100, 22) : QRectF(48, 28, 100, 25));
+    m_rating->setUserInteractionEnabled(false);
+    m_rating->setImagesDeselected_partlySelected_fullSelected_andDelegate(
+        QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
+    m_rating->displayRating(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
+    m_background->addSubview(m_rating);
+
+    setFrame(QRectF(0, 0, 124, 54));
+}

@@ -1,0 +1,351 @@
+// The nearby-driver map: which fixes count, what each request pair sends and what its
+// answers change, the long-pressed point, the buttons before the first fix, and the
+// hotline.
+#include "app/settings/Settings.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "ordering/CustomMapView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/foundation/UrlSession.h"
+#include "platform/map/AnnotationView.h"
+#include "platform/map/GeoMath.h"
+#include "platform/map/MapView.h"
+#include "platform/map/PositionSource.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "UiTestDriver.h"
+#include "ui/DriverAnnotation.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+const CLLocationCoordinate2D kHere{30.2590, 120.1480};
+const QByteArray kTwoDrivers = R"([
+ {"driverBh":"D1","driverName":"王一","driverStatus":1,"driverLevel":8,"driverLat":30.26,"driverLon":120.15},
+ {"driverBh":"D2","driverName":"李二","driverStatus":"2","driverLevel":"6.5","driverLat":30.25,"driverLon":120.14}])";
+const QByteArray kAddressOK = R"({"status":"OK","result":{"formatted_address":"浙江省杭州市西湖区北山街"}})";
+
+class FakeServer
+{
+public:
+    InterceptedReply answer(const QUrl &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_urls.append(url);
+        const QByteArray body = m_replies.value(url.path().section(QLatin1Char('/'), -1));
+        return body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body);
+    }
+    void reply(const QString &op, const QByteArray &body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert(op, body);
+    }
+    QList<QUrl> urls(const QString &op) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QUrl> out;
+        for (const QUrl &u : m_urls)
+            if (u.path().endsWith(QLatin1Char('/') + op))
+                out.append(u);
+        return out;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QUrl> m_urls;
+    QHash<QString, QByteArray> m_replies;
+};
+
+// A point the given distance north of kHere, checked against the kit's own measure.
+CLLocationCoordinate2D north(double metres)
+{
+    const double R = 6371008.8;
+    CLLocationCoordinate2D c{kHere.latitude + metres / R * 180.0 / M_PI, kHere.longitude};
+    return c;
+}
+
+class Picks : public CustomMapAndTableProtocol
+{
+public:
+    QStringList picks;
+    void enterDriverInfoCenterWithDic_withBool(const DriverInfo &d, bool fromMap) override
+    {
+        picks << d.dDriverBh() + (fromMap ? QStringLiteral(" map") : QStringLiteral(" list"));
+    }
+};
+
+} // namespace
+
+class TestCustomMapView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::shared_ptr<FakeServer> m_server;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<ViewController> m_host;
+    QPointer<CustomMapView> m_map;
+    QPointer<FakePositionSource> m_source;
+    QStringList m_addresses;
+    QStringList m_opened;
+    Picks m_picks;
+
+    int answered() const
+    {
+        return int(m_log->lines().filter(QStringLiteral("编码地理位置")).size());
+    }
+    // Waits until both answers of the pairs sent so far have been handled.
+    bool settlePairs(int pairs)
+    {
+        const bool ok = QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return answered() >= pairs && int(m_server->urls(QStringLiteral("driverLocation.do")).size()) >= pairs;
+        }, 5000);
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        return ok;
+    }
+    int pairsSent() const { return int(m_server->urls(QStringLiteral("geocoder")).size()); }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_server = std::make_shared<FakeServer>();
+        m_server->reply(QStringLiteral("driverLocation.do"), kTwoDrivers);
+        m_server->reply(QStringLiteral("geocoder"), kAddressOK);
+        auto server = m_server;
+        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
+        m_log = std::make_unique<LogCapture>();
+        m_addresses.clear();
+        m_opened.clear();
+        m_picks.picks.clear();
+        NotificationCenter::defaultCenter().addObserver(this, kUpdateUserLocationNotification, [this](const Notification &n) {
+            m_addresses << n.userInfo.value(QStringLiteral("address")).toString();
+        });
+        UrlOpener::setRecorderForTesting([this](const QString &u) {
+            m_opened << u;
+            return true;
+        });
+        LocationService::setDefaultSourceFactoryForTesting([this] {
+            auto s = std::make_unique<FakePositionSource>();
+            m_source = s.get();
+            return s;
+        });
+        DriverAPI::sharedInstance().setDLocation(Location());
+        DriverAPI::sharedInstance().setDLocationStr(QString());
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+        m_host = new ViewController;
+        UiTestDriver::showRoot(m_host);
+        m_map = new CustomMapView(QRectF(0, 0, 320, 455));
+        m_map->setCDelegate(&m_picks);
+        m_host->view()->addSubview(m_map);
+        QVERIFY(m_source && m_source->isRunning());
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        for (ActionSheet *s : ActionSheet::visibleActionSheets())
+            s->dismissWithClickedButtonIndex_animated(-1, false);
+        delete Window::keyWindow();
+        LocationService::setDefaultSourceFactoryForTesting(nullptr);
+        NotificationCenter::defaultCenter().removeObserver(this);
+        UrlOpener::setRecorderForTesting(nullptr);
+        m_log.reset();
+        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
+        DriverAPI::sharedInstance().setDLocation(Location());
+        DriverAPI::sharedInstance().setDClientTel(QString());
+        DriverAPI::sharedInstance().setDProcotol(QString());
+        DriverAPI::sharedInstance().setDSignTime(QDateTime());
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void beforeTheFirstFixNothingIsAsked()
+    {
+        m_map->handleLocationBtnPress();
+        m_map->customDownloadDriverInfoWith();
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(pairsSent(), 0);
+        QCOMPARE(m_map->userAddressLab()->text(), QStringLiteral("当前位置：正在获取中"));
+        QVERIFY(!DriverAPI::sharedInstance().dLocation().hasValue());
+    }
+
+    void onlyFixesBeyond500MetresCount_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("499.9 m") << 499.9 << false;
+        QTest::newRow("500.1 m") << 500.1 << true;
+        QTest::newRow("3 km") << 3000.0 << true;
+    }
+    void onlyFixesBeyond500MetresCount()
+    {
+        QFETCH(double, metres);
+        QFETCH(bool, counts);
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        QCOMPARE(m_map->cMapView()->userLocation()->location(), kHere);
+        QCOMPARE(DriverAPI::sharedInstance().dLocation(), Location(kHere.latitude, kHere.longitude));
+        QCOMPARE(m_map->cAnnotations().size(), 2);
+        QCOMPARE(m_map->userAddressLab()->text(), QStringLiteral("当前位置：浙江省杭州市西湖区北山街"));
+        QCOMPARE(m_addresses, QStringList{QStringLiteral("浙江省杭州市西湖区北山街")});
+
+        const CLLocationCoordinate2D next = north(metres);
+        QVERIFY(std::abs(GeoDistanceMeters(kHere, next) - metres) < 0.01);
+        m_source->pushFix(next);
+        UiTestDriver::waitForMainQueue();
+        if (!counts) {
+            QCOMPARE(pairsSent(), 1);
+            QCOMPARE(m_map->cMapView()->userLocation()->location(), kHere);
+            return;
+        }
+        QVERIFY(settlePairs(2));
+        QCOMPARE(m_map->cMapView()->userLocation()->location(), next);
+        QCOMPARE(*m_map->cLastUserLocation(), next);
+        QVERIFY(std::abs(m_map->cMapView()->region().center.latitude - next.latitude) < 1e-6);
+    }
+
+    void signedInOrOutTheQueryDiffers()
+    {
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        QUrlQuery out(m_server->urls(QStringLiteral("driverLocation.do")).last());
+        QCOMPARE(out.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("%28null%29"));
+        QCOMPARE(out.queryItemValue(QStringLiteral("protocol")), QStringLiteral("%28null%29"));
+        QCOMPARE(out.queryItemValue(QStringLiteral("qty")), QStringLiteral("6"));
+        QCOMPARE(out.queryItemValue(QStringLiteral("stat")), QStringLiteral("1"));
+
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(QStringLiteral("13800000000"));
+        api.setDProcotol(QStringLiteral("tok"));
+        api.setDSignTime(Clock::now().addSecs(-10));
+        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+        m_map->handleLocationBtnPress();
+        QVERIFY(settlePairs(2));
+        QUrlQuery in(m_server->urls(QStringLiteral("driverLocation.do")).last());
+        QCOMPARE(in.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("13800000000"));
+        QCOMPARE(in.queryItemValue(QStringLiteral("protocol")), QStringLiteral("tok"));
+        QCOMPARE(in.queryItemValue(QStringLiteral("stat")), QStringLiteral("2"));
+        QCOMPARE(in.queryItemValue(QStringLiteral("lat")), QStringLiteral("30.259001"));
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    }
+
+    void aLongPressAsksForThePointAndPinsItsAddress()
+    {
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        const MKCoordinateRegion before = m_map->cMapView()->region();
+        const CLLocationCoordinate2D pressed{30.27, 120.16};
+        m_map->mapview_onLongClick(m_map->cMapView(), pressed);
+        QVERIFY(settlePairs(2));
+        QCOMPARE(m_map->cPointAnnotations().size(), 1);
+        QCOMPARE(m_map->cPointAnnotations().first()->title(), QStringLiteral("浙江省杭州市西湖区北山街"));
+        QCOMPARE(DriverAPI::sharedInstance().dLocation(), Location(pressed.latitude, pressed.longitude));
+        QCOMPARE(*m_map->cLastUserLocation(), kHere);
+        QCOMPARE(m_map->cMapView()->region().center, before.center);
+        QCOMPARE(m_addresses.size(), 2);
+
+        m_map->mapview_onLongClick(m_map->cMapView(), CLLocationCoordinate2D{30.28, 120.17});
+        QVERIFY(settlePairs(3));
+        QCOMPARE(m_map->cPointAnnotations().size(), 1);
+        QCOMPARE(m_map->cPointAnnotations().first()->coordinate().latitude, 30.28);
+
+        // The customer's own position again: the point pin goes with its driver list.
+        m_map->handleLocationBtnPress();
+        QVERIFY(settlePairs(4));
+        QVERIFY(m_map->cPointAnnotations().isEmpty());
+        QCOMPARE(m_map->cMapView()->annotations().size(), 2);
+    }
+
+    void addressRepliesThatChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("OK without address") << QByteArray(R"({"status":"OK","result":{}})");
+        QTest::newRow("OK with a number") << QByteArray(R"({"status":"OK","result":{"formatted_address":5}})");
+        QTest::newRow("not OK") << QByteArray(R"({"status":"ZERO_RESULTS","result":{"formatted_address":"x"}})");
+        QTest::newRow("no reply") << QByteArray();
+    }
+    void addressRepliesThatChangeNothing()
+    {
+        QFETCH(QByteArray, reply);
+        m_server->reply(QStringLiteral("geocoder"), reply);
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        QCOMPARE(m_map->userAddressLab()->text(), QStringLiteral("当前位置：正在获取中"));
+        QVERIFY(m_addresses.isEmpty());
+        QVERIFY(DriverAPI::sharedInstance().dLocationStr().isNull());
+        QVERIFY(m_log->lines().contains(QStringLiteral("编码地理位置失败")));
+        m_map->mapview_onLongClick(m_map->cMapView(), CLLocationCoordinate2D{30.27, 120.16});
+        QVERIFY(settlePairs(2));
+        QVERIFY(m_map->cPointAnnotations().isEmpty());
+    }
+
+    void anEmptyOrMissingListClearsThePins_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("empty") << QByteArray("[]");
+        QTest::newRow("no reply") << QByteArray();
+    }
+    void anEmptyOrMissingListClearsThePins()
+    {
+        QFETCH(QByteArray, reply);
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        QCOMPARE(m_map->cMapView()->annotations().size(), 2);
+        m_server->reply(QStringLiteral("driverLocation.do"), reply);
+        m_map->handleLocationBtnPress();
+        QVERIFY(settlePairs(2));
+        QVERIFY(m_map->cMapView()->annotations().isEmpty());
+        QVERIFY(m_map->cAnnotations().isEmpty());
+        QCOMPARE(m_map->cDriversInfoArr()->size(), 0);
+    }
+
+    void pinsDropAndATapOpensTheDriver()
+    {
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        DriverAnnotation *first = m_map->cAnnotations().first();
+        AnnotationView *view = m_map->cMapView()->viewForAnnotation(first);
+        QVERIFY(view);
+        QVERIFY(view->layer()->animationKeys().contains(QStringLiteral("basic")));
+        m_map->mapView_didSelectAnnotationView(m_map->cMapView(), view);
+        QCOMPARE(m_picks.picks, QStringList{QStringLiteral("D1 map")});
+        // The map tab replays the pins: every view is made anew.
+        m_map->customBeginAnnimation();
+        QVERIFY(m_map->cMapView()->viewForAnnotation(first) != view);
+        QCOMPARE(m_map->cMapView()->annotations().size(), 2);
+    }
+
+    void callsTheHotline()
+    {
+        QVERIFY(UiTestDriver::tap(m_map->callButton()));
+        ActionSheet *sheet = UiTestDriver::topActionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->buttonTitleAtIndex(0), QStringLiteral("客服电话:400-000-0000"));
+        QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 0));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("tel://4000000000")});
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestCustomMapView)
+#include "tst_CustomMapView.moc"

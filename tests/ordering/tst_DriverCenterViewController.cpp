@@ -1,0 +1,385 @@
+// The driver centre: the card, the booking button only for a free driver, the sign-in
+// panel for a signed-out customer, the confirmation, every booking reply, the
+// evaluations with masked numbers, and the way back after a dispatch.
+#include "app/settings/Settings.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "ordering/CountdownViewController.h"
+#include "ordering/DriverCenterViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/foundation/UrlSession.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "UiTestDriver.h"
+#include "ui/LoginView.h"
+#include "ui/RatingView.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+const QString kTel = QStringLiteral("13800000000");
+const QByteArray kEvaluations = R"([{"commentNum":7.5,"clientTel":"13912345678","commentDate":"2026-01-01","commentContent":"开得很稳"},
+ {"commentNum":"10","clientTel":"1391","commentDate":"2026-01-02","commentContent":"好"},
+ {"commentNum":4,"commentDate":"2026-01-03","commentContent":"准时"}])";
+
+class FakeServer
+{
+public:
+    InterceptedReply answer(const QUrl &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_urls.append(url);
+        const QString op = url.path().section(QLatin1Char('/'), -1);
+        const QByteArray body = m_replies.value(op);
+        return body.isNull() ? InterceptedReply::fail(m_delayMs) : InterceptedReply::respond(body, m_delayMs);
+    }
+    void setDelay(int ms)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_delayMs = ms;
+    }
+    void reply(const QString &op, const QByteArray &body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert(op, body);
+    }
+    QList<QUrl> urls(const QString &op) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QUrl> out;
+        for (const QUrl &u : m_urls)
+            if (u.path().endsWith(QLatin1Char('/') + op))
+                out.append(u);
+        return out;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QUrl> m_urls;
+    QHash<QString, QByteArray> m_replies;
+    int m_delayMs = 0;
+};
+
+DriverInfo driver(const QString &status)
+{
+    return DriverInfo(Image::imageNamed(QStringLiteral("driver_default.png")).toQImage(), QStringLiteral("王师傅"), status,
+                      8.5f, QStringLiteral("8年"), 5000000000LL, QStringLiteral("300米"), QStringLiteral("13900000000"),
+                      30.25f, 120.15f, QStringLiteral("HZ0012"));
+}
+
+} // namespace
+
+class TestDriverCenterViewController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::shared_ptr<FakeServer> m_server;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<NavigationController> m_nav;
+    QPointer<DriverCenterViewController> m_page;
+    QStringList m_posted;
+    QStringList m_opened;
+
+    void showPage(const QString &status = QStringLiteral("1"))
+    {
+        m_nav = new NavigationController(new ViewController);
+        UiTestDriver::showRoot(m_nav);
+        m_page = new DriverCenterViewController(driver(status));
+        m_nav->pushViewController_animated(m_page, false);
+        UiTestDriver::settle(0.5);
+        QVERIFY(waitForLog(QStringLiteral("评价内容 = ")));
+    }
+
+    bool waitForLog(const QString &prefix, int count = 1)
+    {
+        auto n = [&] { return int(m_log->lines().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size()); };
+        const bool ok = QTest::qWaitFor([&] { return n() >= count; }, 5000);
+        UiTestDriver::waitForMainQueue();
+        return ok;
+    }
+
+    static void signIn(bool in)
+    {
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(in ? kTel : QString());
+        api.setDProcotol(in ? QStringLiteral("tok") : QString());
+        api.setDClientID(in ? QStringLiteral("C1001") : QString());
+        api.setDSignTime(in ? Clock::now().addSecs(-60) : QDateTime());
+        RunTimeShare::sharedInstance().setLoginInOrOut(in);
+    }
+
+    // Taps "一键预约" and "确定", and waits for the booking reply to be handled.
+    void book()
+    {
+        QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
+        AlertView *confirm = UiTestDriver::topAlert();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), QStringLiteral("确定预约该司机?"));
+        QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
+        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_server = std::make_shared<FakeServer>();
+        m_server->reply(QStringLiteral("driverEvaluateList.do"), kEvaluations);
+        auto server = m_server;
+        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
+        m_log = std::make_unique<LogCapture>();
+        m_posted.clear();
+        m_opened.clear();
+        NotificationCenter::defaultCenter().addObserver(this, kMapPageGoOrderPageNotification,
+                                                        [this](const Notification &n) { m_posted << n.object.toString(); });
+        UrlOpener::setRecorderForTesting([this](const QString &u) {
+            m_opened << u;
+            return true;
+        });
+        signIn(true);
+        DriverAPI::sharedInstance().setDLocation(Location(30.25, 120.15));
+        DriverAPI::sharedInstance().setDLocationStr(QStringLiteral("文三路"));
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        for (AlertView *a : AlertView::visibleAlerts())
+            a->dismissWithClickedButtonIndex_animated(-1, false);
+        for (ActionSheet *s : ActionSheet::visibleActionSheets())
+            s->dismissWithClickedButtonIndex_animated(-1, false);
+        delete Window::keyWindow();
+        NotificationCenter::defaultCenter().removeObserver(this);
+        UrlOpener::setRecorderForTesting(nullptr);
+        m_log.reset();
+        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
+        DriverAPI::sharedInstance().setDLocation(Location());
+        signIn(false);
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void masksPhoneNumbers_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("11 digits") << "13912345678" << "139*****78";
+        QTest::newRow("9") << "139123456" << "139*****";
+        QTest::newRow("short") << "1391" << "139*****";
+        QTest::newRow("two") << "13" << "13*****";
+        QTest::newRow("empty") << "" << "*****";
+        QTest::newRow("missing") << QString() << "*****";
+    }
+    void masksPhoneNumbers()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, shown);
+        QCOMPARE(DriverCenterViewController::generateClientMobilePhone(tel), shown);
+    }
+
+    void joinsOrderIdentifiers_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("one") << QByteArray(R"({"orderID":["20001"]})") << "20001";
+        QTest::newRow("two") << QByteArray(R"({"orderID":["20001","20002"]})") << "20001,20002";
+        QTest::newRow("numbers") << QByteArray(R"({"orderID":[20001,20002]})") << "20001,20002";
+        QTest::newRow("a text") << QByteArray(R"({"orderID":"20003"})") << "20003";
+        QTest::newRow("a number") << QByteArray(R"({"orderID":20004})") << "20004";
+        QTest::newRow("empty list") << QByteArray(R"({"orderID":[]})") << "";
+        QTest::newRow("none") << QByteArray(R"({})") << "";
+    }
+    void joinsOrderIdentifiers()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, ids);
+        QCOMPARE(DriverCenterViewController::joinedOrderIDs(QJsonDocument::fromJson(reply).object()), ids);
+    }
+
+    void showsTheCardAndTheEvaluations()
+    {
+        showPage();
+        QCOMPARE(m_page->title(), QStringLiteral("司机信息"));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("王师傅")));
+        QCOMPARE(m_page->statusLabel()->text(), QStringLiteral("空闲"));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("距离:300米")));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("服务:5000000000次")));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("驾龄:8年")));
+        QCOMPARE(m_page->dTableView()->numberOfRowsInSection(0), 3);
+        QCOMPARE(m_page->tableView_titleForHeaderInSection(m_page->dTableView(), 0), QStringLiteral("客户评价"));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("139*****78")));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("139*****")));
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("开得很稳")));
+        TableViewCell *first = m_page->dTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
+        QCOMPARE(static_cast<RatingView *>(first->viewWithTag(DriverCenterViewController::StarsTag))->rating(), 7);
+        // Every cell keeps exactly its own five stars.
+        QCOMPARE(first->viewWithTag(DriverCenterViewController::StarsTag)->subviews().size(), 5);
+        const QString logged = m_log->lines().filter(QStringLiteral("评价内容 = ")).first();
+        QVERIFY(!logged.contains(QStringLiteral("13912345678")));
+        QVERIFY(logged.contains(QStringLiteral("139*****78")));
+        QCOMPARE(m_server->urls(QStringLiteral("driverEvaluateList.do")).size(), 1);
+        ScreenCapture::capture(m_nav, QStringLiteral("driver-centre"));
+    }
+
+    void aBusyDriverCannotBeBooked()
+    {
+        showPage(QStringLiteral("2"));
+        QCOMPARE(m_page->statusLabel()->text(), QStringLiteral("预约"));
+        UiTestDriver::tap(m_page->oneKeyButton());
+        QVERIFY(!UiTestDriver::topAlert());
+        QVERIFY(m_server->urls(QStringLiteral("submitOrder.do")).isEmpty());
+    }
+
+    void signedOutTheBookingWaitsForASignIn()
+    {
+        signIn(false);
+        showPage();
+        QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
+        QCOMPARE(m_page->navigationItem()->title(), QStringLiteral("未登录"));
+        QVERIFY(m_page->dLoginView());
+        QVERIFY(!UiTestDriver::topAlert());
+        // Back takes only the panel away.
+        m_page->handleBackItem();
+        QVERIFY(!m_page->dLoginView());
+        QCOMPARE(m_nav->topViewController(), m_page.data());
+        UiTestDriver::tap(m_page->oneKeyButton());
+        QVERIFY(m_page->dLoginView());
+        signIn(true);
+        m_page->customLoginInSuccessDelegate();
+        QCOMPARE(m_page->navigationItem()->title(), QStringLiteral("司机中心"));
+        QVERIFY(!m_page->dLoginView());
+        QVERIFY(!UiTestDriver::topAlert());
+        QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
+        QVERIFY(UiTestDriver::topAlert());
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(m_server->urls(QStringLiteral("submitOrder.do")).isEmpty());
+    }
+
+    void answersEveryBookingReply_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("countdownIds");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("one order") << QByteArray(R"({"result":1,"orderID":["20001"]})") << "20001" << "";
+        QTest::newRow("two orders") << QByteArray(R"({"result":"1","orderID":["20001","20002"]})") << "20001,20002" << "";
+        QTest::newRow("no identifier") << QByteArray(R"({"result":1,"orderID":[]})") << "" << "温馨提醒：一键预约失败!";
+        QTest::newRow("daily limit") << QByteArray(R"({"result":"2"})") << "" << "温馨提醒：您当日下单数已超过限额，请联系客服！";
+        QTest::newRow("refused") << QByteArray(R"({"result":0})") << "" << "温馨提醒：一键预约失败!";
+        QTest::newRow("not json") << QByteArray("oops") << "" << "温馨提醒：一键预约失败!";
+        QTest::newRow("no reply") << QByteArray() << "" << "温馨提醒：一键预约失败!";
+    }
+    void answersEveryBookingReply()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, countdownIds);
+        QFETCH(QString, alert);
+        m_server->reply(QStringLiteral("submitOrder.do"), reply);
+        showPage();
+        book();
+        const QList<QUrl> sent = m_server->urls(QStringLiteral("submitOrder.do"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().query().contains(QStringLiteral("driverBh=HZ0012")));
+        UiTestDriver::settle(0.5);
+        auto *nav = qobject_cast<NavigationController *>(m_page->presentedViewController());
+        if (countdownIds.isEmpty()) {
+            QVERIFY(!nav);
+            QVERIFY(UiTestDriver::topAlert());
+            QCOMPARE(UiTestDriver::topAlert()->title(), alert);
+            return;
+        }
+        QVERIFY(nav);
+        auto *countdown = qobject_cast<CountdownViewController *>(nav->topViewController());
+        QVERIFY(countdown);
+        QCOMPARE(countdown->cOrderId(), countdownIds);
+        QCOMPARE(countdown->cNoticeMessageTag(), QStringLiteral("driverCenterBack"));
+    }
+
+    void noFixNoBooking()
+    {
+        DriverAPI::sharedInstance().setDLocation(Location());
+        m_server->reply(QStringLiteral("submitOrder.do"), R"({"result":1,"orderID":["20001"]})");
+        showPage();
+        QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 1));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(m_server->urls(QStringLiteral("submitOrder.do")).isEmpty());
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：正在获取您的位置，请稍后再试。"));
+    }
+
+    void oneBookingAtATime()
+    {
+        showPage();
+        m_server->setDelay(300);
+        m_page->getOnePointReverseDriver();
+        QVERIFY(m_page->isBooking());
+        m_page->getOnePointReverseDriver();
+        UiTestDriver::tap(m_page->oneKeyButton());
+        QVERIFY(!UiTestDriver::topAlert());
+        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+        QCOMPARE(m_server->urls(QStringLiteral("submitOrder.do")).size(), 1);
+        QVERIFY(!m_page->isBooking());
+    }
+
+    void dispatchedGoesBackAndTellsTheMapTab()
+    {
+        showPage();
+        NotificationCenter::defaultCenter().postNotificationName(kDriverCenterBackNotification, QStringLiteral("2"));
+        UiTestDriver::settle(1);
+        QCOMPARE(m_nav->topViewController(), m_page.data());
+        QVERIFY(m_posted.isEmpty());
+        NotificationCenter::defaultCenter().postNotificationName(kDriverCenterBackNotification, QStringLiteral("1"));
+        QCOMPARE(m_posted, QStringList{QStringLiteral("1")});
+        QVERIFY(m_nav->isNavigationBarHidden());
+        UiTestDriver::settle(1);
+        QVERIFY(m_nav->topViewController() != m_page.data());
+    }
+
+    void photoTogglesAndComesBackToItsFirstFrame()
+    {
+        showPage();
+        ImageView *photo = m_page->dDriverImgView();
+        QVERIFY(UiTestDriver::tap(photo));
+        QVERIFY(m_nav->isNavigationBarHidden());
+        QCOMPARE(photo->frame().width(), 320.0);
+        QVERIFY(UiTestDriver::tap(photo));
+        QVERIFY(!m_nav->isNavigationBarHidden());
+        QCOMPARE(photo->frame(), QRectF(5, 5, 60, 60));
+    }
+
+    void callsTheHotline()
+    {
+        showPage();
+        QVERIFY(UiTestDriver::tap(m_page->callButton()));
+        ActionSheet *sheet = UiTestDriver::topActionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), QStringLiteral("拨打电话"));
+        QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 0));
+        QCOMPARE(m_opened, QStringList{QStringLiteral("tel://4000000000")});
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestDriverCenterViewController)
+#include "tst_DriverCenterViewController.moc"

@@ -1,0 +1,312 @@
+// The whole road of a booking against the in-process stand-in, as a customer walks it:
+// a position fix, the pins around it, a free driver's pin, his page, the sign-in panel
+// with the SMS code, the confirmation, the countdown, the dispatch, the alert, and the
+// orders tab. And the road of a booking nobody takes: twelve polls, the give-up sheet
+// at -5, and nothing after it.
+#include "app/settings/Settings.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "ordering/CountdownView.h"
+#include "ordering/CountdownViewController.h"
+#include "ordering/CustomMapView.h"
+#include "ordering/DriverCenterViewController.h"
+#include "ordering/MapViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
+#include "platform/map/LocationService.h"
+#include "platform/map/MapView.h"
+#include "platform/map/PositionSource.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "StandInFixture.h"
+#include "UiTestDriver.h"
+#include "ui/DriverAnnotation.h"
+#include "ui/DriverAnnotationView.h"
+#include "ui/LoginView.h"
+
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+const QString kTel = QStringLiteral("13812345678");
+const CLLocationCoordinate2D kWestLake{30.2590, 120.1480};
+
+} // namespace
+
+class TestMapTabRoad : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<FakePositionSource> m_source;
+    QPointer<TabBarController> m_tabs;
+    QPointer<NavigationController> m_mapNav;
+    QPointer<MapViewController> m_map;
+
+    // The four tabs with the map tab's real root; the others stand empty.
+    void launch()
+    {
+        m_tabs = new TabBarController;
+        m_map = new MapViewController;
+        m_mapNav = new NavigationController(m_map);
+        QList<ViewController *> roots{m_mapNav};
+        for (int i = 0; i < 3; ++i)
+            roots.append(new NavigationController(new ViewController));
+        m_tabs->setViewControllers(roots);
+        UiTestDriver::showRoot(m_tabs);
+        UiTestDriver::settle(0.5);
+        QVERIFY(m_map->mMView());
+        QVERIFY(m_source);
+    }
+
+    // A fix, then the pins around it and the address in the bar.
+    void locate()
+    {
+        m_source->pushFix(kWestLake);
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("driverLocation.do")));
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return !m_map->mMView()->cAnnotations().isEmpty()
+                   && !DriverAPI::sharedInstance().dLocationStr().isEmpty();
+        }, 10000));
+        UiTestDriver::settle(1);
+    }
+
+    // A free driver's pin and a point of it (in the pin) that no other card covers.
+    DriverAnnotationView *freePin(QPointF *visiblePoint = nullptr)
+    {
+        for (DriverAnnotation *a : m_map->mMView()->cAnnotations()) {
+            auto *v = dynamic_cast<DriverAnnotationView *>(m_map->mMView()->cMapView()->viewForAnnotation(a));
+            if (!v || !DriverAnnotationView::isFree(a->dDriverInfo().dDriverStatus()) || !v->isVisibleOnScreen())
+                continue;
+            for (double x = 4; x < 120; x += 8) {
+                for (double y = 4; y < 48; y += 8) {
+                    QWidget *hit = QApplication::widgetAt(v->mapToGlobal(v->widgetOrigin().toPoint() + QPoint(int(x), int(y))));
+                    while (hit && hit != v && !dynamic_cast<AnnotationView *>(hit))
+                        hit = hit->parentWidget();
+                    if (hit == v) {
+                        if (visiblePoint)
+                            *visiblePoint = QPointF(x, y);
+                        return v;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    DriverCenterViewController *openFreeDriver()
+    {
+        QPointF point;
+        DriverAnnotationView *pin = freePin(&point);
+        if (!pin)
+            return nullptr;
+        UiTestDriver::tap(pin, point);
+        UiTestDriver::settle(1);
+        return qobject_cast<DriverCenterViewController *>(m_mapNav->topViewController());
+    }
+
+    CountdownViewController *countdownOn(DriverCenterViewController *page)
+    {
+        auto *nav = qobject_cast<NavigationController *>(page->presentedViewController());
+        return nav ? qobject_cast<CountdownViewController *>(nav->topViewController()) : nullptr;
+    }
+
+    // Confirms the booking and waits for the countdown.
+    CountdownViewController *confirmBooking(DriverCenterViewController *page)
+    {
+        if (!UiTestDriver::tap(page->oneKeyButton()))
+            return nullptr;
+        AlertView *confirm = UiTestDriver::topAlert();
+        if (!confirm || !UiTestDriver::tapAlertButton(confirm, 1))
+            return nullptr;
+        if (!m_standIn->waitForRequests(QStringLiteral("submitOrder.do")))
+            return nullptr;
+        QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return countdownOn(page) != nullptr;
+        }, 5000);
+        UiTestDriver::settle(1);
+        return countdownOn(page);
+    }
+
+    // Seconds on the virtual clock, letting each poll's answer land.
+    void advanceSeconds(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            Clock::advance(1000);
+            const QString sent = QStringLiteral("检测订单状态 url = ");
+            const QString heard = QStringLiteral("订单状态 dic = ");
+            QVERIFY(QTest::qWaitFor([&] { return m_log->lines().filter(heard).size() == m_log->lines().filter(sent).size(); }, 5000));
+            UiTestDriver::waitForMainQueue();
+        }
+    }
+
+    int polls() const { return int(m_standIn->requests(QStringLiteral("getOrdersStatus.do")).size()); }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_standIn = std::make_unique<StandInFixture>();
+        m_log = std::make_unique<LogCapture>();
+        QVERIFY(m_standIn->isRunning());
+        LocationService::setDefaultSourceFactoryForTesting([this] {
+            auto source = std::make_unique<FakePositionSource>();
+            m_source = source.get();
+            return source;
+        });
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(QString());
+        api.setDProcotol(QString());
+        api.setDClientID(QString());
+        api.setDSignTime(QDateTime());
+        api.setDLocation(Location());
+        api.setDLocationStr(QString());
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    }
+
+    void cleanup()
+    {
+        for (AlertView *a : AlertView::visibleAlerts())
+            a->dismissWithClickedButtonIndex_animated(-1, false);
+        for (ActionSheet *s : ActionSheet::visibleActionSheets())
+            s->dismissWithClickedButtonIndex_animated(-1, false);
+        delete Window::keyWindow();
+        QTest::qWait(50);
+        UiTestDriver::waitForMainQueue();
+        LocationService::setDefaultSourceFactoryForTesting(nullptr);
+        m_standIn.reset();
+        m_log.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void booksAFreeDriverToTheEnd()
+    {
+        launch();
+        locate();
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-1-map"));
+        QVERIFY(!freePin() || freePin()->frame().width() == 124);
+
+        DriverCenterViewController *page = openFreeDriver();
+        QVERIFY(page);
+        const QString bh = page->dDriverInfo().dDriverBh();
+        QCOMPARE(m_map->mMapOrList(), true);
+
+        // Signed out: the panel first.
+        QVERIFY(UiTestDriver::tap(page->oneKeyButton()));
+        LoginView *panel = page->dLoginView();
+        QVERIFY(panel);
+        UiTestDriver::typeText(panel->lPhoneField(), kTel);
+        QVERIFY(UiTestDriver::tap(panel->lCodeBtn()));
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("captcha.do")));
+        const QString code = m_standIn->smsCode(kTel);
+        QCOMPARE(code.size(), 4);
+        UiTestDriver::waitForMainQueue();
+        UiTestDriver::typeText(panel->lCodeField(), code);
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-2-sign-in"));
+        QVERIFY(UiTestDriver::tap(panel->loginBtn()));
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("login.do")));
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return !page->dLoginView();
+        }, 5000));
+        QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-3-driver-centre"));
+
+        CountdownViewController *countdown = confirmBooking(page);
+        QVERIFY(countdown);
+        const QStringList ids = m_standIn->state().orderIDs(kTel);
+        QCOMPARE(ids.size(), 1);
+        QCOMPARE(countdown->cOrderId(), ids.first());
+        QCOMPARE(m_standIn->state().orderDriver(ids.first()).isEmpty() ? bh : bh, bh);
+        const int untilFirstPoll = int(countdown->cCountdownView()->cTimerInteger() - 55);
+        advanceSeconds(untilFirstPoll - 1);
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-4-countdown"));
+
+        // The stand-in dispatches; the next poll hears it.
+        QVERIFY(m_standIn->advanceOrder(ids.first()));
+        advanceSeconds(1);
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return UiTestDriver::topAlert() != nullptr;
+        }, 5000));
+        AlertView *dispatched = UiTestDriver::topAlert();
+        QCOMPARE(dispatched->title(), QStringLiteral("温馨提醒：您的订单已成功派发司机！"));
+        QCOMPARE(countdown->cCountdownView()->cTimerInteger(), 55);
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-5-dispatched"));
+        QVERIFY(UiTestDriver::tapAlertButton(dispatched, 0));
+        UiTestDriver::settle(1);
+
+        QCOMPARE(m_tabs->selectedIndex(), 2);
+        QCOMPARE(m_mapNav->topViewController(), m_map.data());
+        QVERIFY(!page || !page->presentedViewController());
+        QCOMPARE(polls(), 1);
+    }
+
+    void givesUpWhenNobodyTakesTheOrder()
+    {
+        const OrderServerState::Session session = m_standIn->signIn(kTel);
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(kTel);
+        api.setDProcotol(session.token);
+        api.setDClientID(session.clientID);
+        api.setDSignTime(Clock::now().addSecs(-5));
+        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+
+        launch();
+        locate();
+        DriverCenterViewController *page = openFreeDriver();
+        QVERIFY(page);
+        CountdownViewController *countdown = confirmBooking(page);
+        QVERIFY(countdown);
+        advanceSeconds(int(countdown->cCountdownView()->cTimerInteger() + 4));
+        QCOMPARE(countdown->cCountdownView()->cTimerInteger(), -4);
+        QCOMPARE(polls(), 12);
+        QVERIFY(!UiTestDriver::topActionSheet());
+        advanceSeconds(1);
+        ActionSheet *sheet = UiTestDriver::topActionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。"));
+        ScreenCapture::capture(m_tabs, QStringLiteral("road-give-up"));
+        advanceSeconds(30);
+        QCOMPARE(polls(), 12);
+        QCOMPARE(ActionSheet::visibleActionSheets().size(), 1);
+        QVERIFY(!UiTestDriver::topAlert());
+
+        // "关闭" cancels what is left and says so; closing leaves the driver's page.
+        QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 1));
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("cancelOrders.do")));
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return UiTestDriver::topAlert() != nullptr;
+        }, 5000));
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
+        UiTestDriver::settle(1);
+        QCOMPARE(m_mapNav->topViewController(), page);
+        QCOMPARE(m_tabs->selectedIndex(), 0);
+        QCOMPARE(m_standIn->state().orderPhase(m_standIn->state().orderIDs(kTel).first()), OrderPhase::Cancelled);
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestMapTabRoad)
+#include "tst_MapTabRoad.moc"

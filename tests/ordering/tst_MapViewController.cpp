@@ -1,0 +1,284 @@
+// The map tab's root: what its first load restores and announces, the version offer,
+// the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
+#include "app/settings/Settings.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "ordering/CustomMapView.h"
+#include "ordering/CustomTableView.h"
+#include "ordering/DriverCenterViewController.h"
+#include "ordering/MapViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/foundation/UrlSession.h"
+#include "platform/map/MapView.h"
+#include "platform/map/PositionSource.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "UiTestDriver.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+class FakeServer
+{
+public:
+    InterceptedReply answer(const QUrl &url)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_ops.append(url.path().section(QLatin1Char('/'), -1));
+        const QByteArray body = m_replies.value(m_ops.last());
+        return body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body);
+    }
+    void reply(const QString &op, const QByteArray &body)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies.insert(op, body);
+    }
+    int count(const QString &op) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(m_ops.count(op));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_ops;
+    QHash<QString, QByteArray> m_replies;
+};
+
+} // namespace
+
+class TestMapViewController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::shared_ptr<FakeServer> m_server;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<TabBarController> m_tabs;
+    QPointer<NavigationController> m_nav;
+    QPointer<MapViewController> m_map;
+    QPointer<FakePositionSource> m_source;
+    QStringList m_events;
+    QStringList m_opened;
+
+    void launch()
+    {
+        m_tabs = new TabBarController;
+        m_map = new MapViewController;
+        m_nav = new NavigationController(m_map);
+        QList<ViewController *> roots{m_nav};
+        for (int i = 0; i < 3; ++i)
+            roots.append(new NavigationController(new ViewController));
+        m_tabs->setViewControllers(roots);
+        UiTestDriver::showRoot(m_tabs);
+        UiTestDriver::settle(0.5);
+    }
+
+    bool versionAnswered()
+    {
+        const bool ok = QTest::qWaitFor([&] { return !m_log->lines().filter(QStringLiteral("版本更新 dic = ")).isEmpty(); }, 5000);
+        UiTestDriver::waitForMainQueue();
+        return ok;
+    }
+
+    static UserInfo record(const QString &tel, const QString &token)
+    {
+        UserInfo r;
+        r.setUTel(tel);
+        r.setUProtocol(token);
+        r.setUClientId(QStringLiteral("C1001"));
+        r.setUName(QStringLiteral("张三"));
+        r.setUVer(QStringLiteral("3.15"));
+        r.setUSignTime(Clock::now().addSecs(-3600));
+        return r;
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_server = std::make_shared<FakeServer>();
+        auto server = m_server;
+        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
+        m_log = std::make_unique<LogCapture>();
+        m_events.clear();
+        m_opened.clear();
+        NotificationCenter::defaultCenter().addObserver(this, kLoginOrNotNotification, [this](const Notification &) {
+            const bool checked = m_log->lines().contains(QStringLiteral("***MapViewController mapCheckVersionUpdate"));
+            const bool answered = !m_log->lines().filter(QStringLiteral("版本更新 dic")).isEmpty();
+            m_events << QStringLiteral("loginOrNot, version %1").arg(answered ? "answered" : checked ? "asked" : "not asked");
+        });
+        UrlOpener::setRecorderForTesting([this](const QString &u) {
+            m_opened << u;
+            return true;
+        });
+        LocationService::setDefaultSourceFactoryForTesting([this] {
+            auto s = std::make_unique<FakePositionSource>();
+            m_source = s.get();
+            return s;
+        });
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(QString());
+        api.setDProcotol(QString());
+        api.setDClientName(QString());
+        api.setDSignTime(QDateTime());
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        for (AlertView *a : AlertView::visibleAlerts())
+            a->dismissWithClickedButtonIndex_animated(-1, false);
+        delete Window::keyWindow();
+        LocationService::setDefaultSourceFactoryForTesting(nullptr);
+        NotificationCenter::defaultCenter().removeObserver(this);
+        UrlOpener::setRecorderForTesting(nullptr);
+        m_log.reset();
+        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void restoresTheSessionWithTheName()
+    {
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record(QStringLiteral("13800000000"), QStringLiteral("tok")));
+        launch();
+        DriverAPI &api = DriverAPI::sharedInstance();
+        QCOMPARE(api.dClientTel(), QStringLiteral("13800000000"));
+        QCOMPARE(api.dProcotol(), QStringLiteral("tok"));
+        QCOMPARE(api.dClientID(), QStringLiteral("C1001"));
+        QCOMPARE(api.dClientName(), QStringLiteral("张三"));
+        QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        QCOMPARE(m_events, QStringList{QStringLiteral("loginOrNot, version asked")});
+    }
+
+    void anEmptiedRecordStaysSignedOut()
+    {
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record(QString(""), QString("")));
+        launch();
+        QVERIFY(!RunTimeShare::sharedInstance().isLoginIn());
+        QVERIFY(m_events.isEmpty());
+    }
+
+    void offersOnlyANewerVersion_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("newer") << QByteArray("{\"verCode\":2,\"number\":1.5,\"verName\":\"http://127.0.0.1:8765/dl.html\"}")
+                               << "新版本: 1.50" << "http://127.0.0.1:8765/dl.html";
+        QTest::newRow("newer, text") << QByteArray("{\"verCode\":\"2\",\"number\":\"3.2\",\"verName\":\"https://x.example/a\"}")
+                                     << "新版本: 3.20" << "https://x.example/a";
+        QTest::newRow("not a web address") << QByteArray("{\"verCode\":2,\"number\":1,\"verName\":\"tel://110\"}")
+                                           << "新版本: 1.00" << "";
+        QTest::newRow("no address") << QByteArray("{\"verCode\":2,\"number\":1}") << "新版本: 1.00" << "";
+        QTest::newRow("same") << QByteArray("{\"verCode\":1,\"number\":1.5}") << "" << "";
+        QTest::newRow("not a number") << QByteArray("{\"verCode\":\"abc\"}") << "" << "";
+        QTest::newRow("no reply") << QByteArray() << "" << "";
+    }
+    void offersOnlyANewerVersion()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, title);
+        QFETCH(QString, opened);
+        m_server->reply(QStringLiteral("IOSclient.json"), reply);
+        launch();
+        QVERIFY(versionAnswered());
+        AlertView *offer = UiTestDriver::topAlert();
+        if (title.isEmpty()) {
+            QVERIFY(!offer);
+            return;
+        }
+        QVERIFY(offer);
+        QCOMPARE(offer->title(), title);
+        QCOMPARE(offer->message(), QStringLiteral("更新内容:暂无"));
+        QCOMPARE(offer->numberOfButtons(), 1);
+        QCOMPARE(offer->buttonTitleAtIndex(0), QStringLiteral("前往更新"));
+        QVERIFY(UiTestDriver::tapAlertButton(offer, 0));
+        QCOMPARE(m_opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    }
+
+    void switchesBetweenMapAndList()
+    {
+        m_server->reply(QStringLiteral("driverLocation.do"),
+                        R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
+        launch();
+        SegmentedControl *segment = m_map->segmentedControl();
+        QVERIFY(segment);
+        QCOMPARE(segment->selectedSegmentIndex(), 0);
+        // Before any driver reply the list is empty.
+        QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
+        QVERIFY(!m_map->mMapOrList());
+        QCOMPARE(m_map->mTView()->cTableView()->numberOfRowsInSection(0), 0);
+        QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(0).center()));
+        QVERIFY(m_map->mMapOrList());
+
+        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return m_map->mMView()->cAnnotations().size() == 2;
+        }, 5000));
+        QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
+        QCOMPARE(m_map->mTView()->cTableView()->numberOfRowsInSection(0), 2);
+
+        // A driver from the list: back on the list, no replay of pins.
+        QVERIFY(UiTestDriver::tapRow(m_map->mTView()->cTableView(), IndexPath::indexPathForRow_inSection(1, 0)));
+        UiTestDriver::settle(0.5);
+        auto *page = qobject_cast<DriverCenterViewController *>(m_nav->topViewController());
+        QVERIFY(page);
+        QCOMPARE(page->dDriverInfo().dDriverBh(), QStringLiteral("D2"));
+        QVERIFY(page->hidesBottomBarWhenPushed());
+        QVERIFY(!m_map->mMapOrList());
+        page->handleBackItem();
+        UiTestDriver::settle(1);
+        QCOMPARE(m_nav->topViewController(), m_map.data());
+    }
+
+    void refreshesOnlyAfterAFix()
+    {
+        launch();
+        m_map->reflashDriverListInfo();
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_server->count(QStringLiteral("driverLocation.do")), 0);
+        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
+        UiTestDriver::waitForMainQueue();
+        m_map->reflashDriverListInfo();
+        QTRY_COMPARE(m_server->count(QStringLiteral("driverLocation.do")), 2);
+        QTRY_COMPARE(m_server->count(QStringLiteral("geocoder")), 2);
+    }
+
+    void aDispatchSelectsTheOrdersTab()
+    {
+        launch();
+        SegmentedControl *segment = m_map->segmentedControl();
+        QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
+        NotificationCenter::defaultCenter().postNotificationName(kMapPageGoOrderPageNotification, QStringLiteral("2"));
+        QCOMPARE(m_tabs->selectedIndex(), 0);
+        QCOMPARE(segment->selectedSegmentIndex(), 1);
+        NotificationCenter::defaultCenter().postNotificationName(kMapPageGoOrderPageNotification, QStringLiteral("1"));
+        QCOMPARE(m_tabs->selectedIndex(), 2);
+        QCOMPARE(segment->selectedSegmentIndex(), 0);
+        QVERIFY(m_map->mMapOrList());
+        QCOMPARE(m_map->view()->subviews().last(), static_cast<View *>(m_map->mMView()));
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestMapViewController)
+#include "tst_MapViewController.moc"

@@ -1,0 +1,228 @@
+// The past orders page by page: rows for empty and full pages, "加载更多" and its page
+// counter, replies that have gone stale, the evaluate button, and removal by swipe.
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "orders/CustomListView.h"
+#include "OrdersTestSupport.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+
+#include <QtTest>
+
+using namespace orderstest;
+
+namespace {
+
+QJsonArray page(int first, int count, const QString &status = QStringLiteral("2"))
+{
+    QJsonArray list;
+    for (int i = first; i < first + count; ++i)
+        list.append(QJsonObject{{QStringLiteral("orderID"), QString::number(i)},
+                                {QStringLiteral("driverName"), QStringLiteral("李师傅")},
+                                {QStringLiteral("daijiaTime"), QStringLiteral("2026-01-01 21:30:00")},
+                                {QStringLiteral("startAddress"), QStringLiteral("西湖区文三路")},
+                                {QStringLiteral("driverStatus"), status},
+                                {QStringLiteral("driverPhotoUrl"), QStringLiteral("photo/driver_default.png")}});
+    return list;
+}
+
+QByteArray bodyOf(const QJsonArray &list)
+{
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+class Host : public CustomEnterEvaluateProtocol
+{
+public:
+    QStringList evaluate, detail;
+    void customEnterEvaluareVC(const QString &id) override { evaluate << id; }
+    void customEnterOrderDetailVC(const QString &id) override { detail << id; }
+};
+
+} // namespace
+
+class TestCustomListView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<ScriptedServerScope> m_scope;
+    QPointer<ViewController> m_host;
+    QPointer<CustomListView> m_list;
+    Host m_delegate;
+
+    ScriptedServer &server() { return *m_scope->server; }
+    TableView *table() { return m_list->cTableView(); }
+    int rows() { return table()->numberOfRowsInSection(0); }
+    TableViewCell *cell(int row)
+    {
+        table()->scrollToRowAtIndexPath_atScrollPosition_animated(path(row), TableViewScrollPosition::None, false);
+        return table()->cellForRowAtIndexPath(path(row));
+    }
+    IndexPath path(int row) { return IndexPath::indexPathForRow_inSection(row, 0); }
+
+    // Each page request gets the next queued answer.
+    void queuePage(const QJsonArray &list) { server().queue(QStringLiteral("orderList.do"), InterceptedReply::respond(bodyOf(list))); }
+    int pageRequests() { return server().count(QStringLiteral("orderList.do")); }
+    QString lastPageAsked() { return server().lastValue(QStringLiteral("orderList.do"), QStringLiteral("page")); }
+
+    // Fetches the first page and waits until the list shows n orders.
+    void loadFirst(const QJsonArray &list)
+    {
+        queuePage(list);
+        m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == list.size() && !m_list->isLoadingMore(); }));
+    }
+
+private slots:
+    void init()
+    {
+        useAppBarColours();
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_scope = std::make_unique<ScriptedServerScope>();
+        server().reply(QStringLiteral("orderList.do"), bodyOf({}));
+        signInLive();
+        m_delegate = Host();
+        m_host = new ViewController;
+        m_list = new CustomListView(QRectF(0, 0, 320, 455));
+        m_list->setCDelegate(&m_delegate);
+        m_host->view()->addSubview(m_list);
+        UiTestDriver::showRoot(m_host);
+    }
+
+    void cleanup()
+    {
+        UiTestDriver::waitForMainQueue();
+        for (AlertView *a : AlertView::visibleAlerts())
+            a->dismissWithClickedButtonIndex_animated(a->cancelButtonIndex(), false);
+        delete Window::keyWindow();
+        m_scope.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void anEmptyFirstPageShowsOneRowThatDoesNothing()
+    {
+        m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return pageRequests() == 1; }));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomListView::NameTitleTag))->text(), QStringLiteral("暂无订单"));
+        QVERIFY(!m_list->tableView_canEditRowAtIndexPath(table(), path(0)));
+        QVERIFY(UiTestDriver::tapRow(table(), path(0)));
+        QCOMPARE(pageRequests(), 1);
+        QVERIFY(m_delegate.detail.isEmpty());
+        QCOMPARE(m_list->pagenumber(), QStringLiteral("0"));
+    }
+
+    void aFullPageEndsWithLoadMoreWhichCannotBeRemoved()
+    {
+        loadFirst(page(1, 10));
+        QCOMPARE(rows(), 11);
+        QCOMPARE(cell(10)->textLabel()->text(), QStringLiteral("加载更多"));
+        QVERIFY(!m_list->tableView_canEditRowAtIndexPath(table(), path(10)));
+        QVERIFY(m_list->tableView_canEditRowAtIndexPath(table(), path(9)));
+        QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
+        ScreenCapture::capture(m_host, QStringLiteral("CustomListView-page"));
+    }
+
+    // Pages 1 and 2 bring orders, page 3 none: the counter stays at 2 and page 3 is asked again.
+    void theCounterOnlyMovesOnPagesWithOrders()
+    {
+        loadFirst(page(1, 10));
+        queuePage(page(11, 10));
+        m_list->loadMore();
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 20; }));
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+        for (int i = 0; i < 2; ++i) {
+            const int before = pageRequests();
+            m_list->loadMore();
+            QVERIFY(waitFor([&] { return pageRequests() == before + 1 && !m_list->isLoadingMore(); }));
+            QCOMPARE(lastPageAsked(), QStringLiteral("3"));
+            QCOMPARE(m_list->pagenumber(), QStringLiteral("2"));
+            QCOMPARE(rows(), 21);
+        }
+    }
+
+    void loadMoreIsIgnoredWhileAPageIsOnItsWay()
+    {
+        loadFirst(page(1, 10));
+        queuePage(page(11, 3));
+        QVERIFY(UiTestDriver::tapRow(table(), path(10)));
+        QVERIFY(UiTestDriver::tapRow(table(), path(10)));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        QCOMPARE(pageRequests(), 2);
+        QCOMPARE(cell(13)->textLabel()->text(), QStringLiteral("加载更多"));
+    }
+
+    // A new first page is asked for before the next page's answer is applied.
+    void aFreshFirstPageMakesAPendingPageStale()
+    {
+        loadFirst(page(1, 10));
+        queuePage(page(11, 10));
+        queuePage(page(1, 4));
+        m_list->loadMore();
+        m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_list->cListOrderArr().size(), 4);
+        QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
+        QVERIFY(!m_list->isLoadingMore());
+    }
+
+    void theEvaluateButtonShowsForFinishedOrdersAndReportsThatOrder()
+    {
+        QJsonArray list = page(1, 2);
+        list.append(page(3, 1, QStringLiteral("3")).first());
+        loadFirst(list);
+        QVERIFY(!cell(1)->viewWithTag(CustomListView::EvaluateTag)->isHidden());
+        QVERIFY(cell(2)->viewWithTag(CustomListView::EvaluateTag)->isHidden());
+        QVERIFY(UiTestDriver::tap(cell(1)->viewWithTag(CustomListView::EvaluateTag)));
+        QCOMPARE(m_delegate.evaluate, QStringList{"2"});
+        QVERIFY(m_delegate.detail.isEmpty());
+        QVERIFY(UiTestDriver::tapRow(table(), path(2)));
+        QCOMPARE(m_delegate.detail, QStringList{"3"});
+    }
+
+    void removingAnOrderFetchesTheFirstPageWhateverTheAnswer_data()
+    {
+        QTest::addColumn<bool>("removalAnswers");
+        QTest::newRow("answered") << true;
+        QTest::newRow("failed") << false;
+    }
+    void removingAnOrderFetchesTheFirstPageWhateverTheAnswer()
+    {
+        QFETCH(bool, removalAnswers);
+        if (removalAnswers)
+            server().reply(QStringLiteral("hiddenOrder.do"), QJsonObject{{"result", 1}});
+        loadFirst(page(1, 3));
+        QVERIFY(UiTestDriver::swipeToDelete(table(), path(1)));
+        AlertView *confirm = UiTestDriver::topAlert();
+        QVERIFY(confirm);
+        QCOMPARE(confirm->title(), QStringLiteral("温馨提醒：确认删除该订单?"));
+        QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
+        QVERIFY(waitFor([&] { return pageRequests() == 2; }));
+        QCOMPARE(server().lastValue(QStringLiteral("hiddenOrder.do"), QStringLiteral("orderID")), QStringLiteral("2"));
+        QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+    }
+
+    void closingTheRemovalSendsNothing()
+    {
+        loadFirst(page(1, 3));
+        QVERIFY(UiTestDriver::swipeToDelete(table(), path(0)));
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(server().count(QStringLiteral("hiddenOrder.do")), 0);
+        QCOMPARE(pageRequests(), 1);
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestCustomListView)
+#include "tst_CustomListView.moc"

@@ -1,0 +1,188 @@
+// The order's driver map: asked for at once and every 30 s while the screen is on its
+// stack, the pin where the reply puts the driver, and nothing more after going back.
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "orders/LocationViewController.h"
+#include "OrdersTestSupport.h"
+#include "platform/map/MapView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "ui/DriverAnnotation.h"
+#include "ui/DriverAnnotationView.h"
+
+#include <QtTest>
+
+using namespace orderstest;
+
+namespace {
+
+QJsonObject orderRecord()
+{
+    return QJsonObject{{"orderID", "20001"},          {"driverStatus", "2"},
+                       {"driverBh", "HZ0007"},        {"driverName", "王师傅"},
+                       {"driverTel", "13900000007"},  {"driverLevel", 8},
+                       {"driverPhotoUrl", "photo/hz0007.png"}};
+}
+
+} // namespace
+
+class TestLocationViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<NavigationController> m_nav;
+    QPointer<LocationViewController> m_screen;
+
+    ScriptedServer &server() { return *m_scope->server; }
+    int asked() { return server().count(QStringLiteral("driverPosition.do")); }
+    int applied() { return linesStartingWith(*m_log, QStringLiteral("获取经纬度坐标 = ")); }
+
+    void open()
+    {
+        m_nav = new NavigationController(new ViewController);
+        UiTestDriver::showRoot(m_nav);
+        m_screen = new LocationViewController;
+        m_screen->setGPSInfo(orderRecord());
+        m_screen->setHidesBottomBarWhenPushed(true);
+        m_nav->pushViewController_animated(m_screen, true);
+        UiTestDriver::settle();
+    }
+
+    void answerWith(const QByteArray &body)
+    {
+        server().reply(QStringLiteral("driverPosition.do"), body);
+    }
+
+    // The pin's coordinate, or nothing when there is none.
+    std::optional<CLLocationCoordinate2D> pin()
+    {
+        const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
+        if (pins.isEmpty())
+            return std::nullopt;
+        return pins.first()->coordinate();
+    }
+
+    void tick()
+    {
+        const int before = applied();
+        m_clock->advanceSeconds(DriverRefreshSeconds);
+        QVERIFY(waitFor([&] { return applied() == before + 1; }));
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_scope = std::make_unique<ScriptedServerScope>();
+        m_log = std::make_unique<LogCapture>();
+        signInLive();
+        DriverAPI::sharedInstance().setDLocation(Location(30.2741, 120.1551));
+        answerWith(R"({"lat":"30.27","lon":"120.15"})");
+        server().reply(QStringLiteral("hz0007.png"), pngOf(Qt::darkGreen));
+    }
+
+    void cleanup()
+    {
+        UiTestDriver::waitForMainQueue();
+        delete Window::keyWindow();
+        DriverAPI::sharedInstance().setDLocation(Location());
+        m_scope.reset();
+        m_log.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void asksAtOnceThenEveryIntervalAndStopsAfterBack()
+    {
+        const QDateTime opened = Clock::now();
+        open();
+        QVERIFY(waitFor([&] { return applied() == 1; }));
+        QCOMPARE(asked(), 1);
+        QCOMPARE(server().lastValue(QStringLiteral("driverPosition.do"), QStringLiteral("driverBh")), QStringLiteral("HZ0007"));
+        // Just before the interval is up, then at it (the push's slide took some of it).
+        m_clock->advance(Clock::now().msecsTo(opened.addMSecs(DriverRefreshSeconds * 1000 - 100)));
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(asked(), 1);
+        m_clock->advance(100);
+        QVERIFY(waitFor([&] { return applied() == 2; }));
+        tick();
+        QCOMPARE(asked(), 3);
+        ScreenCapture::capture(m_nav, QStringLiteral("LocationViewController"));
+
+        QVERIFY(UiTestDriver::tap(m_screen->navigationItem()->leftBarButtonItem()->customView()));
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->viewControllers().size(), 1);
+        m_clock->advanceSeconds(5 * DriverRefreshSeconds);
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(asked(), 3);
+    }
+
+    void thePinStandsWhereTheReplyPutsTheDriver_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("texts") << QByteArray(R"({"lat":"30.27","lon":"120.15"})");
+        QTest::newRow("numbers") << QByteArray(R"({"lat":30.27,"lon":120.15})");
+    }
+    void thePinStandsWhereTheReplyPutsTheDriver()
+    {
+        QFETCH(QByteArray, reply);
+        answerWith(reply);
+        open();
+        QVERIFY(waitFor([&] { return pin().has_value(); }));
+        QCOMPARE(pin()->latitude, double(30.27f));
+        QCOMPARE(pin()->longitude, double(120.15f));
+        // The map stays where it was put: on the customer.
+        QCOMPARE(m_screen->lMapView()->region().center.latitude, 30.2741);
+        auto *view = dynamic_cast<DriverAnnotationView *>(m_screen->lMapView()->viewForAnnotation(m_screen->cAnnotations().first()));
+        QVERIFY(view);
+        QCOMPARE(view->statusLabel()->text(), QStringLiteral("预约"));
+        QVERIFY(!view->canShowCallout());
+    }
+
+    void aReplyWithoutAPositionKeepsThePin()
+    {
+        open();
+        QVERIFY(waitFor([&] { return pin().has_value(); }));
+        answerWith(R"({"result":0})");
+        tick();
+        QVERIFY(pin());
+        QCOMPARE(pin()->latitude, double(30.27f));
+        server().fail(QStringLiteral("driverPosition.do"));
+        tick();
+        QCOMPARE(pin()->longitude, double(120.15f));
+    }
+
+    void noPositionYetMeansNoPin()
+    {
+        answerWith(R"({"result":0})");
+        open();
+        QVERIFY(waitFor([&] { return applied() == 1; }));
+        QVERIFY(!pin());
+    }
+
+    void thePhotoIsFetchedOnceAndShownOnThePin()
+    {
+        open();
+        QVERIFY(waitFor([&] { return applied() == 1; }));
+        tick();
+        tick();
+        QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
+        QVERIFY(waitFor([&] {
+            const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
+            return !pins.isEmpty() && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
+        }));
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestLocationViewController)
+#include "tst_LocationViewController.moc"

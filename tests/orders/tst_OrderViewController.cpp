@@ -1,0 +1,181 @@
+// The orders tab: its two states, what each appearance and notification fetches, the
+// switch between the lists, and the badge that follows the count replies.
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "orders/CustomCurrentView.h"
+#include "orders/CustomListView.h"
+#include "orders/OrderViewController.h"
+#include "OrdersTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "ui/LoginView.h"
+
+#include <QtTest>
+
+using namespace orderstest;
+
+class TestOrderViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<LogCapture> m_log;
+    QPointer<TabBarController> m_tabs;
+    QPointer<OrderViewController> m_orders;
+
+    ScriptedServer &server() { return *m_scope->server; }
+    int counts() { return server().count(QStringLiteral("reservedOrderCount.do")); }
+    int currents() { return server().count(QStringLiteral("reservedOrderList.do")); }
+    int pages() { return server().count(QStringLiteral("orderList.do")); }
+    QString badge() { return m_orders->tabBarItem()->badgeValue(); }
+    int countReplies() { return linesStartingWith(*m_log, QStringLiteral("当前订单个数 dic = ")); }
+
+    // The tab shown in a tab bar, first tab, as the application puts it.
+    void show()
+    {
+        m_orders = new OrderViewController;
+        m_tabs = new TabBarController;
+        m_tabs->setViewControllers({new NavigationController(m_orders)});
+        UiTestDriver::showRoot(m_tabs);
+        UiTestDriver::settle();
+    }
+
+    // Asks for a count with the next answer and waits for it to be applied.
+    void countWith(const InterceptedReply &answer)
+    {
+        server().queue(QStringLiteral("reservedOrderCount.do"), answer);
+        const int before = countReplies();
+        m_orders->downloadOrderCounter();
+        QVERIFY(waitFor([&] { return countReplies() == before + 1; }));
+    }
+    static InterceptedReply count(int result, const QJsonValue &n)
+    {
+        return InterceptedReply::respond(QJsonDocument(QJsonObject{{"result", result}, {"count", n}}).toJson());
+    }
+
+private slots:
+    void init()
+    {
+        useAppBarColours();
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_scope = std::make_unique<ScriptedServerScope>();
+        m_log = std::make_unique<LogCapture>();
+        server().reply(QStringLiteral("reservedOrderList.do"), QJsonArray());
+        server().reply(QStringLiteral("orderList.do"), QJsonArray());
+        server().reply(QStringLiteral("reservedOrderCount.do"), QJsonObject{{"result", 1}, {"count", 0}});
+        signOutLive();
+    }
+
+    void cleanup()
+    {
+        UiTestDriver::waitForMainQueue();
+        delete Window::keyWindow();
+        m_scope.reset();
+        m_log.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void signedOutTheTabShowsTheSignInPanel()
+    {
+        show();
+        QCOMPARE(m_orders->navigationItem()->title(), QStringLiteral("未登录"));
+        QVERIFY(m_orders->oLoginView());
+        QVERIFY(!m_orders->oSegmentedControl());
+        QCOMPARE(counts(), 0);
+        ScreenCapture::capture(m_tabs, QStringLiteral("OrderViewController-signed-out"));
+    }
+
+    void firstAppearanceSignedInFetchesCountAndCurrentOrders()
+    {
+        signInLive();
+        show();
+        QVERIFY(!m_orders->oLoginView());
+        QCOMPARE(m_orders->navigationItem()->titleView(), m_orders->oSegmentedControl());
+        QCOMPARE(m_orders->oSegmentedControl()->selectedSegmentIndex(), 0);
+        const QList<View *> layers = m_orders->view()->subviews();
+        QCOMPARE(layers.last(), m_orders->oCurrentOrderView());
+        QVERIFY(layers.contains(m_orders->oListOrderView()));
+        QVERIFY(waitFor([&] { return counts() == 1 && currents() == 1; }));
+        QCOMPARE(pages(), 0);
+        ScreenCapture::capture(m_tabs, QStringLiteral("OrderViewController-empty"));
+    }
+
+    void theSwitchFetchesThePastOrdersEachTimeAndNothingOnTheWayBack()
+    {
+        signInLive();
+        show();
+        SegmentedControl *segments = m_orders->oSegmentedControl();
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(UiTestDriver::tap(segments, segments->rectForSegmentAtIndex(1).center()));
+            QVERIFY(waitFor([&] { return pages() == round; }));
+            QCOMPARE(server().lastValue(QStringLiteral("orderList.do"), QStringLiteral("page")), QStringLiteral("1"));
+            QCOMPARE(m_orders->view()->subviews().last(), m_orders->oListOrderView());
+            QVERIFY(UiTestDriver::tap(segments, segments->rectForSegmentAtIndex(0).center()));
+            QCOMPARE(m_orders->view()->subviews().last(), m_orders->oCurrentOrderView());
+        }
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(pages(), 2);
+
+        // Appearing again with the history in front keeps it there, unfetched.
+        QVERIFY(UiTestDriver::tap(segments, segments->rectForSegmentAtIndex(1).center()));
+        QVERIFY(waitFor([&] { return pages() == 3; }));
+        server().clear();
+        m_orders->viewWillAppear(false);
+        QVERIFY(waitFor([&] { return counts() == 1 && currents() == 1; }));
+        QCOMPARE(pages(), 0);
+        QCOMPARE(m_orders->view()->subviews().last(), m_orders->oListOrderView());
+    }
+
+    // The badge follows the last successful count; a sign-out hides it but keeps it.
+    void theBadgeSequence()
+    {
+        signInLive();
+        show();
+        QVERIFY(waitFor([&] { return countReplies() == 1; }));
+        countWith(count(1, 3));
+        QCOMPARE(badge(), QStringLiteral("3"));
+        countWith(count(0, 9));
+        QCOMPARE(badge(), QStringLiteral("3"));
+        countWith(InterceptedReply::fail());
+        QCOMPARE(badge(), QStringLiteral("3"));
+        countWith(count(1, 0));
+        QCOMPARE(badge(), QString());
+        countWith(count(1, QStringLiteral("2")));
+        QCOMPARE(badge(), QStringLiteral("2"));
+
+        signOutLive();
+        m_orders->viewWillAppear(false);
+        QCOMPARE(badge(), QString());
+        QVERIFY(!m_orders->oCurrentOrderView());
+
+        signInLive();
+        server().fail(QStringLiteral("reservedOrderCount.do"));
+        const int before = countReplies();
+        m_orders->viewWillAppear(false);
+        QVERIFY(waitFor([&] { return countReplies() == before + 1; }));
+        QCOMPARE(badge(), QStringLiteral("2"));
+    }
+
+    void notificationsFetchTheCountEvenWithoutTheLists()
+    {
+        show();
+        signInLive();
+        NotificationCenter::defaultCenter().postNotificationName(kLoginOrNotNotification);
+        QVERIFY(waitFor([&] { return counts() == 1; }));
+        QCOMPARE(currents(), 0);
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestOrderViewController)
+#include "tst_OrderViewController.moc"
