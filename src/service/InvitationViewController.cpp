@@ -5,6 +5,7 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "service/InvitationView.h"
+#include "ui/OrderView.h"
 #include "ui/Utils.h"
 
 #include "platform/foundation/Json.h"
@@ -27,20 +28,6 @@ namespace {
 const QString kCellId = QStringLiteral("MoreInvitationCell");
 constexpr int kIconTag = 2001;
 constexpr int kEntryAlertTag = 1;
-
-// The rows lie on the same card background as the order rows.
-bool isRowBackground(View *view)
-{
-    return view && view->property("verolt.rowBackground").toBool();
-}
-
-View *makeRowBackground()
-{
-    auto *background = new ImageView(QRectF(0, 0, 310, 45));
-    background->setImage(Image::imageNamed(QStringLiteral("orderbg2.png")));
-    background->setProperty("verolt.rowBackground", true);
-    return background;
-}
 
 // "result" as the text it is; a number by its decimal form.
 QString resultText(const QJsonObject &reply)
@@ -126,8 +113,9 @@ TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableVi
         cell->addSubview(icon);
     }
     cell->setBackgroundColor(Qt::transparent);
-    if (!isRowBackground(cell->backgroundView()))
-        cell->setBackgroundView(makeRowBackground());
+    // The rows lie on the same card as the order rows.
+    if (!qobject_cast<OrderView *>(cell->backgroundView()))
+        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 45), Image::imageNamed(QStringLiteral("orderbg2.png"))));
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
     icon->setFrame(QRectF(10, 10, 25, 25));
     if (indexPath.row() == 0) {

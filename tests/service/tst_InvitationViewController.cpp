@@ -25,6 +25,7 @@
 #include "service/InvitationCodeLabel.h"
 #include "service/InvitationView.h"
 #include "service/InvitationViewController.h"
+#include "ui/OrderView.h"
 #include "ui/Utils.h"
 
 #include <QFontMetricsF>
@@ -146,6 +147,8 @@ private slots:
         QCOMPARE(cells.at(0)->textLabel()->text(), QStringLiteral("\t发送邀请码给好友"));
         QCOMPARE(cells.at(1)->textLabel()->text(), QStringLiteral("\t激活邀请码"));
         QCOMPARE(cells.at(0)->viewWithTag(2001)->frame(), QRectF(10, 10, 25, 25));
+        for (TableViewCell *cell : cells)
+            QVERIFY(qobject_cast<OrderView *>(cell->backgroundView()));
         ScreenCapture::capture(m_screen, QStringLiteral("invitation"));
     }
 
