@@ -110,6 +110,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "No display: the window is served over VNC. Connect a VNC viewer to 127.0.0.1:$VNC_PORT"
 fi
 
+# The contact picker reads the desktop's address book; with none there it shows a sample.
+contacts_home="${XDG_DATA_HOME:-$HOME/.local/share}/contacts"
+if [ -z "${VEROLT_CONTACTS_DIR:-}" ] && [ -z "$(find "$contacts_home" -maxdepth 4 -type f \( -iname '*.vcf' -o -iname '*.vcard' \) -print -quit 2>/dev/null)" ]; then
+  export VEROLT_CONTACTS_DIR="$VEROLT_ROOT/resources/contacts"
+fi
+
 # A simulated position: a short drive along West Lake, replayed through Qt's NMEA
 # support, unless VEROLT_POSITION_SOURCE names another Qt source ("" for the system's).
 if [ -z "${VEROLT_POSITION_SOURCE+set}" ]; then

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/FirstFrameProbe.h"
 #include "app/settings/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Application.h"
@@ -8,5 +9,8 @@ int main(int argc, char **argv)
     // The build's service keys never reach a log line.
     SystemLog::addSecret(MapKitKey);
     SystemLog::addSecret(GeocoderKey);
-    return Application::ApplicationMain(argc, argv, [] { return new AppDelegate(); });
+    return Application::ApplicationMain(argc, argv, [] {
+        FirstFrameProbe::installIfRequested();
+        return new AppDelegate();
+    });
 }

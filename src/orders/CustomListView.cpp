@@ -158,7 +158,10 @@ TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableV
 {
     const int row = indexPath.row();
     if (!m_cListOrderArr.isEmpty() && row == m_cListOrderArr.size()) {
-        auto *more = new TableViewCell(TableViewCellStyle::Default, kLoadMoreIdentifier);
+        // Reused like any cell, so that reloads do not pile up spare ones in the queue.
+        TableViewCell *more = tableView->dequeueReusableCellWithIdentifier(kLoadMoreIdentifier);
+        if (!more)
+            more = new TableViewCell(TableViewCellStyle::Default, kLoadMoreIdentifier);
         more->textLabel()->setText(QStringLiteral("加载更多"));
         more->textLabel()->setTextAlignment(TextAlignment::Center);
         more->setAccessoryType(TableViewCellAccessoryType::None);

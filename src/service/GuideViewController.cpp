@@ -9,7 +9,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/foundation/Bundle.h"
 #include "ui/ProtocolViewController.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kPageWidth = 320;
@@ -22,7 +26,12 @@ constexpr double kTallScreenAbove = 500;
 
 GuideViewController::GuideViewController(QObject *parent) : ViewController(parent) {}
 
-GuideViewController::~GuideViewController() = default;
+GuideViewController::~GuideViewController()
+{
+    // The guide shows once: its pictures need not stay in the image cache.
+    for (int i = 0; i < kPageCount; ++i)
+        Bundle::forgetImageNamed(pictureName(i));
+}
 
 void GuideViewController::viewDidLoad()
 {
@@ -58,11 +67,11 @@ void GuideViewController::customAppear()
     scroll->setShowsHorizontalScrollIndicator(false);
     scroll->setContentSize(QSizeF(kPageWidth * kPageCount, bounds.height()));
 
+    m_pages.clear();
     for (int i = 1; i <= kPageCount; ++i) {
-        const QString name = h > kTallScreenAbove ? QStringLiteral("help%1_i5.png").arg(i) : QStringLiteral("help%1.png").arg(i);
         auto *page = new ImageView(QRectF(kPageWidth * (i - 1), 0, kPageWidth, h));
-        page->setImage(Image::imageNamed(name));
         scroll->addSubview(page);
+        m_pages << page;
         if (i == kPageCount) {
             auto *go = new Button(ButtonType::Custom, QRectF(1225, h - 100, 65, 45));
             go->setImage_forState(Image::imageNamed(QStringLiteral("btn_go.png")), ControlState::Normal);
@@ -71,6 +80,28 @@ void GuideViewController::customAppear()
         }
     }
     view()->addSubview(scroll);
+    showPicturesAround(0);
+}
+
+QString GuideViewController::pictureName(int page) const
+{
+    // Taller phones get the pictures drawn for their height.
+    const bool tall = Screen::mainScreen().bounds().height() > kTallScreenAbove;
+    return tall ? QStringLiteral("help%1_i5.png").arg(page + 1) : QStringLiteral("help%1.png").arg(page + 1);
+}
+
+void GuideViewController::showPicturesAround(int page)
+{
+    for (int i = 0; i < m_pages.size(); ++i) {
+        ImageView *view = m_pages.at(i);
+        if (!view)
+            continue;
+        const bool near = std::abs(i - page) <= 1;
+        if (near && view->image().isNull())
+            view->setImage(Image::imageNamed(pictureName(i)));
+        else if (!near && !view->image().isNull())
+            view->setImage(Image());
+    }
 }
 
 void GuideViewController::handleEnterPress()
@@ -88,7 +119,9 @@ void GuideViewController::handleEnterPress()
 
 void GuideViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
-    if (scrollView->contentOffset().x() >= kEnterOffset)
+    const double x = scrollView->contentOffset().x();
+    showPicturesAround(std::clamp(int(std::lround(x / kPageWidth)), 0, kPageCount - 1));
+    if (x >= kEnterOffset)
         handleEnterPress();
 }
 

@@ -8,6 +8,11 @@
 #include "platform/ui/ViewController.h"
 #include "ui/EnterMapViewProtocol.h"
 
+#include <QList>
+#include <QPointer>
+
+class ImageView;
+
 class GuideViewController : public ViewController, public ScrollViewDelegate, public EnterMapViewProtocol
 {
     Q_OBJECT
@@ -28,4 +33,10 @@ public:
     void customEnterMapView() override;
 
     bool prefersStatusBarHidden() const { return true; }
+
+private:
+    // A full-screen picture is large: only the page shown and its neighbours hold one.
+    void showPicturesAround(int page);
+    QString pictureName(int page) const;
+    QList<QPointer<ImageView>> m_pages;
 };

@@ -87,13 +87,14 @@ private slots:
         // Made with the view still unloaded: the content waits until the tab shows.
         QVERIFY(!root->isViewLoaded());
 
-        // A plain screen for now: the palette's background and the tab's name.
+        // A plain screen for now: the palette's background and the tab's name. The order
+        // form has its own screen and tests.
         QCOMPARE(root->view()->backgroundColor(), FlatUI::customBackgroundColor());
         QStringList texts;
         for (Label *label : root->view()->findChildren<Label *>())
             texts << label->text();
-        // The orders tab has its own screen and tests.
-        if (tag != 3)
+        // The map, order-form and orders tabs have their own screens and tests.
+        if (tag == 4)
             QCOMPARE(texts, QStringList{tabTitle});
 
         root.reset();

@@ -116,12 +116,24 @@ private slots:
 
         const QList<ImageView *> shown = pages();
         QCOMPARE(shown.size(), 4);
-        for (int i = 0; i < 4; ++i) {
-            QCOMPARE(shown.at(i)->frame(), QRectF(320 * i, 0, 320, height));
-            const Image expected = Image::imageNamed(pattern.arg(i + 1));
-            QVERIFY2(!expected.isNull(), qPrintable(pattern.arg(i + 1)));
-            QVERIFY2(shown.at(i)->image() == expected, qPrintable(pattern.arg(i + 1)));
-        }
+        // Only the page shown and its neighbours hold their full-screen pictures.
+        const auto picturesAre = [&](const QList<bool> &held) {
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(shown.at(i)->frame(), QRectF(320 * i, 0, 320, height));
+                const Image expected = Image::imageNamed(pattern.arg(i + 1));
+                QVERIFY2(!expected.isNull(), qPrintable(pattern.arg(i + 1)));
+                if (held.at(i))
+                    QVERIFY2(shown.at(i)->image() == expected, qPrintable(pattern.arg(i + 1)));
+                else
+                    QVERIFY2(shown.at(i)->image().isNull(), qPrintable(pattern.arg(i + 1)));
+            }
+        };
+        picturesAre({true, true, false, false});
+        scroll->setContentOffset(QPointF(640, 0));
+        picturesAre({false, true, true, true});
+        scroll->setContentOffset(QPointF(960, 0));
+        picturesAre({false, false, true, true});
+        scroll->setContentOffset(QPointF(0, 0));
         Button *go = goButton();
         QVERIFY(go);
         QCOMPARE(go->frame(), QRectF(1225, height - 100, 65, 45));

@@ -20,7 +20,6 @@
 #include "core/VirtualClockScope.h"
 
 #include <QProcess>
-#include <QWebEngineView>
 #include <QtTest>
 
 namespace {

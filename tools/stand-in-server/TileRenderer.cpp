@@ -136,6 +136,12 @@ QByteArray render(int z, int x, int y)
                 names << name;
             }
         }
+        // Streets stop at the lake's shore.
+        QPainterPath land;
+        land.addRect(tileRect.adjusted(-1, -1, 1, 1));
+        QPainterPath water;
+        water.addPolygon(lake);
+        p.setClipPath(land.subtracted(water));
         p.setPen(QPen(kRoadCasing, width + 2, Qt::SolidLine, Qt::RoundCap));
         for (const QLineF &l : lines)
             p.drawLine(l);

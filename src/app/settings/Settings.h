@@ -24,6 +24,8 @@ inline const QString GeocoderBaseURL = QStringLiteral(VEROLT_GEOCODER_BASE_URL);
 inline const QString GeocoderKey = QStringLiteral(VEROLT_GEOCODER_KEY);
 // Where the map's place search and city lookup are asked (a Nominatim-style service).
 inline const QString PlaceSearchBaseURL = QStringLiteral(VEROLT_PLACE_SEARCH_URL);
+// The account a member recharge would pay into, as the recharge screen shows it.
+inline const QString RechargeAccountNumber = QStringLiteral(VEROLT_RECHARGE_ACCOUNT);
 inline constexpr bool UseServiceWording = true;
 inline const QString ServiceWord = QStringLiteral("服务");
 inline constexpr bool ShowDriverFullName = true;

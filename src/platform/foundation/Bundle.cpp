@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -40,8 +42,22 @@ QImage readImage(const QString &path)
 {
     if (!QFile::exists(path))
         return QImage();
-    // An SVG comes out at the size its own document gives.
-    QImageReader reader(path);
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        // Drawn here rather than through an image reader, which would look through
+        // every image-format plugin first. It comes out at its document's own size.
+        QSvgRenderer svg(path);
+        if (!svg.isValid() || svg.defaultSize().isEmpty())
+            return QImage();
+        QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        return image;
+    }
+    // The name says the format; no plugin need guess it from the content.
+    QImageReader reader(path, suffix.toLatin1());
+    reader.setDecideFormatFromContent(false);
     return reader.read();
 }
 
@@ -89,6 +105,13 @@ QImage Bundle::imageNamed(const QString &fileName)
     QMutexLocker lock(&mutex());
     cache().insert(cacheKey, image);
     return image;
+}
+
+void Bundle::forgetImageNamed(const QString &fileName)
+{
+    const QString key = root() + QStringLiteral("images/") + fileName;
+    QMutexLocker lock(&mutex());
+    cache().remove(key);
 }
 
 void Bundle::setResourceRootForTesting(const QString &directory)

@@ -16,6 +16,10 @@ public:
     // A null image (and one log line) when neither exists.
     static QImage imageNamed(const QString &fileName);
 
+    // Drops the picture from the cache (a screen that showed large pictures once lets
+    // them go when it closes); the next imageNamed draws it again.
+    static void forgetImageNamed(const QString &fileName);
+
     // Tests: look in this directory (with images/ and bundle/ inside) instead of the
     // compiled-in resources; an empty path goes back to them.
     static void setResourceRootForTesting(const QString &directory);

@@ -8,6 +8,7 @@
 #include "platform/foundation/UrlSession.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -174,6 +175,9 @@ void TileCache::load(int z, int x, int y)
             }
             Sandbox::removeFile(path);
         }
+        // The app is ending: start nothing new on the session.
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+            return;
         if (!url.isValid() || url.scheme().isEmpty()) {
             deliver(QImage(), true);
             return;

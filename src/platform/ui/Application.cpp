@@ -65,9 +65,6 @@ void Application::terminate()
 
 void Application::prepareProcess()
 {
-    // The web view's engine renders through shared OpenGL contexts, which must be asked
-    // for before the QApplication exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
     if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))

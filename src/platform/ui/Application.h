@@ -1,5 +1,5 @@
 // The application object and its delegate hooks. prepareProcess() must run before the
-// QApplication exists (it shares OpenGL contexts, which the web view needs);
+// QApplication exists (it fixes the scale: one point is one pixel);
 // didCreateQApplication() then sets the app font ("Noto Sans CJK SC" when installed).
 // ApplicationMain does both, runs didFinishLaunching, the event loop, then will-terminate.
 #pragma once

@@ -9,28 +9,46 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QPluginLoader>
+#include <QSurfaceFormat>
+
+// Qt's own global share context, which it makes at start only when asked to.
+QOpenGLContext *qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
-// One profile for every page of the app: kept in memory only, with no HTTP cache, so
-// that nothing cached can answer a page the screens ask to load afresh (emptying a
-// cache right before a load stalls the load in a fresh profile). A failed load shows
-// nothing rather than the engine's own error page; the screen reports the failure.
-QWebEngineProfile *sharedProfile()
+QString modulePath()
 {
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = new QWebEngineProfile(QCoreApplication::instance());
-        profile->setHttpCacheType(QWebEngineProfile::NoCache);
-        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        profile->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    // Beside the executable when installed; where the build put it otherwise.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_NAME);
+    return QFileInfo::exists(beside) ? beside : QStringLiteral(VEROLT_WEBENGINE_MODULE_PATH);
+}
+
+// Loads the web engine the first time a page is needed. The engine renders through
+// an OpenGL context shared with Qt's global one and reads it as its library loads;
+// asking Qt for it at start would cost every run a context that most never use.
+WebEngineFactory *engineFactory()
+{
+    static WebEngineFactory *factory = nullptr;
+    static bool tried = false;
+    if (tried)
+        return factory;
+    tried = true;
+    if (!qt_gl_global_share_context()) {
+        auto *context = new QOpenGLContext(QCoreApplication::instance());
+        context->setFormat(QSurfaceFormat::defaultFormat());
+        context->create();
+        qt_gl_set_global_share_context(context);
     }
-    return profile;
+    QPluginLoader loader(modulePath());
+    factory = qobject_cast<WebEngineFactory *>(loader.instance());
+    if (!factory)
+        SystemLog::log(QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load")
+                           .arg(loader.errorString()));
+    return factory;
 }
 
 } // namespace
@@ -38,23 +56,24 @@ QWebEngineProfile *sharedProfile()
 WebView::WebView(const QRectF &frame) : View(frame)
 {
     setBackgroundColor(Qt::white);
-    // The engine needs shared GL contexts, set before the application object existed.
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        SystemLog::log(QStringLiteral("WebView: the web engine needs Application::prepareProcess() before the QApplication; pages will not load"));
+    WebEngineFactory *factory = engineFactory();
+    if (!factory)
         return;
-    }
-    m_engine = new QWebEngineView(this);
-    m_engine->setPage(new QWebEnginePage(sharedProfile(), m_engine));
-    m_engine->setProperty("verolt_own_mouse", true);
-    m_engine->setContextMenuPolicy(Qt::NoContextMenu);
-    connect(m_engine, &QWebEngineView::loadStarted, this, [this] { started(); });
-    connect(m_engine, &QWebEngineView::loadFinished, this, [this](bool ok) { finished(ok); });
-    m_engine->show();
+    m_engine = factory->createSurface(this);
+    m_engine->onLoadStarted = [this] { started(); };
+    m_engine->onLoadFinished = [this](bool ok) { finished(ok); };
+    m_engine->widget()->show();
     layoutSubviews();
 }
 
 WebView::~WebView()
 {
+    // The engine's widget goes with this view's children, after this body: nothing may
+    // call back into a view that is half gone.
+    if (m_engine) {
+        m_engine->onLoadStarted = nullptr;
+        m_engine->onLoadFinished = nullptr;
+    }
     if (m_timeout)
         m_timeout->invalidate();
 }

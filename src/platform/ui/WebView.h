@@ -3,17 +3,18 @@
 // load is stopped and reported as failed). Like the phone's scroll views, a page lying
 // under its screen's navigation bar is inset below it, unless the screen turned
 // automaticallyAdjustsScrollViewInsets off. The delegate hears start, finish and fail,
-// on the main thread. The engine is made when the view is; if it cannot start, the
-// view stays blank and every load fails.
+// on the main thread. The engine is a module loaded when the first web view is made; if
+// it cannot be loaded, the view stays blank and every load fails.
 #pragma once
 
 #include "platform/ui/URLRequest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
+#include "platform/ui/WebEngineSurface.h"
 
 class WebView;
 class Timer;
-class QWebEngineView;
+class WebEngineSurface;
 
 class WebViewDelegate
 {
@@ -44,8 +45,8 @@ public:
     WebViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(WebViewDelegate *d) { m_delegate = d; }
 
-    // The engine's view (nullptr when the engine could not be made); tests only.
-    QWebEngineView *engineView() const { return m_engine; }
+    // The engine's page (nullptr when the engine could not be loaded); tests only.
+    WebEngineSurface *engineView() const { return m_engine; }
 
 protected:
     bool allowsOverflow() const override { return false; }
@@ -57,7 +58,7 @@ private:
     double topBarsOverlap() const;
     void started();
     void finished(bool ok);
-    QWebEngineView *m_engine = nullptr;
+    WebEngineSurface *m_engine = nullptr; // owned through its widget, a child of this view
     Timer *m_timeout = nullptr;
     URLRequest m_request;
     bool m_loading = false;

@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QNativeGestureEvent>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(map->findChildren<CardView *>().isEmpty());
     }
 
-    void theWheelZoomsAroundThePointer()
+    void wheelAndPinchZoomAroundThePointer()
     {
         const QPointF inMap(80, 100);
         const CLLocationCoordinate2D under = map->convertPoint_toCoordinateFromView(inMap, map);
@@ -267,6 +268,13 @@ private slots:
         QCOMPARE(map->zoomLevel(), zoom + 1);
         const QPointF after = map->convertCoordinate_toPointToView(under, map);
         QVERIFY(QLineF(after, inMap).length() < 1e-3);
+
+        // A pinch that doubles the scale is one zoom level more, around the fingers.
+        QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                                  inMap + map->widgetOrigin(), inMap + map->widgetOrigin(), QPointF(global), 1.0, QPointF());
+        QCoreApplication::sendEvent(map, &pinch);
+        QCOMPARE(map->zoomLevel(), zoom + 2);
+        QVERIFY(QLineF(map->convertCoordinate_toPointToView(under, map), inMap).length() < 1e-3);
     }
 
     void selectionAndCallout()

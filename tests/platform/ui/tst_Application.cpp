@@ -92,7 +92,7 @@ private slots:
 
     void imagesComeByFileName()
     {
-        Bundle::setResourceRootForTesting(QFINDTESTDATA("data"));
+        Bundle::setResourceRootForTesting(QStringLiteral(VEROLT_TESTS_DIR "/platform/ui/data"));
         const Image img = Image::imageNamed("tab_test.png"); // the SVG source of that name
         QVERIFY(!img.isNull());
         QCOMPARE(img.size(), QSizeF(20, 20));

@@ -8,12 +8,20 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
-#include <QFileInfo>
+#include <QFile>
+#include <QOpenGLContext>
 #include <QTcpServer>
-#include <QWebEngineView>
 #include <QtTest>
 
+QOpenGLContext *qt_gl_global_share_context();
+
 namespace {
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 class Journal : public WebViewDelegate
 {
 public:
@@ -42,6 +50,20 @@ private:
     Page *page = nullptr;
 
 private slots:
+    // The process starts as the app does: no web engine, no shared OpenGL context.
+    // The first web view brings both, and its pages load (every test below).
+    void initTestCase()
+    {
+        QVERIFY(!webEngineMapped());
+        QVERIFY(!qt_gl_global_share_context());
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    }
+    void theFirstWebViewLoadsTheEngine()
+    {
+        QVERIFY(webEngineMapped());
+        QVERIFY(qt_gl_global_share_context());
+    }
+
     void init()
     {
         page = new Page();
@@ -67,7 +89,7 @@ private slots:
     {
         Journal journal;
         page->web->setDelegate(&journal);
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(QFINDTESTDATA("data/page.html")).absoluteFilePath());
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral(VEROLT_TESTS_DIR "/platform/ui/data/page.html"));
         page->web->loadRequest(URLRequest::requestWithURL_cachePolicy_timeoutInterval(
             url, URLRequestCachePolicy::ReloadIgnoringLocalAndRemoteCacheData, 6));
         QTRY_COMPARE_WITH_TIMEOUT(journal.heard, QStringList({"start", "finish"}), 30000);

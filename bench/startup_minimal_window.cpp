@@ -1,0 +1,40 @@
+// The yardsticks of the start-up benchmark: the least a Qt Widgets program does to show a
+// window of the app's size, bare or (with --text) with one line of Chinese text in the
+// default font. It reports its first painted frame as the app's probe does.
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+class Window : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_seen)
+            return;
+        m_seen = true;
+        QTimer::singleShot(0, [] {
+            std::printf("first-frame webengine-mapped=no\n");
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+
+private:
+    bool m_seen = false;
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    Window w;
+    w.resize(320, 568);
+    if (app.arguments().contains(QStringLiteral("--text")))
+        (new QLabel(QStringLiteral("代驾服务"), &w))->move(20, 20);
+    w.show();
+    return app.exec();
+}

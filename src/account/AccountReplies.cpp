@@ -1,0 +1,64 @@
+#include "account/AccountReplies.h"
+
+#include "platform/foundation/Json.h"
+
+#include <QJsonArray>
+
+QString AccountReplies::describe(const std::optional<QJsonDocument> &reply)
+{
+    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
+}
+
+bool AccountReplies::resultIsOne(const std::optional<QJsonDocument> &reply)
+{
+    return reply && reply->isObject() && Json::integerValue(reply->object(), QStringLiteral("result")) == 1;
+}
+
+std::optional<AccountReplies::ClientInfo> AccountReplies::clientInfo(const std::optional<QJsonDocument> &reply)
+{
+    // A missing "result" reads 0 as well: only an object can be a success.
+    if (!reply || !reply->isObject())
+        return std::nullopt;
+    const QJsonObject o = reply->object();
+    if (Json::integerValue(o, QStringLiteral("result")) != 0)
+        return std::nullopt;
+    return ClientInfo{Json::text(o, QStringLiteral("name")), sexText(o.value(QStringLiteral("sex"))),
+                      Json::text(o, QStringLiteral("clientID"))};
+}
+
+QString AccountReplies::sexText(const QJsonValue &value)
+{
+    const QString female = QStringLiteral("女");
+    const QString male = QStringLiteral("男");
+    if (value.isString()) {
+        const QString text = value.toString().trimmed();
+        if (text == QLatin1String("0"))
+            return female;
+        if (text == QLatin1String("1"))
+            return male;
+        return value.toString();
+    }
+    return Json::integerValue(value) == 0 ? female : male;
+}
+
+QList<QJsonObject> AccountReplies::accountPage(const std::optional<QJsonDocument> &reply)
+{
+    QList<QJsonObject> entries;
+    if (!reply || !reply->isArray())
+        return entries;
+    for (const QJsonValue &v : reply->array()) {
+        if (v.isObject())
+            entries.append(v.toObject());
+    }
+    return entries;
+}
+
+QString AccountReplies::displayText(const QJsonObject &entry, const QString &key)
+{
+    const QJsonValue v = entry.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return QStringLiteral("");
+}

@@ -1,0 +1,52 @@
+#include "account/CodeViewController.h"
+
+#include "account/BackBarItem.h"
+#include "app/settings/FlatUI.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+
+CodeViewController::CodeViewController()
+{
+    setTitle(QStringLiteral("支付二维码"));
+}
+
+CodeViewController::~CodeViewController() = default;
+
+void CodeViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    BackBarItem::install(this, [this] { handleBackItem(); });
+    customAppear();
+}
+
+void CodeViewController::customAppear()
+{
+    m_codeImageView = new ImageView(QRectF(50, 100, 220, 220));
+    m_codeImageView->setImage(Image(m_cCodeImg));
+    m_codeImageView->setBackgroundColor(Qt::white);
+    m_codeImageView->layer()->setCornerRadius(5);
+    m_codeImageView->layer()->setBorderWidth(1);
+    m_codeImageView->layer()->setBorderColor(QColor(0xAA, 0xAA, 0xAA));
+    m_codeImageView->layer()->setShadowColor(QColor(0x99, 0x66, 0x33));
+    m_codeImageView->layer()->setShadowOffset(QSizeF(0, 0));
+    m_codeImageView->layer()->setShadowOpacity(0.5);
+    m_codeImageView->layer()->setShadowRadius(5);
+    view()->addSubview(m_codeImageView);
+
+    auto *hint = new Label(QRectF(10, 330, 300, 40));
+    hint->setBackgroundColor(Qt::transparent);
+    hint->setTextAlignment(TextAlignment::Center);
+    hint->setTextColor(QColor(0xAA, 0xAA, 0xAA));
+    hint->setText(QStringLiteral("扫码结算时, 请出示该二维码"));
+    view()->addSubview(hint);
+}
+
+void CodeViewController::handleBackItem()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}

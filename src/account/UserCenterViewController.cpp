@@ -1,0 +1,499 @@
+#include "account/UserCenterViewController.h"
+
+#include "account/AccountReplies.h"
+#include "account/AmountViewController.h"
+#include "account/BackBarItem.h"
+#include "account/CodeViewController.h"
+#include "account/NameViewController.h"
+#include "account/PasswordViewController.h"
+#include "account/SexViewController.h"
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "ordering/AddressViewController.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
+#include "ui/LoginView.h"
+
+namespace {
+
+constexpr int kIconTag = 1002;
+constexpr int kTitleTag = 1003;
+constexpr int kValueTag = 1004;
+
+void trace(const QString &word)
+{
+    SystemLog::log(QStringLiteral("***UserCenterViewController ") + word);
+}
+
+struct RowSpec
+{
+    const char16_t *title;
+    bool disclosure;
+};
+
+// Titles by section and row; the icon number is the row plus 0, 3 or 5.
+const RowSpec kRows[3][3] = {
+    {{u"联系姓名", true}, {u"性别", true}, {u"支付密码", true}},
+    {{u"支付二维码", true}, {u"常用地址", true}, {nullptr, false}},
+    {{u"会员账号", false}, {u"办卡时间", false}, {u"账户余额", true}},
+};
+constexpr int kRowCounts[3] = {3, 2, 3};
+constexpr int kIconBase[3] = {0, 3, 5};
+
+// The sign-in that a request went out under: its answer may change the record only
+// while the record still belongs to it.
+bool belongsTo(const std::optional<UserInfo> &record, const QString &tel, const QString &token)
+{
+    return record && record->uTel() == tel && record->uProtocol() == token;
+}
+
+} // namespace
+
+UserCenterViewController::UserCenterViewController()
+{
+    trace(QStringLiteral("init"));
+}
+
+UserCenterViewController::~UserCenterViewController()
+{
+    if (m_observing)
+        NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void UserCenterViewController::viewDidLoad()
+{
+    trace(QStringLiteral("viewDidLoad"));
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    setEdgesForExtendedLayout(RectEdge::None);
+    BackBarItem::install(this, [this] { handleBackItem(); });
+    customAppear();
+}
+
+void UserCenterViewController::customAppear()
+{
+    trace(QStringLiteral("customAppear"));
+}
+
+void UserCenterViewController::didReceiveMemoryWarning()
+{
+    trace(QStringLiteral("didReceiveMemoryWarning"));
+}
+
+void UserCenterViewController::handleBackItem()
+{
+    trace(QStringLiteral("handleBackItem"));
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void UserCenterViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    trace(QStringLiteral("viewWillAppear"));
+    if (!m_observing) {
+        m_observing = true;
+        // Posted on the URL session's worker once the payment QR image is stored.
+        QPointer<UserCenterViewController> self(this);
+        NotificationCenter::defaultCenter().addObserver(this, kDownloadCodeImgNotification, [self](const Notification &) {
+            MainQueue::async([self] {
+                if (self)
+                    self->update();
+            });
+        });
+    }
+    if (RunTimeShare::sharedInstance().isLoginIn()) {
+        navigationItem()->setTitle(QStringLiteral("个人中心"));
+        addTableView();
+    } else {
+        navigationItem()->setTitle(QStringLiteral("未登录"));
+        addLoginView();
+    }
+}
+
+void UserCenterViewController::addTableView()
+{
+    trace(QStringLiteral("addTableView"));
+    // Signed in by now, perhaps on another tab: the panel must not cover the table.
+    deleteLoginView();
+    if (m_uTableView)
+        return;
+    m_uTableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
+    m_uTableView->setDelegate(this);
+    m_uTableView->setDataSource(this);
+    m_uTableView->setBackgroundColor(Qt::transparent);
+    view()->addSubview(m_uTableView);
+
+    m_exitButton = new Button(ButtonType::System, QRectF(10, 410, 300, 40));
+    m_exitButton->setTitle_forState(QStringLiteral("退出"), ControlState::Normal);
+    m_exitButton->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_exitButton->setBackgroundColor(FlatUI::customRedColor());
+    m_exitButton->addAction(ControlEvent::TouchUpInside, [this] { handleExitBtn(); });
+    m_uTableView->addSubview(m_exitButton);
+
+    update();
+}
+
+void UserCenterViewController::deleteTableView()
+{
+    trace(QStringLiteral("deleteTableView"));
+    if (!m_uTableView)
+        return;
+    m_uTableView->removeFromSuperview();
+    m_uTableView->deleteLater();
+    m_uTableView = nullptr;
+}
+
+void UserCenterViewController::addLoginView()
+{
+    trace(QStringLiteral("addLoginView"));
+    if (m_uLoginView)
+        return;
+    m_uLoginView = new LoginView(view()->bounds());
+    m_uLoginView->setLDelegate(this);
+    view()->addSubview(m_uLoginView);
+}
+
+void UserCenterViewController::deleteLoginView()
+{
+    trace(QStringLiteral("deleteLoginView"));
+    if (!m_uLoginView)
+        return;
+    // Deleted, not only removed, so that its code countdown stops with it.
+    m_uLoginView->removeFromSuperview();
+    m_uLoginView->deleteLater();
+    m_uLoginView = nullptr;
+}
+
+void UserCenterViewController::customLoginInSuccessDelegate()
+{
+    trace(QStringLiteral("customLoginInSuccessDelegate"));
+    deleteLoginView();
+    addTableView();
+    navigationItem()->setTitle(QStringLiteral("个人中心"));
+}
+
+void UserCenterViewController::update()
+{
+    std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo();
+    // A sign-in reply may carry the sex as 0 or 1; the record keeps it as the customer reads it.
+    if (record && (record->uSex() == QLatin1String("0") || record->uSex() == QLatin1String("1"))) {
+        const QString tel = record->uTel();
+        const QString token = record->uProtocol();
+        DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &current) {
+            if (!belongsTo(current, tel, token))
+                return false;
+            current->setUSex(AccountReplies::sexText(current->uSex()));
+            record = current;
+            return true;
+        });
+    }
+    m_uInfo = record.value_or(UserInfo());
+    if (!m_uInfo.uName().isNull() && !m_uInfo.uSex().isNull()) {
+        customReloadTableView();
+        return;
+    }
+
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString tel = api.dClientTel();
+    const QString token = api.dProcotol();
+    const QString url = HtmlObject::newGenerateUserInfoWithTel_ver_protocol(tel, ClientVersion, token);
+    QPointer<UserCenterViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self, tel, token](const std::optional<QJsonDocument> &reply) {
+            const std::optional<AccountReplies::ClientInfo> info = AccountReplies::clientInfo(reply);
+            if (!info)
+                return;
+            const QString line = QStringLiteral("访问个人信息 = %1").arg(AccountReplies::describe(reply));
+            MainQueue::async([self, tel, token, info, line] {
+                SystemLog::log(line);
+                DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
+                    if (!belongsTo(record, tel, token))
+                        return false;
+                    record->setUName(info->name);
+                    record->setUSex(info->sex);
+                    record->setUClientId(info->clientID);
+                    return true;
+                });
+                if (self)
+                    self->rereadAndReload();
+            });
+        },
+        url);
+    customReloadTableView();
+}
+
+void UserCenterViewController::rereadAndReload()
+{
+    m_uInfo = DriverAPI::sharedInstance().getUserInfo().value_or(UserInfo());
+    customReloadTableView();
+}
+
+void UserCenterViewController::customReloadTableView()
+{
+    trace(QStringLiteral("customReloadTableView"));
+    if (m_uTableView)
+        m_uTableView->reloadData();
+}
+
+void UserCenterViewController::customModifyUserName(const QString &name)
+{
+    trace(QStringLiteral("customModifyUserName"));
+    SystemLog::log(QStringLiteral("修改联系姓名为:%1").arg(name));
+    const QString tel = DriverAPI::sharedInstance().dClientTel();
+    const QString token = DriverAPI::sharedInstance().getUserInfo().value_or(m_uInfo).uProtocol();
+    saveProfileField(HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(ClientVersion, tel, name, token), tel,
+                     token, [name](UserInfo &record) { record.setUName(name); });
+}
+
+void UserCenterViewController::customSelectSex(const QString &sex)
+{
+    trace(QStringLiteral("customSelectSex"));
+    SystemLog::log(QStringLiteral("选择性别为:%1").arg(sex));
+    const QString tel = DriverAPI::sharedInstance().dClientTel();
+    const QString token = DriverAPI::sharedInstance().getUserInfo().value_or(m_uInfo).uProtocol();
+    saveProfileField(HtmlObject::newGenerateSaveUserSexWithVer_tel_sex_protocol(ClientVersion, tel, sex, token), tel,
+                     token, [sex](UserInfo &record) { record.setUSex(sex); });
+}
+
+void UserCenterViewController::saveProfileField(const QString &url, const QString &tel, const QString &token,
+                                                std::function<void(UserInfo &)> apply)
+{
+    QPointer<UserCenterViewController> self(this);
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [self, tel, token, apply](const std::optional<QJsonDocument> &reply) {
+            if (!AccountReplies::resultIsOne(reply))
+                return;
+            // The server has the change: the record takes it even if the screen has gone.
+            MainQueue::async([self, tel, token, apply] {
+                DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
+                    if (!belongsTo(record, tel, token))
+                        return false;
+                    apply(*record);
+                    return true;
+                });
+                if (self)
+                    self->rereadAndReload();
+            });
+        },
+        url);
+}
+
+void UserCenterViewController::handleExitBtn()
+{
+    trace(QStringLiteral("handleExitBtn"));
+    RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    DriverAPI &api = DriverAPI::sharedInstance();
+    api.updateUserInfo([](std::optional<UserInfo> &record) {
+        UserInfo emptied = record.value_or(UserInfo());
+        const QString none = QStringLiteral("");
+        emptied.setUName(none);
+        emptied.setUClientId(none);
+        emptied.setUProtocol(none);
+        emptied.setUSex(none);
+        emptied.setUTel(none);
+        emptied.setUVer(none);
+        emptied.setUCodeImg(QImage());
+        emptied.setUSignTime(QDateTime());
+        record = emptied;
+        return true;
+    });
+    // Nothing may go out under the signed-out account: the live session goes too.
+    api.setDClientTel(QStringLiteral(""));
+    api.setDProcotol(QStringLiteral(""));
+    api.setDClientID(QStringLiteral(""));
+    api.setDClientName(QStringLiteral(""));
+    api.setDSignTime(QDateTime());
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void UserCenterViewController::getMemberCardInfo()
+{
+    trace(QStringLiteral("getMemberCardInfo"));
+    const UserInfo record = DriverAPI::sharedInstance().getUserInfo().value_or(UserInfo());
+    const QString url = HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(
+        float(Json::leadingDouble(record.uVer())), record.uTel(), record.uProtocol());
+    QPointer<UserCenterViewController> self(this);
+    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("会员卡信息 = %1").arg(AccountReplies::describe(reply)));
+            const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
+            const QString createTime = AccountReplies::displayText(o, QStringLiteral("fakaTime"));
+            const QString amount = AccountReplies::displayText(o, QStringLiteral("cash"));
+            MainQueue::async([self, createTime, amount] {
+                if (!self)
+                    return;
+                self->m_uCreateTime = createTime;
+                self->m_uAmount = amount;
+                self->customReloadTableView();
+            });
+        },
+        url);
+}
+
+int UserCenterViewController::numberOfSectionsInTableView(TableView *)
+{
+    return 3;
+}
+
+int UserCenterViewController::tableView_numberOfRowsInSection(TableView *, int section)
+{
+    return section >= 0 && section < 3 ? kRowCounts[section] : 0;
+}
+
+double UserCenterViewController::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 5;
+}
+
+double UserCenterViewController::tableView_heightForFooterInSection(TableView *, int section)
+{
+    // The exit button lies in the footer of the last section.
+    return section == 2 ? 80 : 15;
+}
+
+QString UserCenterViewController::valueForRow(const IndexPath &indexPath) const
+{
+    switch (indexPath.section() * 10 + indexPath.row()) {
+    case 0:
+        return m_uInfo.uName();
+    case 1:
+        return m_uInfo.uSex();
+    case 2:
+        return QStringLiteral("设置密码");
+    case 20:
+        return m_uInfo.uTel();
+    case 21:
+        return m_uCreateTime;
+    case 22:
+        return m_uAmount;
+    default:
+        return QString();
+    }
+}
+
+TableViewCell *UserCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    SystemLog::log(QStringLiteral("***UserCenterViewController cellForRowAtIndexPath[%1,%2]")
+                       .arg(indexPath.section())
+                       .arg(indexPath.row()));
+    const QString identifier = QStringLiteral("MoreUserCell");
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = new TableViewCell(TableViewCellStyle::Value2, identifier);
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        auto *icon = new ImageView(QRectF());
+        icon->setTag(kIconTag);
+        cell->addSubview(icon);
+        auto *title = new Label(QRectF());
+        title->setTag(kTitleTag);
+        cell->addSubview(title);
+        auto *value = new Label(QRectF());
+        value->setTag(kValueTag);
+        cell->addSubview(value);
+    }
+    const int section = qBound(0, indexPath.section(), 2);
+    const int row = qBound(0, indexPath.row(), kRowCounts[section] - 1);
+    const RowSpec &spec = kRows[section][row];
+
+    auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
+    icon->setFrame(QRectF(15, 10, 25, 25));
+    icon->setImage(Image::imageNamed(QStringLiteral("person_%1").arg(kIconBase[section] + row)));
+
+    auto *title = static_cast<Label *>(cell->viewWithTag(kTitleTag));
+    title->setFrame(QRectF(45, 10, 70, 25));
+    title->setTextAlignment(TextAlignment::Right);
+    title->setTextColor(Qt::blue);
+    title->setFont(Font::systemFontOfSize(13));
+    title->setText(QString::fromUtf16(spec.title));
+
+    auto *value = static_cast<Label *>(cell->viewWithTag(kValueTag));
+    value->setFrame(QRectF(130, 10, 120, 25));
+    value->setTextAlignment(TextAlignment::Left);
+    value->setFont(Font::systemFontOfSize(13));
+    value->setText(valueForRow(indexPath));
+
+    cell->setAccessoryType(spec.disclosure ? TableViewCellAccessoryType::DisclosureIndicator
+                                           : TableViewCellAccessoryType::None);
+    return cell;
+}
+
+void UserCenterViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    trace(QStringLiteral("didSelectRowAtIndexPath"));
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    switch (indexPath.section() * 10 + indexPath.row()) {
+    case 0: {
+        auto *name = new NameViewController;
+        name->setNDelegate(this);
+        pushScreen(name);
+        break;
+    }
+    case 1: {
+        auto *sex = new SexViewController;
+        sex->setSSex(m_uInfo.uSex());
+        sex->setSDelegate(this);
+        pushScreen(sex);
+        break;
+    }
+    case 2:
+        pushScreen(new PasswordViewController);
+        break;
+    case 10: {
+        auto *code = new CodeViewController;
+        code->setCCodeImg(m_uInfo.uCodeImg());
+        pushScreen(code);
+        break;
+    }
+    case 11:
+        pushCommonAddressScreen();
+        break;
+    case 22:
+        pushScreen(new AmountViewController);
+        break;
+    default:
+        break;
+    }
+}
+
+void UserCenterViewController::pushScreen(ViewController *screen)
+{
+    NavigationController *nav = navigationController();
+    if (!nav) {
+        delete screen;
+        return;
+    }
+    screen->setHidesBottomBarWhenPushed(true);
+    nav->pushViewController_animated(screen, true);
+}
+
+// The common-address use of the address search: a chosen place only joins the history.
+void UserCenterViewController::pushCommonAddressScreen()
+{
+    pushScreen(new AddressViewController(false));
+}
+
+// The stack gives the view its final frame only after viewWillAppear: what was built
+// to fill the view is fitted again here.
+void UserCenterViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    for (View *filling : {static_cast<View *>(m_uTableView.data()), static_cast<View *>(m_uLoginView.data())}) {
+        if (filling)
+            filling->setFrame(view()->bounds());
+    }
+}

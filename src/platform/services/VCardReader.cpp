@@ -1,0 +1,338 @@
+#include "platform/services/VCardReader.h"
+
+#include "platform/foundation/SystemLog.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+// One unfolded content line: "[group.]NAME;PARAM=..;PARAM:value".
+struct ContentLine
+{
+    QByteArray name;            // upper case, group removed
+    QList<QByteArray> params;   // as written, quotes kept
+    QByteArray value;           // raw bytes, still encoded
+
+    bool isQuotedPrintable() const
+    {
+        for (const QByteArray &p : params) {
+            const QByteArray up = p.toUpper();
+            if (up == "QUOTED-PRINTABLE" || up == "ENCODING=QUOTED-PRINTABLE")
+                return true;
+        }
+        return false;
+    }
+    QByteArray charset() const
+    {
+        for (const QByteArray &p : params) {
+            if (p.toUpper().startsWith("CHARSET="))
+                return p.mid(8);
+        }
+        return QByteArray();
+    }
+};
+
+// Splits at separators that are not inside double quotes (4.0 quotes parameter values).
+int indexOutsideQuotes(const QByteArray &s, char separator, int from = 0)
+{
+    bool quoted = false;
+    for (int i = from; i < s.size(); ++i) {
+        if (s.at(i) == '"')
+            quoted = !quoted;
+        else if (!quoted && s.at(i) == separator)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<ContentLine> parseLine(const QByteArray &line)
+{
+    const int colon = indexOutsideQuotes(line, ':');
+    if (colon <= 0)
+        return std::nullopt;
+    ContentLine out;
+    const QByteArray head = line.left(colon);
+    out.value = line.mid(colon + 1);
+    int start = 0;
+    bool first = true;
+    while (start <= head.size()) {
+        int end = indexOutsideQuotes(head, ';', start);
+        if (end < 0)
+            end = head.size();
+        const QByteArray part = head.mid(start, end - start).trimmed();
+        if (first) {
+            const int dot = part.lastIndexOf('.');
+            out.name = (dot >= 0 ? part.mid(dot + 1) : part).toUpper();
+            first = false;
+        } else if (!part.isEmpty()) {
+            out.params.append(part);
+        }
+        start = end + 1;
+    }
+    if (out.name.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+bool headIsQuotedPrintable(const QByteArray &line)
+{
+    const int colon = indexOutsideQuotes(line, ':');
+    return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+}
+
+// Physical lines joined into content lines: a line that starts with a blank continues
+// the previous one (3.0, 4.0), and so does any line after a quoted-printable value
+// that ends in "=" (2.1 soft line break).
+QList<QByteArray> unfold(const QByteArray &data)
+{
+    QList<QByteArray> out;
+    for (QByteArray line : data.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!out.isEmpty()) {
+            QByteArray &previous = out.last();
+            if (previous.endsWith('=') && headIsQuotedPrintable(previous)) {
+                previous.chop(1);
+                previous += line.trimmed();
+                continue;
+            }
+            if (line.startsWith(' ') || line.startsWith('\t')) {
+                previous += line.mid(1);
+                continue;
+            }
+        }
+        out.append(line);
+    }
+    return out;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c == '=' && i + 2 < in.size()) {
+            bool ok = false;
+            const int byte = in.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(byte));
+                i += 2;
+                continue;
+            }
+        }
+        if (c == '=' && i == in.size() - 1)
+            break; // a soft break left at the very end
+        out.append(c);
+    }
+    return out;
+}
+
+QString decodeText(const ContentLine &line)
+{
+    const QByteArray bytes = line.isQuotedPrintable() ? decodeQuotedPrintable(line.value) : line.value;
+    const QByteArray charset = line.charset();
+    if (!charset.isEmpty() && charset.toUpper() != "UTF-8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decoder.decode(bytes);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// Backslash escapes of 3.0 and 4.0 (2.1 writers use some of them too).
+QString unescape(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            const QChar n = s.at(++i);
+            out.append(n == QLatin1Char('n') || n == QLatin1Char('N') ? QChar(QLatin1Char('\n')) : n);
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+// Components of a structured value, split at ";" that no backslash escapes.
+QStringList splitComponents(const QString &s)
+{
+    QStringList parts;
+    QString current;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            current.append(c).append(s.at(++i));
+        } else if (c == QLatin1Char(';')) {
+            parts.append(unescape(current));
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    parts.append(unescape(current));
+    return parts;
+}
+
+bool hasCjk(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+}
+
+// N: family;given;additional;prefix;suffix. Chinese names read family first, unspaced.
+QString nameFromComponents(const QStringList &n)
+{
+    const QString family = n.value(0).trimmed(), given = n.value(1).trimmed();
+    if (hasCjk(family) || hasCjk(given))
+        return family + given;
+    QStringList parts;
+    for (const QString &p : {given, family})
+        if (!p.isEmpty())
+            parts.append(p);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString phoneLabel(const ContentLine &line)
+{
+    QStringList types;
+    for (const QByteArray &param : line.params) {
+        const int eq = param.indexOf('=');
+        const QByteArray key = eq < 0 ? QByteArray("TYPE") : param.left(eq).trimmed().toUpper();
+        if (key != "TYPE")
+            continue;
+        QByteArray value = eq < 0 ? param : param.mid(eq + 1);
+        value.replace('"', QByteArray());
+        for (const QByteArray &t : value.split(',')) {
+            const QString type = QString::fromUtf8(t.trimmed()).toLower();
+            const bool isEncoding = type == QLatin1String("quoted-printable") || type == QLatin1String("base64")
+                                    || type == QLatin1String("8bit");
+            if (!type.isEmpty() && !isEncoding && !types.contains(type))
+                types.append(type);
+        }
+    }
+    return types.join(QLatin1Char(','));
+}
+
+QString phoneValue(const ContentLine &line)
+{
+    QString value = unescape(decodeText(line)).trimmed();
+    if (value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        value = value.mid(4).section(QLatin1Char(';'), 0, 0);
+    return value;
+}
+
+} // namespace
+
+std::optional<QList<Person>> VCardReader::parse(const QByteArray &data)
+{
+    QList<Person> people;
+    bool inCard = false;
+    int nested = 0; // 2.1 may carry a card inside a card (AGENT); its lines are not ours
+    Person current;
+    QString fn;
+    QStringList n;
+    for (const QByteArray &raw : unfold(data)) {
+        if (raw.trimmed().isEmpty())
+            continue;
+        const std::optional<ContentLine> line = parseLine(raw);
+        if (!line)
+            continue; // a stray line is skipped, not fatal; an unclosed card is
+
+        const QByteArray value = line->value.trimmed().toUpper();
+        if (line->name == "BEGIN" && value == "VCARD") {
+            if (inCard) {
+                ++nested;
+                continue;
+            }
+            inCard = true;
+            current = Person();
+            fn.clear();
+            n.clear();
+            continue;
+        }
+        if (line->name == "END" && value == "VCARD") {
+            if (!inCard)
+                return std::nullopt;
+            if (nested > 0) {
+                --nested;
+                continue;
+            }
+            current.name = fn.trimmed().isEmpty() ? nameFromComponents(n) : fn.trimmed();
+            people.append(current);
+            inCard = false;
+            continue;
+        }
+        if (!inCard || nested > 0)
+            continue;
+        if (line->name == "FN") {
+            fn = unescape(decodeText(*line));
+        } else if (line->name == "N") {
+            n = splitComponents(decodeText(*line));
+        } else if (line->name == "TEL") {
+            const QString number = phoneValue(*line);
+            if (!number.isEmpty())
+                current.phones.append(PhoneNumber{phoneLabel(*line), number});
+        }
+    }
+    if (inCard || people.isEmpty())
+        return std::nullopt;
+    return people;
+}
+
+std::optional<QList<Person>> VCardReader::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+        return std::nullopt;
+    return parse(file.read(MaxFileSize + 1));
+}
+
+QList<Person> VCardReader::readDirectory(const QString &directory)
+{
+    QList<Person> people;
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        return people;
+    QStringList files;
+    QDirIterator it(directory, {QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files | QDir::Readable,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // Address books keep a folder per book, not deep trees.
+        if (QDir(directory).relativeFilePath(path).count(QLatin1Char('/')) <= 3)
+            files.append(path);
+    }
+    files.sort();
+    for (const QString &path : files) {
+        if (std::optional<QList<Person>> found = readFile(path))
+            people += *found;
+        else
+            SystemLog::log(QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
+                               .arg(QFileInfo(path).fileName()));
+    }
+    // Chinese names in the order of their readings, as an address book lists them.
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    std::stable_sort(people.begin(), people.end(),
+                     [&collator](const Person &a, const Person &b) { return collator.compare(a.name, b.name) < 0; });
+    return people;
+}
+
+QString VCardReader::contactsDirectory()
+{
+    const QString chosen = qEnvironmentVariable("VEROLT_CONTACTS_DIR");
+    if (!chosen.isEmpty())
+        return chosen;
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !xdg.isEmpty() && QDir::isAbsolutePath(xdg) ? QDir::cleanPath(xdg)
+                                                                       : QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/contacts");
+}

@@ -1,0 +1,79 @@
+// What the account screens' tests share: a customer signed in at the stand-in without
+// going through the panel (record stored, live session set, flag on), the session
+// emptied again, and reading a QR code back with zbar.
+#pragma once
+
+#include "StandInFixture.h"
+#include "UiTestDriver.h"
+#include "model/UserInfo.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "platform/foundation/Clock.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace AccountTestSession {
+
+inline const QString kTel = QStringLiteral("13800000000");
+
+// Signs tel in at the stand-in and on this side; name and sex go into the record as
+// given (null: absent).
+inline UserInfo signIn(StandInFixture &standIn, const QString &tel = kTel, const QString &name = QStringLiteral("张三"),
+                       const QString &sex = QStringLiteral("男"))
+{
+    const OrderServerState::Session session = standIn.signIn(tel);
+    UserInfo info;
+    info.setUTel(tel);
+    info.setUProtocol(session.token);
+    info.setUClientId(session.clientID);
+    info.setUName(name);
+    info.setUSex(sex);
+    info.setUSignTime(Clock::now());
+    DriverAPI &api = DriverAPI::sharedInstance();
+    api.saveUserInfoWithObj(info);
+    api.setDClientTel(tel);
+    api.setDProcotol(session.token);
+    api.setDClientID(session.clientID);
+    api.setDClientName(name);
+    api.setDSignTime(info.uSignTime());
+    RunTimeShare::sharedInstance().setLoginInOrOut(true);
+    return info;
+}
+
+inline void signOutEverywhere()
+{
+    DriverAPI &api = DriverAPI::sharedInstance();
+    api.setDClientTel(QString());
+    api.setDProcotol(QString());
+    api.setDClientID(QString());
+    api.setDClientName(QString());
+    api.setDVer(QString());
+    api.setDSignTime(QDateTime());
+    RunTimeShare::sharedInstance().setLoginInOrOut(false);
+}
+
+// The text of the QR code in the picture, "" when zbar reads none. The picture goes on
+// white paper at four times its size so that transparent modules read as light.
+inline QString scanQRCode(const QImage &code)
+{
+    QTemporaryDir dir;
+    QImage paper(code.width() * 4, code.height() * 4, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(QRect(QPoint(0, 0), paper.size()), code);
+    painter.end();
+    const QString path = dir.path() + QStringLiteral("/code.png");
+    paper.save(path);
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
+    zbar.waitForFinished(30000);
+    QByteArray out = zbar.readAllStandardOutput();
+    if (out.endsWith('\n'))
+        out.chop(1);
+    return QString::fromUtf8(out);
+}
+
+} // namespace AccountTestSession

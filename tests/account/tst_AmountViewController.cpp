@@ -1,0 +1,224 @@
+// The account statement against the stand-in: the first page, "加载更多" asking the
+// next page once at a time, and the replies that bring nothing.
+#include "account/AccountTestSession.h"
+#include "account/AmountViewController.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "StandInFixture.h"
+#include "UiTestDriver.h"
+
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace AccountTestSession;
+
+namespace {
+
+IndexPath row(int r)
+{
+    return IndexPath::indexPathForRow_inSection(r, 0);
+}
+
+QByteArray entries(int count)
+{
+    QByteArray out = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(R"({"type":"消费","amount":"-%1.00","time":"2026-01-0%2 10:00:00","cash":%3})")
+                   .arg(40 + i)
+                   .arg(1 + i % 9)
+                   .arg(100 - i)
+                   .toUtf8();
+    }
+    return out + "]";
+}
+
+} // namespace
+
+class TestAmountViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<StandInFixture> m_standIn;
+    QPointer<NavigationController> m_nav;
+    QPointer<ViewController> m_root;
+    QPointer<AmountViewController> m_screen;
+    UserInfo m_signedIn;
+
+    void showScreen()
+    {
+        m_root = new ViewController;
+        m_nav = new NavigationController(m_root);
+        UiTestDriver::showRoot(m_nav);
+        m_screen = new AmountViewController;
+        m_screen->setHidesBottomBarWhenPushed(true);
+        m_nav->pushViewController_animated(m_screen, true);
+        UiTestDriver::settle();
+    }
+
+    void waitForPages(int count)
+    {
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), count));
+        QTRY_VERIFY(!m_screen->isLoadingPage());
+    }
+
+    QList<int> pagesAsked() const
+    {
+        QList<int> pages;
+        for (const QByteArray &q : m_standIn->queries(QStringLiteral("accountInfoDetail.do")))
+            pages << QUrlQuery(QString::fromLatin1(q)).queryItemValue(QStringLiteral("page")).toInt();
+        return pages;
+    }
+
+    bool tapLoadMore()
+    {
+        TableView *table = m_screen->aTableView();
+        const IndexPath last = row(table->numberOfRowsInSection(0) - 1);
+        table->scrollToRowAtIndexPath_atScrollPosition_animated(last, TableViewScrollPosition::Bottom, false);
+        return UiTestDriver::tapRow(table, last);
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_standIn = std::make_unique<StandInFixture>();
+        QVERIFY(m_standIn->isRunning());
+        signOutEverywhere();
+        m_signedIn = signIn(*m_standIn);
+    }
+
+    void cleanup()
+    {
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        delete Window::keyWindow();
+        UiTestDriver::waitForMainQueue();
+        m_standIn.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void firstPageShowsTheMovements()
+    {
+        showScreen();
+        waitForPages(1);
+        QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("账户明细"));
+        const QUrlQuery query(QString::fromLatin1(m_standIn->queries(QStringLiteral("accountInfoDetail.do")).first()));
+        QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
+        QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), m_signedIn.uProtocol());
+        QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+
+        // A new customer has one movement: the welcome gift.
+        TableView *table = m_screen->aTableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 2);
+        QCOMPARE(m_screen->aPageIndex(), 1);
+        TableViewCell *movement = table->cellForRowAtIndexPath(row(0));
+        QCOMPARE(movement->reuseIdentifier(), QStringLiteral("MoreUserAmountCell"));
+        QCOMPARE(movement->style(), TableViewCellStyle::Subtitle);
+        QCOMPARE(movement->textLabel()->text(), QStringLiteral("新用户赠送: 50.00"));
+        QVERIFY(!movement->detailTextLabel()->text().isEmpty());
+        auto *cash = static_cast<Label *>(movement->viewWithTag(201));
+        QCOMPARE(cash->text(), QStringLiteral("余额: 50.00"));
+        QCOMPARE(cash->frame(), QRectF(200, 10, 120, 20));
+        QCOMPARE(cash->textColor(), QColor(Qt::red));
+        QCOMPARE(table->rectForRowAtIndexPath(row(0)).height(), 50.0);
+
+        TableViewCell *more = table->cellForRowAtIndexPath(row(1));
+        QCOMPARE(more->reuseIdentifier(), QStringLiteral("LoadMoreCell"));
+        QCOMPARE(more->textLabel()->text(), QStringLiteral("加载更多"));
+        QCOMPARE(more->textLabel()->textAlignment(), TextAlignment::Center);
+        QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("account-history")).isEmpty());
+    }
+
+    // Two taps before the answer ask the page once; an empty page leaves the index, so
+    // the next tap asks the same page again.
+    void loadMoreAsksOnePageAtATime()
+    {
+        showScreen();
+        waitForPages(1);
+        m_standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
+        QVERIFY(tapLoadMore());
+        QVERIFY(m_screen->isLoadingPage());
+        QVERIFY(tapLoadMore());
+        waitForPages(2);
+        QTest::qWait(50);
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+        QCOMPARE(m_screen->aPageIndex(), 1);
+        QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 2);
+
+        m_standIn->clearFaults();
+        QVERIFY(tapLoadMore());
+        waitForPages(3);
+        QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
+    }
+
+    void pagesAreAppendedInOrder()
+    {
+        m_standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
+        showScreen();
+        waitForPages(1);
+        QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 11);
+        QVERIFY(tapLoadMore());
+        waitForPages(2);
+        QCOMPARE(m_screen->aPageIndex(), 2);
+        QCOMPARE(m_screen->aAccountDetailArr().size(), 20);
+        QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 21);
+        QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+        // Numbers from the server show as they are.
+        QCOMPARE(m_screen->aTableView()->cellForRowAtIndexPath(row(0))->textLabel()->text(), QStringLiteral("消费: -40.00"));
+    }
+
+    void repliesThatBringNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("an object") << 200 << QByteArray(R"({"result":0})");
+        QTest::newRow("not json") << 200 << QByteArray("<html/>");
+        QTest::newRow("empty array") << 200 << QByteArray("[]");
+        QTest::newRow("no body") << 200 << QByteArray();
+    }
+
+    void repliesThatBringNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        m_standIn->setReply(QStringLiteral("accountInfoDetail.do"), status, body);
+        showScreen();
+        waitForPages(1);
+        QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 1);
+        QCOMPARE(m_screen->aTableView()->cellForRowAtIndexPath(row(0))->textLabel()->text(), QStringLiteral("加载更多"));
+        QCOMPARE(m_screen->aPageIndex(), 1);
+        QVERIFY(tapLoadMore());
+        waitForPages(2);
+        QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
+    }
+
+    void answerForAScreenThatHasGoneIsDropped()
+    {
+        m_standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 200);
+        showScreen();
+        m_nav->popViewControllerAnimated(false);
+        UiTestDriver::settle();
+        QTRY_VERIFY(m_screen.isNull());
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("accountInfoDetail.do")));
+        QTest::qWait(50);
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_nav->topViewController(), m_root.data());
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestAmountViewController)
+#include "tst_AmountViewController.moc"

@@ -1,0 +1,120 @@
+// The contact-name editor: the name goes to the delegate only on the customer's own
+// Done with some text; back, or the screen leaving any other way, hands nothing over.
+#include "account/NameViewController.h"
+#include "core/VirtualClockScope.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "ScreenCapture.h"
+#include "UiTestDriver.h"
+
+#include <QtTest>
+
+namespace {
+
+struct NameRecorder : MofifyNameProtocol
+{
+    QStringList names;
+    void customModifyUserName(const QString &name) override { names << name; }
+};
+
+} // namespace
+
+class TestNameViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<VirtualClockScope> m_clock;
+    NameRecorder m_recorder;
+    QPointer<NavigationController> m_nav;
+    QPointer<ViewController> m_root;
+    QPointer<NameViewController> m_screen;
+
+    void showScreen()
+    {
+        m_root = new ViewController;
+        m_nav = new NavigationController(m_root);
+        UiTestDriver::showRoot(m_nav);
+        m_screen = new NameViewController;
+        m_screen->setNDelegate(&m_recorder);
+        m_nav->pushViewController_animated(m_screen, true);
+        UiTestDriver::settle();
+    }
+
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_recorder.names.clear();
+    }
+
+    void cleanup()
+    {
+        delete Window::keyWindow();
+        UiTestDriver::waitForMainQueue();
+        m_clock.reset();
+    }
+
+    void layout()
+    {
+        showScreen();
+        QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("联系姓名"));
+        TextField *field = m_screen->nNameField();
+        QCOMPARE(field->frame(), QRectF(10, 80, 300, 40));
+        QCOMPARE(field->placeholder(), QStringLiteral("请输入联系姓名"));
+        QCOMPARE(field->borderStyle(), TextBorderStyle::RoundedRect);
+        QCOMPARE(field->returnKeyType(), ReturnKeyType::Done);
+        QCOMPARE(field->clearButtonMode(), TextFieldViewMode::Always);
+        QCOMPARE(field->text(), QStringLiteral(""));
+        QVERIFY(field->isFirstResponder());
+        QVERIFY(m_screen->navigationItem()->leftBarButtonItem());
+        QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("name-screen")).isEmpty());
+    }
+
+    void doneHandsTheNameOverAndLeaves()
+    {
+        showScreen();
+        UiTestDriver::typeText(m_screen->nNameField(), QStringLiteral("王五"));
+        UiTestDriver::pressReturn(m_screen->nNameField());
+        QCOMPARE(m_recorder.names, QStringList{QStringLiteral("王五")});
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->topViewController(), m_root.data());
+    }
+
+    void doneOnAnEmptyFieldDoesNothing()
+    {
+        showScreen();
+        UiTestDriver::pressReturn(m_screen->nNameField());
+        UiTestDriver::settle();
+        QVERIFY(m_recorder.names.isEmpty());
+        QVERIFY(m_screen->nNameField()->isFirstResponder());
+        QCOMPARE(m_nav->topViewController(), m_screen.data());
+    }
+
+    void leavingWithoutDoneHandsNothingOver_data()
+    {
+        QTest::addColumn<bool>("byBackButton");
+        QTest::newRow("back button") << true;
+        QTest::newRow("stack popped to its root (tab tapped again)") << false;
+    }
+
+    void leavingWithoutDoneHandsNothingOver()
+    {
+        QFETCH(bool, byBackButton);
+        showScreen();
+        UiTestDriver::typeText(m_screen->nNameField(), QStringLiteral("王五"));
+        if (byBackButton)
+            QVERIFY(UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->leftBarButtonItem()));
+        else
+            m_nav->popToRootViewControllerAnimated(true);
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->topViewController(), m_root.data());
+        QVERIFY(m_recorder.names.isEmpty());
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestNameViewController)
+#include "tst_NameViewController.moc"
