@@ -1,5 +1,6 @@
 #include "service/MoreViewController.h"
 
+#include "account/UserCenterViewController.h"
 #include "app/settings/FlatUI.h"
 #include "app/settings/Settings.h"
 #include "net/DriverAPI.h"
@@ -29,12 +30,6 @@ const QString kCellId = QStringLiteral("MoreCell");
 constexpr int kIconTag = 1001;
 
 enum MenuAction { UserCenter = 0, Share, Invitation, Fees, Terms, Feedback, About };
-
-// Until the user centre lands the row opens nothing.
-ViewController *makeUserCenter()
-{
-    return nullptr;
-}
 
 void showFailure(const QString &message, AlertViewDelegate *delegate)
 {
@@ -179,8 +174,6 @@ void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView,
         action += 1;
 
     auto push = [this](ViewController *screen) {
-        if (!screen)
-            return;
         screen->setHidesBottomBarWhenPushed(true);
         if (NavigationController *nav = navigationController())
             nav->pushViewController_animated(screen, true);
@@ -189,7 +182,7 @@ void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView,
     };
     switch (action) {
     case UserCenter:
-        push(makeUserCenter());
+        push(new UserCenterViewController());
         break;
     case Share:
         showShareSheet();

@@ -10,6 +10,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
+#include "account/UserCenterViewController.h"
 #include "app/settings/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
@@ -183,6 +184,12 @@ private slots:
 
         tapRow(QStringLiteral("关于"));
         QVERIFY(qobject_cast<AboutViewController *>(m_nav->topViewController()));
+        m_nav->popViewControllerAnimated(false);
+        UiTestDriver::settle();
+
+        tapRow(QStringLiteral("个人中心"));
+        QVERIFY(qobject_cast<UserCenterViewController *>(m_nav->topViewController()));
+        QVERIFY(m_nav->topViewController()->hidesBottomBarWhenPushed());
     }
 
     void aGrantedCodeAddsTheInvitationRow()
