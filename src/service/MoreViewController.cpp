@@ -1,14 +1,49 @@
 #include "service/MoreViewController.h"
 
+#include "account/UserCenterViewController.h"
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "service/AboutViewController.h"
+#include "service/BarInsets.h"
+#include "service/InvitationViewController.h"
+#include "service/MoreMenuCell.h"
+#include "service/OpinionViewController.h"
+#include "ui/HtmlViewController.h"
+#include "ui/Utils.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/services/MessagingSdk.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
-#include "ui/TabPlaceholder.h"
+
+namespace {
+
+const QString kCellId = QStringLiteral("MoreCell");
+constexpr int kIconTag = 1001;
+
+enum MenuAction { UserCenter = 0, Share, Invitation, Fees, Terms, Feedback, About };
+
+void showFailure(const QString &message, AlertViewDelegate *delegate)
+{
+    (new AlertView(QStringLiteral("失败"), message, delegate, QStringLiteral("完成")))->show();
+}
+
+} // namespace
 
 MoreViewController::MoreViewController(QObject *parent) : ViewController(parent)
 {
     setTitle(QStringLiteral("更多"));
-    setTabBarItem(new TabBarItem(QStringLiteral("更多"), Image::imageNamed(QStringLiteral("tab_more.png")), 4));
+    setTabBarItem(new TabBarItem(QStringLiteral("更多"),
+                                 Image::imageNamed(QStringLiteral("tab_more.png")).scaledToFitSize(QSizeF(30, 30)), 4));
+    m_invitation = false;
 }
 
 MoreViewController::~MoreViewController() = default;
@@ -16,5 +51,234 @@ MoreViewController::~MoreViewController() = default;
 void MoreViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    TabPlaceholder::fill(view(), QStringLiteral("更多"));
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    customAppear(true);
+    m_isInitFinishTag = false;
+}
+
+void MoreViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (!m_isInitFinishTag)
+        m_isInitFinishTag = true;
+    else
+        customAppear(false);
+    BarInsets::insetBelowBars(this, m_tableView);
+}
+
+void MoreViewController::customAppear(bool build)
+{
+    SystemLog::log(QStringLiteral("MoreViewController customAppear...1:%1").arg(build ? 1 : 0));
+    getServerConstants();
+    SystemLog::log(QStringLiteral("MoreViewController customAppear...2"));
+    rebuildMenu();
+    if (!build) {
+        if (m_tableView)
+            m_tableView->reloadData();
+        return;
+    }
+    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
+    m_tableView->setDelegate(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setBackgroundColor(Qt::transparent);
+    view()->addSubview(m_tableView);
+}
+
+void MoreViewController::rebuildMenu()
+{
+    if (m_invitation) {
+        m_array = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("邀请码"), QStringLiteral("收费标准"),
+                   ProtocolPageTitle,          QStringLiteral("意见反馈"), QStringLiteral("关于")};
+        m_imgArray = {QStringLiteral("more_0"), QStringLiteral("more_1"), QStringLiteral("more_2"), QStringLiteral("more_3"),
+                      QStringLiteral("more_4"), QStringLiteral("more_5"), QStringLiteral("more_6")};
+    } else {
+        m_array = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("收费标准"),
+                   ProtocolPageTitle,          QStringLiteral("意见反馈"), QStringLiteral("关于")};
+        m_imgArray = {QStringLiteral("more_0"), QStringLiteral("more_1"), QStringLiteral("more_3"),
+                      QStringLiteral("more_4"), QStringLiteral("more_5"), QStringLiteral("more_6")};
+    }
+}
+
+void MoreViewController::getServerConstants()
+{
+    SystemLog::log(QStringLiteral("MoreViewController customAppear...11"));
+    // The live session decides, not the signed-in flag: a sign-out leaves it in memory.
+    const DriverAPI &api = DriverAPI::sharedInstance();
+    const QString tel = api.dClientTel();
+    const QString token = api.dProcotol();
+    if (tel.isEmpty() || token.isEmpty())
+        return;
+    SystemLog::log(QStringLiteral("MoreViewController customAppear...12"));
+    const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, tel, token);
+    const QString body = Utils::getHtmlContentWithGetSync(url);
+    SystemLog::log(url);
+    const std::optional<QJsonDocument> reply = body.isNull() ? std::nullopt : Json::decode(body.toUtf8());
+    // Only an object answers the question; anything else keeps what the last answer said.
+    if (!reply || !reply->isObject()) {
+        SystemLog::log(QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
+        return;
+    }
+    const QJsonObject o = reply->object();
+    if (Json::integerValue(o, QStringLiteral("result")) == 1) {
+        m_invitation = true;
+        const QString code = Json::text(o, QStringLiteral("code"));
+        m_invitationCode = code.isNull() ? QStringLiteral("") : code;
+        m_invitationMoney = Json::intValue(o, QStringLiteral("invitemoney"));
+    } else {
+        m_invitation = false;
+        m_invitationCode = QStringLiteral("");
+    }
+    SystemLog::log(QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
+}
+
+int MoreViewController::tableView_numberOfRowsInSection(TableView *, int)
+{
+    return m_array.size();
+}
+
+double MoreViewController::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 10;
+}
+
+double MoreViewController::tableView_heightForFooterInSection(TableView *, int)
+{
+    return 10;
+}
+
+TableViewCell *MoreViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    if (!cell) {
+        cell = new MoreMenuCell(kCellId);
+        cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+        auto *icon = new ImageView(QRectF());
+        icon->setTag(kIconTag);
+        cell->addSubview(icon);
+    }
+    const int row = indexPath.row();
+    cell->textLabel()->setText(m_array.value(row));
+    auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
+    icon->setFrame(QRectF(20, 10, 25, 25));
+    const QString image = row < m_imgArray.size() ? m_imgArray.at(row) : QStringLiteral("more_%1").arg(row);
+    icon->setImage(Image::imageNamed(image + QStringLiteral(".png")));
+    return cell;
+}
+
+void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    int action = indexPath.row();
+    // Without the invitation row the rows below it move up; their actions do not.
+    if (!m_invitation && action >= Invitation)
+        action += 1;
+
+    auto push = [this](ViewController *screen) {
+        screen->setHidesBottomBarWhenPushed(true);
+        if (NavigationController *nav = navigationController())
+            nav->pushViewController_animated(screen, true);
+        else
+            delete screen;
+    };
+    switch (action) {
+    case UserCenter:
+        push(new UserCenterViewController());
+        break;
+    case Share:
+        showShareSheet();
+        break;
+    case Invitation: {
+        auto *invitation = new InvitationViewController();
+        invitation->initCode_WithMoney(m_invitationCode, m_invitationMoney);
+        push(invitation);
+        break;
+    }
+    case Fees:
+        customEnterHtmlVCWithTitle_andUrl(QStringLiteral("收费标准"), HtmlObject::getCompanyFeeURL());
+        break;
+    case Terms:
+        customEnterHtmlVCWithTitle_andUrl(ProtocolPageTitle, HtmlObject::getCompanyProtocolURL());
+        break;
+    case Feedback:
+        push(new OpinionViewController());
+        break;
+    case About:
+        push(new AboutViewController());
+        break;
+    default:
+        break;
+    }
+}
+
+void MoreViewController::customEnterHtmlVCWithTitle_andUrl(const QString &title, const QString &url)
+{
+    auto *page = new HtmlViewController(title, url);
+    page->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController_animated(page, true);
+    else
+        delete page;
+}
+
+QString MoreViewController::shareText() const
+{
+    return Utils::getShareMessageModelWithInvitationCode(m_invitationCode);
+}
+
+void MoreViewController::showShareSheet()
+{
+    auto *sheet = new ShareSheet(QStringLiteral("分享给好友"), this, QStringLiteral("关闭"),
+                                 {{QStringLiteral("微信"), Image::imageNamed(QStringLiteral("sns_chat2.png"))},
+                                  {QStringLiteral("朋友圈"), Image::imageNamed(QStringLiteral("sns_quan2.png"))},
+                                  {QStringLiteral("短信"), Image::imageNamed(QStringLiteral("sns_message2.png"))}});
+    sheet->showInView(view());
+}
+
+void MoreViewController::shareSheet_clickedButtonAtIndex(ShareSheet *, int buttonIndex)
+{
+    switch (buttonIndex) {
+    case 0:
+    case 1: {
+        const MessagingScene scene = buttonIndex == 0 ? MessagingScene::Chat : MessagingScene::Timeline;
+        if (!MessagingSdk::sendText(shareText(), scene))
+            showFailure(QStringLiteral("请检查您的手机微信是否正常"), this);
+        break;
+    }
+    case 2:
+        if (!MessageComposeViewController::canSendText())
+            showFailure(QStringLiteral("设备没有短信功能"), this);
+        else
+            displaySMSComposerSheet();
+        break;
+    default:
+        break;
+    }
+}
+
+void MoreViewController::displaySMSComposerSheet()
+{
+    auto *composer = new MessageComposeViewController();
+    composer->setMessageComposeDelegate(this);
+    composer->setBody(shareText());
+    presentViewController_animated_completion(composer, true);
+}
+
+void MoreViewController::messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
+                                                                          MessageComposeResult result)
+{
+    switch (result) {
+    case MessageComposeResult::Cancelled:
+        SystemLog::log(QStringLiteral("Result: SMS sending canceled"));
+        break;
+    case MessageComposeResult::Sent:
+        SystemLog::log(QStringLiteral("Result: SMS sent"));
+        break;
+    case MessageComposeResult::Failed:
+        SystemLog::log(QStringLiteral("短信发送失败"));
+        break;
+    default:
+        SystemLog::log(QStringLiteral("Result: SMS not sent"));
+        break;
+    }
+    controller->dismissViewControllerAnimated_completion(true);
 }

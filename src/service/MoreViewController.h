@@ -1,9 +1,22 @@
-// The More tab's root. For now it carries its tab item; the menu comes later.
+// The More tab's root: the menu of the account and service screens. Whether it offers
+// the invitation row is asked of the server each time the menu is built or shown again.
 #pragma once
 
+#include "platform/services/MessageComposeViewController.h"
+#include "platform/services/ShareSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
-class MoreViewController : public ViewController
+#include <QPointer>
+#include <QStringList>
+
+class MoreViewController : public ViewController,
+                           public TableViewDataSource,
+                           public TableViewDelegate,
+                           public ShareSheetDelegate,
+                           public AlertViewDelegate,
+                           public MessageComposeViewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -11,4 +24,39 @@ public:
     ~MoreViewController() override;
 
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void customAppear(bool build);
+    // Blocks for at most the synchronous request's time-out.
+    void getServerConstants();
+    void displaySMSComposerSheet();
+    void customEnterHtmlVCWithTitle_andUrl(const QString &title, const QString &url);
+
+    int tableView_numberOfRowsInSection(TableView *tableView, int section) override;
+    TableViewCell *tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    double tableView_heightForHeaderInSection(TableView *tableView, int section) override;
+    double tableView_heightForFooterInSection(TableView *tableView, int section) override;
+    void tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
+    void shareSheet_clickedButtonAtIndex(ShareSheet *sheet, int buttonIndex) override;
+    void messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
+                                                          MessageComposeResult result) override;
+
+    TableView *mTableView() const { return m_tableView; }
+    QStringList mArray() const { return m_array; }
+    QStringList mImgArray() const { return m_imgArray; }
+    bool mInvitation() const { return m_invitation; }
+    QString mInvitationCode() const { return m_invitationCode; }
+    int mInvitationMoney() const { return m_invitationMoney; }
+
+private:
+    void rebuildMenu();
+    void showShareSheet();
+    QString shareText() const;
+
+    QPointer<TableView> m_tableView;
+    QStringList m_array;
+    QStringList m_imgArray;
+    bool m_invitation = false;
+    QString m_invitationCode;
+    int m_invitationMoney = 0;
+    bool m_isInitFinishTag = true;
 };

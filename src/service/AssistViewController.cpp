@@ -1,0 +1,152 @@
+#include "service/AssistViewController.h"
+
+#include "app/settings/FlatUI.h"
+#include "service/AssistView.h"
+#include "service/BarInsets.h"
+
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+const QString kCellId = QStringLiteral("MoreAboutAssistCell");
+} // namespace
+
+AssistViewController::AssistViewController(QObject *parent) : ViewController(parent)
+{
+    setTitle(QStringLiteral("使用帮助"));
+}
+
+AssistViewController::~AssistViewController() = default;
+
+void AssistViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    navigationItem()->setHidesBackButton(true);
+    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
+    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
+    back->titleLabel()->setFont(Font::systemFontOfSize(14));
+    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    customAppear();
+}
+
+void AssistViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    BarInsets::insetBelowBars(this, m_tableView);
+}
+
+void AssistViewController::handleBackItem()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void AssistViewController::customAppear()
+{
+    m_titleArr = {QStringLiteral("怎么使用app?"), QStringLiteral("怎么下单?"), QStringLiteral("怎么查看我的订单?"),
+                  QStringLiteral("怎么点评订单?")};
+    m_contentArr = {
+        QStringLiteral("打开app,默认进入地图界面,显示司机信息"),
+        QStringLiteral("方式一:呼叫客服热线,直接电话下单.\n方式二:查看司机信息,点击一键预约,直接预约指定司机.\n"
+                       "方式三:登录之后,点击下单模块,提交订单,即可下单"),
+        QStringLiteral("进入app,登录成功,点击订单,即可显示我的当前订单和历史订单"),
+        QStringLiteral("订单界面,点击导航栏历史订单,显示所有历史订单信息,点击右边点评按钮,即可进入点评界面"),
+    };
+    m_assistInfoArr.clear();
+    for (int i = 0; i < m_titleArr.size(); ++i) {
+        AssistInfo info;
+        info.setATitleStr(m_titleArr.at(i));
+        info.setAContentStr(m_contentArr.at(i));
+        info.setAIsOpened(false);
+        m_assistInfoArr.append(info);
+    }
+
+    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
+    m_tableView->setDelegate(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView->setSeparatorColor(Qt::transparent);
+    view()->addSubview(m_tableView);
+}
+
+double AssistViewController::rowHeightForAnswer(const QString &answer)
+{
+    return double(answer.size() / 20) * 30 + 30;
+}
+
+int AssistViewController::numberOfSectionsInTableView(TableView *)
+{
+    return m_assistInfoArr.size();
+}
+
+int AssistViewController::tableView_numberOfRowsInSection(TableView *, int section)
+{
+    if (section < 0 || section >= m_assistInfoArr.size())
+        return 0;
+    return m_assistInfoArr.at(section).aIsOpened() ? 1 : 0;
+}
+
+double AssistViewController::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
+{
+    const QString answer = m_assistInfoArr.value(indexPath.section()).aContentStr();
+    SystemLog::log(QStringLiteral("length = %1").arg(answer.size()));
+    return rowHeightForAnswer(answer);
+}
+
+double AssistViewController::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 40;
+}
+
+double AssistViewController::tableView_heightForFooterInSection(TableView *, int)
+{
+    return 1;
+}
+
+View *AssistViewController::tableView_viewForHeaderInSection(TableView *, int section)
+{
+    const AssistInfo info = m_assistInfoArr.value(section);
+    return new AssistView(QRectF(0, 0, 320, 40), info.aTitleStr(), section, info.aIsOpened(), this);
+}
+
+TableViewCell *AssistViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    if (!cell)
+        cell = new TableViewCell(TableViewCellStyle::Default, kCellId);
+    cell->setSelectionStyle(TableViewCellSelectionStyle::None);
+    cell->textLabel()->setText(m_assistInfoArr.value(indexPath.section()).aContentStr());
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(16));
+    cell->textLabel()->setNumberOfLines(10);
+    cell->contentView()->setBackgroundColor(FlatUI::customBackgroundColor());
+    return cell;
+}
+
+void AssistViewController::toggle(qint64 section)
+{
+    if (section < 0 || section >= m_assistInfoArr.size())
+        return;
+    AssistInfo &info = m_assistInfoArr[section];
+    info.setAIsOpened(!info.aIsOpened());
+    if (m_tableView)
+        m_tableView->reloadData();
+}
+
+void AssistViewController::sectionHeaderView_sectionOpened(AssistView *, qint64 section)
+{
+    toggle(section);
+}
+
+void AssistViewController::sectionHeaderView_sectionClosed(AssistView *, qint64 section)
+{
+    toggle(section);
+}

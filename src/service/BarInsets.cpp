@@ -1,0 +1,25 @@
+#include "service/BarInsets.h"
+
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+
+void BarInsets::insetBelowBars(ViewController *screen, ScrollView *scrollView)
+{
+    if (!screen || !scrollView || !screen->automaticallyAdjustsScrollViewInsets())
+        return;
+    EdgeInsets insets;
+    NavigationController *nav = screen->navigationController();
+    if ((screen->edgesForExtendedLayout() & RectEdge::Top) && nav && !nav->isNavigationBarHidden())
+        insets.top = Screen::StatusBarHeight + Screen::NavigationBarHeight;
+    const bool tabBarShown = screen->tabBarController() && !(nav && nav->wantsBottomBarHidden());
+    if ((screen->edgesForExtendedLayout() & RectEdge::Bottom) && tabBarShown)
+        insets.bottom = Screen::TabBarHeight;
+    if (insets == scrollView->contentInset())
+        return;
+    scrollView->setContentInset(insets);
+    scrollView->setContentOffset(QPointF(0, -insets.top));
+}

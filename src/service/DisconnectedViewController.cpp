@@ -1,0 +1,93 @@
+#include "service/DisconnectedViewController.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+
+namespace {
+// Taller phones get the picture drawn for their height.
+constexpr double kTallScreenAbove = 500;
+} // namespace
+
+DisconnectedViewController::DisconnectedViewController(QObject *parent) : ViewController(parent) {}
+
+DisconnectedViewController::~DisconnectedViewController() = default;
+
+void DisconnectedViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    const QRectF screen = Screen::mainScreen().bounds();
+    const double w = screen.width(), h = screen.height();
+
+    m_disconnectedImageView = new ImageView(screen);
+    m_disconnectedImageView->setImage(
+        Image::imageNamed(h > kTallScreenAbove ? QStringLiteral("disconnected_i5.png") : QStringLiteral("disconnected.png")));
+    m_disconnectedImageView->setUserInteractionEnabled(true);
+    view()->addSubview(m_disconnectedImageView);
+
+    struct Entry
+    {
+        double y;
+        QString title;
+        int tag;
+        void (DisconnectedViewController::*action)();
+    };
+    const Entry entries[] = {
+        {0.7, HotlineNumber, TelButtonTag, &DisconnectedViewController::telClicked},
+        {0.8, QStringLiteral("设置网络"), NetworkButtonTag, &DisconnectedViewController::networkClicked},
+        {0.9, QStringLiteral("重新连接"), ConnectButtonTag, &DisconnectedViewController::connectClicked},
+    };
+    const QColor tint = FlatUI::customNavigationBarTintColor();
+    for (const Entry &e : entries) {
+        auto *button = new Button(ButtonType::Custom, QRectF(0.1 * w, e.y * h, 0.8 * w, 0.08 * h));
+        button->layer()->setBorderWidth(3);
+        button->layer()->setBorderColor(tint);
+        button->layer()->setCornerRadius(6);
+        button->setBackgroundColor(tint);
+        button->setTitle_forState(e.title, ControlState::Normal);
+        button->setTitleColor_forState(Qt::white, ControlState::Normal);
+        button->setTitleColor_forState(QColor(127, 127, 127), ControlState::Highlighted);
+        button->setTag(e.tag);
+        const auto action = e.action;
+        button->addAction(ControlEvent::TouchUpInside, [this, action]() { (this->*action)(); });
+        m_disconnectedImageView->addSubview(button);
+    }
+}
+
+// The picture fills the screen; the status bar comes back for whatever follows.
+void DisconnectedViewController::viewWillAppear(bool animated)
+{
+    Application::sharedApplication().setStatusBarHidden(prefersStatusBarHidden());
+}
+
+void DisconnectedViewController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    Application::sharedApplication().setStatusBarHidden(false);
+}
+
+void DisconnectedViewController::telClicked()
+{
+    UrlOpener::openURL(QStringLiteral("tel://%1").arg(QString(HotlineNumber).remove(QLatin1Char('-'))));
+}
+
+void DisconnectedViewController::networkClicked()
+{
+    UrlOpener::openURL(QStringLiteral("prefs:root=WIFI"));
+}
+
+void DisconnectedViewController::connectClicked() {}
+
+void DisconnectedViewController::dismiss()
+{
+    if (presentingViewController())
+        dismissViewControllerAnimated_completion(true);
+}

@@ -1,0 +1,52 @@
+#include "service/InvitationView.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "service/InvitationCodeLabel.h"
+
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace {
+// "邀请码:" keeps the plain look; the blank and the code after it stand out.
+constexpr int kLeadLength = 4;
+} // namespace
+
+InvitationView::InvitationView(const QRectF &frame) : View(frame) {}
+
+InvitationView::InvitationView(const QRectF &frame, const QString &code, int number) : View(frame)
+{
+    setBackgroundColor(Qt::transparent);
+    m_codeNumber = code;
+
+    auto *picture = new ImageView(frame);
+    picture->setImage(Image::imageNamed(QStringLiteral("invite.png")));
+    addSubview(picture);
+
+    m_textLabel = new Label(QRectF(130, 40, 150, 80));
+    m_textLabel->setNumberOfLines(5);
+    m_textLabel->setFont(Font::boldSystemFontOfSize(14));
+    m_textLabel->setTextColor(FlatUI::customInvitationTextColor());
+    m_textLabel->setText(shareText(number));
+    addSubview(m_textLabel);
+
+    // A customer without a code sees the line without one rather than a wait that never ends.
+    const QString line = QStringLiteral("邀请码: %1").arg(code.isNull() ? QStringLiteral("") : code);
+    SystemLog::log(QStringLiteral("length = %1").arg(line.size()));
+    m_codeLabel = new InvitationCodeLabel(QRectF(130, 120, 120, 30));
+    m_codeLabel->setText(line, kLeadLength, {QString(), Font::systemFontOfSize(15), Qt::black},
+                         {QString(), Font::boldSystemFontOfSize(18), FlatUI::customInvitationCodeColor()});
+    addSubview(m_codeLabel);
+}
+
+InvitationView::~InvitationView() = default;
+
+QString InvitationView::shareText(int number)
+{
+    const QString slogan = UseServiceWording ? QStringLiteral("")
+                                             : QStringLiteral("\t酒后不开车\n一份叮咛, 一份平安!");
+    return QStringLiteral("%1将本卡分享给您的好友, 即可获取%2元优惠.").arg(slogan, QString::number(number));
+}

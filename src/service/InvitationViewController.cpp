@@ -1,0 +1,272 @@
+#include "service/InvitationViewController.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "service/InvitationView.h"
+#include "ui/OrderView.h"
+#include "ui/Utils.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+
+namespace {
+
+const QString kCellId = QStringLiteral("MoreInvitationCell");
+constexpr int kIconTag = 2001;
+constexpr int kEntryAlertTag = 1;
+
+// "result" as the text it is; a number by its decimal form.
+QString resultText(const QJsonObject &reply)
+{
+    const QJsonValue v = reply.value(QStringLiteral("result"));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == double(Json::toInt64(d)))
+            return QString::number(Json::toInt64(d));
+        return QString::number(d);
+    }
+    return QString();
+}
+
+} // namespace
+
+InvitationViewController::InvitationViewController(QObject *parent) : ViewController(parent)
+{
+    setTitle(QStringLiteral("邀请码"));
+}
+
+InvitationViewController::~InvitationViewController() = default;
+
+void InvitationViewController::initCode_WithMoney(const QString &code, int money)
+{
+    m_codeStr = code;
+    m_invitationMonry = money;
+}
+
+void InvitationViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    setEdgesForExtendedLayout(RectEdge::None);
+    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
+    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
+    back->titleLabel()->setFont(Font::systemFontOfSize(14));
+    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    customAppear();
+}
+
+void InvitationViewController::handleBackItem()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void InvitationViewController::customAppear()
+{
+    m_tableView = new TableView(QRectF(5, 5, 310, Screen::mainScreen().bounds().height() - 100), TableViewStyle::Grouped);
+    m_tableView->setDelegate(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView->setSeparatorColor(Qt::transparent);
+    view()->addSubview(m_tableView);
+}
+
+int InvitationViewController::tableView_numberOfRowsInSection(TableView *, int)
+{
+    return 2;
+}
+
+double InvitationViewController::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 200;
+}
+
+View *InvitationViewController::tableView_viewForHeaderInSection(TableView *, int)
+{
+    return new InvitationView(QRectF(0, 20, 310, 160), m_codeStr, Json::toInt32(m_invitationMonry));
+}
+
+TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    if (!cell) {
+        cell = new TableViewCell(TableViewCellStyle::Default, kCellId);
+        auto *icon = new ImageView();
+        icon->setTag(kIconTag);
+        cell->addSubview(icon);
+    }
+    cell->setBackgroundColor(Qt::transparent);
+    // The rows lie on the same card as the order rows.
+    if (!qobject_cast<OrderView *>(cell->backgroundView()))
+        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 45), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+    auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
+    icon->setFrame(QRectF(10, 10, 25, 25));
+    if (indexPath.row() == 0) {
+        cell->textLabel()->setText(QStringLiteral("\t发送邀请码给好友"));
+        icon->setImage(Image::imageNamed(QStringLiteral("invite_icon1.png")));
+    } else {
+        cell->textLabel()->setText(QStringLiteral("\t激活邀请码"));
+        icon->setImage(Image::imageNamed(QStringLiteral("invite_icon2.png")));
+    }
+    return cell;
+}
+
+void InvitationViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+    if (indexPath.row() == 0)
+        enterMessageShare();
+    else
+        activityAuthCode();
+}
+
+QString InvitationViewController::messageBody() const
+{
+    const QString code = m_codeStr.isNull() ? QStringLiteral("") : m_codeStr;
+    return QStringLiteral("%1, 使用时填写我的邀请码:%2, 我还可以获得%3元赠送金额哦。")
+        .arg(Utils::getShareMessageModelWithInvitationCode(code), code, QString::asprintf("%.0f", m_invitationMonry));
+}
+
+void InvitationViewController::enterMessageShare()
+{
+    if (!MessageComposeViewController::canSendText()) {
+        (new AlertView(QStringLiteral("失败"), QStringLiteral("设备没有短信功能"), nullptr, QStringLiteral("完成")))->show();
+        return;
+    }
+    auto *composer = new MessageComposeViewController();
+    composer->setMessageComposeDelegate(this);
+    composer->setBody(messageBody());
+    presentViewController_animated_completion(composer, true);
+}
+
+void InvitationViewController::messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
+                                                                                MessageComposeResult result)
+{
+    switch (result) {
+    case MessageComposeResult::Cancelled:
+        SystemLog::log(QStringLiteral("Result: SMS sending canceled"));
+        break;
+    case MessageComposeResult::Sent:
+        SystemLog::log(QStringLiteral("Result: SMS sent"));
+        break;
+    case MessageComposeResult::Failed:
+        SystemLog::log(QStringLiteral("短信发送失败"));
+        break;
+    default:
+        SystemLog::log(QStringLiteral("Result: SMS not sent"));
+        break;
+    }
+    controller->dismissViewControllerAnimated_completion(true);
+}
+
+void InvitationViewController::activityAuthCode()
+{
+    auto *alert = new AlertView(QStringLiteral("请输入邀请码"), QString(), this, QStringLiteral("取消"), {QStringLiteral("确定")});
+    alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+    alert->setTag(kEntryAlertTag);
+    alert->show();
+}
+
+void InvitationViewController::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
+{
+    if (buttonIndex == 1 && alertView->tag() == kEntryAlertTag) {
+        SystemLog::log(QStringLiteral("点击确认...5"));
+        TextField *field = alertView->textFieldAtIndex(0);
+        const QString code = field ? field->text() : QString();
+        if (code.isEmpty())
+            activityAuthCode();
+        else
+            getActivityOneCouponCodeWith(code);
+        return;
+    }
+    SystemLog::log(QStringLiteral("点击取消....6"));
+}
+
+void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
+{
+    SystemLog::log(QStringLiteral("验证码号码:%1").arg(code));
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ClientVersion, api.dClientTel(),
+                                                                                              code, api.dProcotol());
+    SystemLog::log(QStringLiteral("激活邀请码 url = %1").arg(url));
+    QPointer<InvitationViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            MainQueue::async([self, reply]() {
+                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+                // The customer hears how the activation went even after leaving the screen.
+                (new AlertView(activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
+            });
+        },
+        url);
+}
+
+QString InvitationViewController::activationResultTitle(const std::optional<QJsonDocument> &reply)
+{
+    if (!reply)
+        return QStringLiteral("温馨提醒：激活失败.");
+    const QString result = reply->isObject() ? resultText(reply->object()) : QString();
+    if (result == QLatin1String("0"))
+        return QStringLiteral("温馨提醒：激活失败.");
+    if (result == QLatin1String("1"))
+        return QStringLiteral("温馨提醒：激活成功");
+    if (result == QLatin1String("11"))
+        return QStringLiteral("温馨提醒：激活邀请码功能未开启");
+    if (result == QLatin1String("12"))
+        return QStringLiteral("温馨提醒：当前用户已经激活过。");
+    if (result == QLatin1String("13"))
+        return QStringLiteral("温馨提醒：该邀请码拥有者已经多次被邀请，请另选邀请人。");
+    if (result == QLatin1String("14"))
+        return QStringLiteral("温馨提醒：不能输入自己的邀请码。");
+    if (result == QLatin1String("15"))
+        return QStringLiteral("温馨提醒：激活了错误的邀请码。");
+    return QStringLiteral("温馨提醒：激活失败。");
+}
+
+void InvitationViewController::downloadInvitationCode()
+{
+    if (m_codeStr.size() >= 4 && m_invitationMonry >= 0)
+        return;
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("获取邀请码数字 url = %1").arg(url));
+    QPointer<InvitationViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("邀请码数字 dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
+            const bool hasCode = o.contains(QStringLiteral("code"));
+            if (!hasCode)
+                SystemLog::log(QStringLiteral("邀请码为空"));
+            const QString code = Json::text(o, QStringLiteral("code"));
+            const int money = Json::intValue(o, QStringLiteral("invitemoney"));
+            MainQueue::async([self, hasCode, code, money]() {
+                if (!self)
+                    return;
+                if (hasCode) {
+                    self->m_codeStr = code;
+                    self->m_invitationMonry = money;
+                }
+                if (self->m_tableView)
+                    self->m_tableView->reloadData();
+            });
+        },
+        url);
+}

@@ -1,0 +1,209 @@
+#include "service/OpinionViewController.h"
+
+#include "app/settings/FlatUI.h"
+#include "app/settings/Settings.h"
+#include "net/DriverAPI.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "ui/UIPlaceHolderTextView.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+const QString kCellId = QStringLiteral("MoreOpinionCell");
+constexpr int kContentTag = 401;
+constexpr int kDateTag = 402;
+const QColor kOrange(255, 127, 0);
+
+QString logged(const std::optional<QJsonDocument> &reply)
+{
+    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
+}
+
+} // namespace
+
+OpinionViewController::OpinionViewController(QObject *parent) : ViewController(parent)
+{
+    setTitle(QStringLiteral("意见反馈"));
+}
+
+OpinionViewController::~OpinionViewController() = default;
+
+void OpinionViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(FlatUI::customBackgroundColor());
+    setEdgesForExtendedLayout(RectEdge::None);
+    navigationItem()->setHidesBackButton(true);
+    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
+    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
+    back->titleLabel()->setFont(Font::systemFontOfSize(14));
+    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
+    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    customAppear();
+}
+
+void OpinionViewController::handleBackItem()
+{
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void OpinionViewController::customAppear()
+{
+    m_placeholderText = new UIPlaceHolderTextView(QRectF(10, 10, 300, 80));
+    m_placeholderText->setTextAlignment(TextAlignment::Left);
+    m_placeholderText->setFont(Font::boldSystemFontOfSize(17));
+    m_placeholderText->setPlaceHolder(QStringLiteral("请您对我们的服务提出宝贵意见..."));
+    m_placeholderText->layer()->setCornerRadius(5);
+    view()->addSubview(m_placeholderText);
+
+    m_submitButton = new Button(ButtonType::Custom, QRectF(10, 100, 300, 40));
+    m_submitButton->setTitle_forState(QStringLiteral("提交"), ControlState::Normal);
+    m_submitButton->setBackgroundColor(kOrange);
+    m_submitButton->addAction(ControlEvent::TouchUpInside, [this]() { handleSubmitBtn(); });
+    view()->addSubview(m_submitButton);
+
+    m_tableView = new TableView(QRectF(0, 160, 320, Screen::mainScreen().bounds().height() - 185), TableViewStyle::Grouped);
+    m_tableView->setDelegate(this);
+    m_tableView->setDataSource(this);
+    m_tableView->setBackgroundColor(Qt::white);
+    view()->addSubview(m_tableView);
+
+    if (RunTimeShare::sharedInstance().isLoginIn())
+        downloadListOpinions();
+}
+
+QString OpinionViewController::senderName()
+{
+    const QString live = DriverAPI::sharedInstance().dClientName();
+    if (!live.isNull())
+        return live;
+    if (const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo(); record && !record->uName().isNull())
+        return record->uName();
+    return QStringLiteral("");
+}
+
+void OpinionViewController::handleSubmitBtn()
+{
+    const QString content = m_placeholderText ? m_placeholderText->text() : QString();
+    if (content.isEmpty()) {
+        dismissErrorMsg(QStringLiteral("评价内容不能为空"));
+        return;
+    }
+    showWithStatusMsg(QStringLiteral("提交中..."));
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateSubmitOpinionWithVer_name_tel_content_protocol(
+        ClientVersion, senderName(), api.dClientTel(), content, api.dProcotol());
+    SystemLog::log(QStringLiteral("提交意见 url = %1").arg(url));
+    QPointer<OpinionViewController> self(this);
+    api.fetchDataWithDictionary_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("提交意见 dic = %1").arg(logged(reply)));
+            const bool accepted = reply && reply->isObject() && Json::integerValue(reply->object(), QStringLiteral("result")) == 1;
+            MainQueue::async([self, accepted]() {
+                // The message belongs to the customer even when the screen has gone.
+                if (accepted)
+                    ProgressMessages::dismissSuccessMsg(QStringLiteral("感谢您的宝贵意见"));
+                else
+                    ProgressMessages::dismissErrorMsg(QStringLiteral("提交失败"));
+                if (accepted && self)
+                    self->handleBackItem();
+            });
+        },
+        url);
+}
+
+void OpinionViewController::downloadListOpinions()
+{
+    DriverAPI &api = DriverAPI::sharedInstance();
+    const QString url = HtmlObject::newGenerateOpinionListWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    SystemLog::log(QStringLiteral("意见和反馈 清单 url = %1").arg(url));
+    QPointer<OpinionViewController> self(this);
+    api.fetchDataWithArray_withHtml(
+        [self](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(QStringLiteral("意见和反馈 清单 arr = %1").arg(logged(reply)));
+            const QJsonArray entries = reply && reply->isArray() ? reply->array() : QJsonArray();
+            MainQueue::async([self, entries]() {
+                if (!self)
+                    return;
+                self->m_arr = entries;
+                if (self->m_tableView)
+                    self->m_tableView->reloadData();
+            });
+        },
+        url);
+}
+
+int OpinionViewController::tableView_numberOfRowsInSection(TableView *, int)
+{
+    return m_arr.size();
+}
+
+QString OpinionViewController::tableView_titleForHeaderInSection(TableView *, int)
+{
+    return QStringLiteral("意见和反馈");
+}
+
+double OpinionViewController::tableView_heightForHeaderInSection(TableView *, int)
+{
+    return 30;
+}
+
+TableViewCell *OpinionViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    if (!cell) {
+        cell = new TableViewCell(TableViewCellStyle::Subtitle, kCellId);
+        auto *content = new Label();
+        content->setTag(kContentTag);
+        cell->addSubview(content);
+        auto *date = new Label();
+        date->setTag(kDateTag);
+        cell->addSubview(date);
+    }
+    // An entry that is not an object shows empty texts.
+    const QJsonObject entry = m_arr.at(indexPath.row()).toObject();
+
+    auto *content = static_cast<Label *>(cell->viewWithTag(kContentTag));
+    content->setFrame(QRectF(100, 5, 200, 15));
+    content->setText(Json::text(entry, QStringLiteral("content")));
+    content->setFont(Font::boldSystemFontOfSize(14));
+    // A single line justified is a line set from the left.
+    content->setTextAlignment(TextAlignment::Left);
+
+    auto *date = static_cast<Label *>(cell->viewWithTag(kDateTag));
+    date->setFrame(QRectF(230, 5, 80, 15));
+    date->setText(Json::text(entry, QStringLiteral("createdate")));
+    date->setFont(Font::systemFontOfSize(12));
+    date->setTextAlignment(TextAlignment::Right);
+
+    const QString status = Json::text(entry, QStringLiteral("status"));
+    cell->textLabel()->setText(status);
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+    cell->textLabel()->setTextColor(status == QStringLiteral("已提交") ? QColor(Qt::green) : QColor(Qt::red));
+
+    const QString response = Json::text(entry, QStringLiteral("response"));
+    cell->detailTextLabel()->setText(response.isEmpty() ? QStringLiteral("暂无反馈意见")
+                                                        : QStringLiteral("反馈意见：%1").arg(response));
+    cell->detailTextLabel()->setFont(Font::boldSystemFontOfSize(14));
+    return cell;
+}
+
+void OpinionViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    tableView->deselectRowAtIndexPath_animated(indexPath, true);
+}

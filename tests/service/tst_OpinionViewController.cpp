@@ -1,0 +1,219 @@
+// Feedback against the stand-in: the remarks sent before with the operator's answers,
+// a remark refused when empty, sent with the right name, and a failed send that keeps
+// the text.
+#include "UiTestDriver.h"
+#include "ScreenCapture.h"
+#include "StandInFixture.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "service/OpinionViewController.h"
+#include "ui/UIPlaceHolderTextView.h"
+
+#include <QPointer>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kTel = QStringLiteral("13800000000");
+} // namespace
+
+class TestOpinionViewController : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<StandInFixture> m_standIn;
+    QPointer<NavigationController> m_nav;
+    QPointer<OpinionViewController> m_screen;
+
+    void signIn(const QString &liveName)
+    {
+        const OrderServerState::Session session = m_standIn->signIn(kTel);
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(kTel);
+        api.setDProcotol(session.token);
+        api.setDClientName(liveName);
+        api.setDSignTime(Clock::now());
+        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+    }
+    void show()
+    {
+        m_nav = new NavigationController(new ViewController());
+        UiTestDriver::showRoot(m_nav);
+        m_screen = new OpinionViewController();
+        m_screen->setHidesBottomBarWhenPushed(true);
+        m_nav->pushViewController_animated(m_screen, true);
+        UiTestDriver::settle();
+    }
+    bool submit(const QString &text)
+    {
+        m_screen->oPlaceholderText()->setText(text);
+        const int before = m_standIn->requests(QStringLiteral("AdviceBack.do")).size();
+        // The answer may come back within the tap already: the spinner is not looked for.
+        if (!UiTestDriver::tap(m_screen->submitButton()))
+            return false;
+        if (!m_standIn->waitForRequests(QStringLiteral("AdviceBack.do"), before + 1, 15000))
+            return false;
+        return QTest::qWaitFor([] { return ProgressHUD::currentForm() != ProgressHUD::Form::Spinner; }, 15000);
+    }
+    QString sentName() const
+    {
+        const QByteArray query = m_standIn->queries(QStringLiteral("AdviceBack.do")).last();
+        return QUrlQuery(QString::fromLatin1(query)).queryItemValue(QStringLiteral("clientName"), QUrl::FullyDecoded);
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        UserDefaults::standardUserDefaults().resetForTesting();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_standIn = std::make_unique<StandInFixture>();
+        QVERIFY(m_standIn->isRunning());
+    }
+    void cleanup()
+    {
+        ProgressHUD::dismiss();
+        delete Window::keyWindow();
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(QString());
+        api.setDProcotol(QString());
+        api.setDClientName(QString());
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+        m_standIn.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void listsTheRemarksWithTheOperatorsAnswers()
+    {
+        signIn(QStringLiteral("张三"));
+        for (const QString &remark : {QStringLiteral("司机很准时"), QStringLiteral("希望增加夜间优惠")}) {
+            show();
+            QVERIFY(submit(remark));
+        }
+        QVERIFY(m_standIn->state().answerFeedback(kTel, QStringLiteral("谢谢您的肯定")));
+
+        show();
+        QTRY_COMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 2);
+        QCOMPARE(m_screen->oTableView()->rectForHeaderInSection(0).height(), 30.0);
+        QCOMPARE(m_screen->tableView_titleForHeaderInSection(m_screen->oTableView(), 0), QStringLiteral("意见和反馈"));
+        ScreenCapture::capture(m_screen, QStringLiteral("feedback"));
+
+        // Newest first, as the server lists them.
+        TableViewCell *pending = m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
+        TableViewCell *answered = m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(1, 0));
+        QVERIFY(pending && answered);
+        QCOMPARE(static_cast<Label *>(pending->viewWithTag(401))->text(), QStringLiteral("希望增加夜间优惠"));
+        QCOMPARE(pending->textLabel()->text(), QStringLiteral("已提交"));
+        QCOMPARE(pending->textLabel()->textColor(), QColor(Qt::green));
+        QCOMPARE(pending->detailTextLabel()->text(), QStringLiteral("暂无反馈意见"));
+        QCOMPARE(static_cast<Label *>(answered->viewWithTag(401))->text(), QStringLiteral("司机很准时"));
+        QCOMPARE(answered->textLabel()->textColor(), QColor(Qt::red));
+        QCOMPARE(answered->detailTextLabel()->text(), QStringLiteral("反馈意见：谢谢您的肯定"));
+        QCOMPARE(static_cast<Label *>(answered->viewWithTag(402))->frame(), QRectF(230, 5, 80, 15));
+        QVERIFY(!static_cast<Label *>(answered->viewWithTag(402))->text().isEmpty());
+    }
+
+    void aSentRemarkThanksAndLeaves()
+    {
+        signIn(QStringLiteral("张三"));
+        show();
+        QVERIFY(submit(QStringLiteral("  ")));  // blanks are a remark too
+        QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("感谢您的宝贵意见"));
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->viewControllers().size(), 1);
+        QCOMPARE(sentName(), QStringLiteral("张三"));
+    }
+
+    void anEmptyRemarkIsNotSent()
+    {
+        show();
+        QVERIFY(UiTestDriver::tap(m_screen->submitButton()));
+        QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("评价内容不能为空"));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(m_standIn->requests(QStringLiteral("AdviceBack.do")).isEmpty());
+    }
+
+    void aFailedSendKeepsTheText_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("not JSON") << int(FaultMode::NotJson);
+        QTest::newRow("dropped") << int(FaultMode::Dropped);
+        QTest::newRow("an array") << int(FaultMode::WrongShape);
+    }
+    void aFailedSendKeepsTheText()
+    {
+        QFETCH(int, fault);
+        signIn(QStringLiteral("张三"));
+        m_standIn->setFault(QStringLiteral("AdviceBack.do"), FaultMode(fault));
+        show();
+        QVERIFY(submit(QStringLiteral("路线不熟")));
+        QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("提交失败"));
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->topViewController(), m_screen.data());
+        QCOMPARE(m_screen->oPlaceholderText()->text(), QStringLiteral("路线不熟"));
+    }
+
+    void theNameComesFromTheSessionThenTheRecord()
+    {
+        signIn(QString()); // restored at start: the live session has no name
+        UserInfo record;
+        record.setUTel(kTel);
+        record.setUName(QStringLiteral("李四"));
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record);
+        show();
+        QVERIFY(submit(QStringLiteral("好")));
+        QCOMPARE(sentName(), QStringLiteral("李四"));
+
+        record.setUName(QString());
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record);
+        show();
+        QVERIFY(submit(QStringLiteral("好")));
+        QCOMPARE(sentName(), QStringLiteral(""));
+    }
+
+    void signedOutNoListIsAskedButASendStillGoes()
+    {
+        show();
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 0);
+        QVERIFY(m_standIn->requests(QStringLiteral("AdviceBackList.do")).isEmpty());
+        QVERIFY(submit(QStringLiteral("好")));
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("提交失败")); // the server knows no such session
+    }
+
+    void aListThatIsNoArrayShowsNothing()
+    {
+        LogCapture log;
+        signIn(QStringLiteral("张三"));
+        m_standIn->setReply(QStringLiteral("AdviceBackList.do"), 200, R"({"content":"x"})");
+        show();
+        QTRY_VERIFY(!log.lines().filter(QStringLiteral("意见和反馈 清单 arr = ")).isEmpty());
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 0);
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestOpinionViewController)
+#include "tst_OpinionViewController.moc"
