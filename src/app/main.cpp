@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Application.h"
 

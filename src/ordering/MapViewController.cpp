@@ -1,6 +1,6 @@
 #include "ordering/MapViewController.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Image.h"

@@ -1,6 +1,6 @@
 #include "ordering/SubmitOrderViewController.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Image.h"

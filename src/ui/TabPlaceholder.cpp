@@ -1,6 +1,6 @@
 #include "ui/TabPlaceholder.h"
 
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"

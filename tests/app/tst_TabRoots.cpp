@@ -4,8 +4,8 @@
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "orders/OrderViewController.h"
 #include "ordering/MapViewController.h"

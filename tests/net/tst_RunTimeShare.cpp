@@ -1,6 +1,6 @@
 // The signed-in flag with its mirror in user defaults, the first-run mark and the
 // main rectangle.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"

@@ -2,8 +2,8 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
