@@ -333,3 +333,16 @@ int UrlSession::requestCountForTesting() const
 {
     return d->requestCount.load();
 }
+
+void UrlSession::waitForQueuedRequestsForTesting()
+{
+    if (isWorkerThread())
+        return;
+    QObject *ctx = nullptr;
+    {
+        QMutexLocker lock(&d->mutex);
+        ctx = d->context;
+    }
+    if (ctx)
+        QMetaObject::invokeMethod(ctx, [] {}, Qt::BlockingQueuedConnection);
+}

@@ -73,6 +73,9 @@ public:
     void setInterceptorForTesting(Interceptor interceptor);
     // Tests: how many requests the worker has started (intercepted ones included).
     int requestCountForTesting() const;
+    // Tests, not from the worker: returns once the worker has started every request
+    // queued before the call (an intercepted answer without delay has then completed).
+    void waitForQueuedRequestsForTesting();
 
 private:
     UrlSession();
