@@ -11,7 +11,8 @@ QJsonDocument OrderServerState::onPaymentCode(const Request &r)
 {
     Customer *c = r.customer;
     c->payCode = QStringLiteral("VRLT%1%2").arg(c->tel, randomDigits(8));
-    return QJsonDocument(QJsonObject{{QStringLiteral("result"), vint(1)}, {QStringLiteral("dimensionalCode"), c->payCode}});
+    return QJsonDocument(
+        QJsonObject{{QStringLiteral("result"), vint(1)}, {QStringLiteral("dimensionalCode"), c->payCode}});
 }
 
 QJsonDocument OrderServerState::onAccountInfo(const Request &r)

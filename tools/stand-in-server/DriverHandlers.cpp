@@ -1,7 +1,7 @@
 // Drivers: who is near, what customers said of one, and where a customer's own
 // driver is now.
-#include "OrderServerState.h"
 #include "Gazetteer.h"
+#include "OrderServerState.h"
 
 #include <QJsonArray>
 
@@ -64,7 +64,8 @@ QJsonDocument OrderServerState::onDriverPosition(const Request &r)
             lat = o.driverFromLat + (o.lat - o.driverFromLat) * f;
             lon = o.driverFromLon + (o.lon - o.driverFromLon) * f;
         }
-        return QJsonDocument(QJsonObject{{QStringLiteral("lat"), vfloat(lat, 6)}, {QStringLiteral("lon"), vfloat(lon, 6)}});
+        return QJsonDocument(
+            QJsonObject{{QStringLiteral("lat"), vfloat(lat, 6)}, {QStringLiteral("lon"), vfloat(lon, 6)}});
     }
     return result(0);
 }

@@ -1,7 +1,7 @@
 // Orders: booking, the status poll, cancelling, the current and past lists, the
 // detail and the evaluation.
-#include "OrderServerState.h"
 #include "Gazetteer.h"
+#include "OrderServerState.h"
 #include "ReplyFormat.h"
 
 #include <QJsonArray>
@@ -107,8 +107,8 @@ QJsonDocument OrderServerState::onCurrentOrders(const Request &r)
     for (auto it = m_orders.crbegin(); it != m_orders.crend(); ++it) {
         if (it->tel != r.customer->tel || !orderIsCurrent(*it))
             continue;
-        const bool taken = it->phase == OrderPhase::Taken || it->phase == OrderPhase::Arrived
-                           || it->phase == OrderPhase::InService;
+        const bool taken =
+            it->phase == OrderPhase::Taken || it->phase == OrderPhase::Arrived || it->phase == OrderPhase::InService;
         (taken ? accepted : dispatching).append(orderRow(*it));
     }
     for (const QJsonValue &v : dispatching)
@@ -131,7 +131,8 @@ QJsonDocument OrderServerState::onPastOrders(const Request &r)
     for (const Order &o : m_orders)
         if (o.tel == r.customer->tel && !orderIsCurrent(o) && !o.hidden)
             past.append(&o);
-    std::stable_sort(past.begin(), past.end(), [](const Order *a, const Order *b) { return a->closedMs > b->closedMs; });
+    std::stable_sort(past.begin(), past.end(),
+                     [](const Order *a, const Order *b) { return a->closedMs > b->closedMs; });
     const int page = qMax(1, r.value("page").toInt());
     QJsonArray list;
     for (int i = (page - 1) * kPageSize; i < past.size() && i < page * kPageSize; ++i) {

@@ -22,15 +22,26 @@ private slots:
     {
         const auto s = server->state().signIn(kTel);
         const Got booked = ask(server->port(), "submitOrder.do",
-                               {{"ver", kVer}, {"clientID", s.clientID}, {"clientTel", kTel}, {"startAddress", "武林广场"},
-                                {"endAddress", ""}, {"yuYueTime", "30"}, {"driverCount", "1"}, {"contactName", ""},
-                                {"contactTel", kTel}, {"lat", "30.274099"}, {"lon", "120.155098"}, {"accuracy", "0"},
-                                {"protocol", s.token}, {"agentID", kAgent}});
+                               {{"ver", kVer},
+                                {"clientID", s.clientID},
+                                {"clientTel", kTel},
+                                {"startAddress", "武林广场"},
+                                {"endAddress", ""},
+                                {"yuYueTime", "30"},
+                                {"driverCount", "1"},
+                                {"contactName", ""},
+                                {"contactTel", kTel},
+                                {"lat", "30.274099"},
+                                {"lon", "120.155098"},
+                                {"accuracy", "0"},
+                                {"protocol", s.token},
+                                {"agentID", kAgent}});
         QCOMPARE(booked.json().object().value("result").toVariant().toInt(), 1);
         QCOMPARE(server->state().orderDriver(server->state().orderIDs(kTel).first()), QString());
 
-        const Got where = ask(server->port(), "driverPosition.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", s.token},
-                                                                    {"agentID", kAgent}, {"driverBh", ""}});
+        const Got where =
+            ask(server->port(), "driverPosition.do",
+                {{"ver", kVer}, {"clientTel", kTel}, {"protocol", s.token}, {"agentID", kAgent}, {"driverBh", ""}});
         QCOMPARE(where.status, 200);
         QCOMPARE(where.json().object().value("result").toVariant().toInt(), 0);
     }
@@ -40,24 +51,38 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QStringList>("hidden");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("token") << target("reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel},
-                                                                   {"protocol", "tok3n5ecret"}, {"agentID", kAgent}})
+        QTest::newRow("token") << target(
+            "reservedOrderCount.do",
+            {{"ver", kVer}, {"clientTel", kTel}, {"protocol", "tok3n5ecret"}, {"agentID", kAgent}})
                                << QStringList{"tok3n5ecret"} << QStringList{"protocol=***", kTel};
-        QTest::newRow("payment password") << target("savePasswordInfo.do", {{"ver", kVer}, {"clientTel", kTel}, {"password", "654321"},
-                                                                           {"protocol", "t0k"}, {"agentID", kAgent}})
+        QTest::newRow("payment password") << target(
+            "savePasswordInfo.do",
+            {{"ver", kVer}, {"clientTel", kTel}, {"password", "654321"}, {"protocol", "t0k"}, {"agentID", kAgent}})
                                           << QStringList{"654321", "t0k"} << QStringList{"password=***"};
-        QTest::newRow("payment notice") << target("aliPayNotice.do", {{"ver", kVer}, {"notify_id", "n0tice"}, {"sign", "s1gn/=="},
-                                                                      {"out_trade_no", "o_1"}, {"trade_status", "1"},
-                                                                      {"total_fee", "5800"}, {"protocol", "t0k"}},
+        QTest::newRow("payment notice") << target("aliPayNotice.do",
+                                                  {{"ver", kVer},
+                                                   {"notify_id", "n0tice"},
+                                                   {"sign", "s1gn/=="},
+                                                   {"out_trade_no", "o_1"},
+                                                   {"trade_status", "1"},
+                                                   {"total_fee", "5800"},
+                                                   {"protocol", "t0k"}},
                                                   "aliPayService")
-                                        << QStringList{"n0tice", "s1gn"} << QStringList{"notify_id=***&sign=***", "o_1"};
-        QTest::newRow("payment check") << target("aliPaycheck.do", {{"ver", kVer}, {"clientTel", kTel}, {"accountNum", "6222acct"},
-                                                                    {"amount", "100"}, {"type", "2"}, {"protocol", "t0k"}},
+                                        << QStringList{"n0tice", "s1gn"}
+                                        << QStringList{"notify_id=***&sign=***", "o_1"};
+        QTest::newRow("payment check") << target("aliPaycheck.do",
+                                                 {{"ver", kVer},
+                                                  {"clientTel", kTel},
+                                                  {"accountNum", "6222acct"},
+                                                  {"amount", "100"},
+                                                  {"type", "2"},
+                                                  {"protocol", "t0k"}},
                                                  "aliPayService")
                                        << QStringList{"6222acct"} << QStringList{"accountNum=***"};
         QTest::newRow("key") << QByteArray("/geocoder?output=json&location=30.27,120.15&key=GE0KEYSECRET")
                              << QStringList{"GE0KEYSECRET"} << QStringList{"key=***"};
-        QTest::newRow("sms code stays") << target("login.do", {{"clientTel", kTel}, {"captcha", "4321"}, {"agentID", kAgent}})
+        QTest::newRow("sms code stays") << target("login.do",
+                                                  {{"clientTel", kTel}, {"captcha", "4321"}, {"agentID", kAgent}})
                                         << QStringList{} << QStringList{"captcha=4321"};
     }
     void logMasksSecretsButNotTheSmsCode()
