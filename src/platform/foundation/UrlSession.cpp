@@ -3,7 +3,6 @@
 #include "platform/foundation/SystemLog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QEventLoop>
 #include <QMutex>
@@ -26,6 +25,7 @@ struct UrlSession::Private
     QObject *context = nullptr; // lives on thread; guarded by mutex
     Interceptor interceptor;    // guarded by mutex
     std::atomic<int> requestCount{0};
+    std::atomic<bool> stopping{false}; // the worker is being stopped: aborts are cancellations
 
     // Worker thread only.
     QNetworkAccessManager *manager = nullptr;
@@ -44,7 +44,7 @@ using Kind = UrlTransferResult::Kind;
 // Hands back what the request brought: the body of any HTTP answer, whatever its
 // status (the server's JSON error pages are replies like any other); nothing when the
 // transfer itself failed. gaveUp: the session's own deadline cut the transfer off.
-UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool silentPastTimeout)
+UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool timerAborts)
 {
     UrlTransferResult r;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -66,8 +66,9 @@ UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool silentPastTim
     case QNetworkReply::HostNotFoundError: r.kind = Kind::Refused; break;
     case QNetworkReply::TimeoutError: r.kind = Kind::TimedOut; break;
     case QNetworkReply::OperationCanceledError:
-        // Qt ends an inactive transfer the way it ends an aborted one.
-        r.kind = gaveUp || silentPastTimeout ? Kind::TimedOut : Kind::Cancelled;
+        // Qt ends an inactive transfer the way it ends an aborted one; while the session
+        // runs, only the time-outs abort.
+        r.kind = gaveUp || timerAborts ? Kind::TimedOut : Kind::Cancelled;
         break;
     default: r.kind = gaveUp ? Kind::TimedOut : Kind::Failed; break;
     }
@@ -106,6 +107,7 @@ QObject *UrlSession::Private::ensureWorker()
     QMutexLocker lock(&mutex);
     if (thread)
         return context;
+    stopping = false;
     thread = new QThread;
     thread->setObjectName(QStringLiteral("UrlSession"));
     context = new QObject;
@@ -188,8 +190,6 @@ void UrlSession::Private::transfer(const QUrl &original, const std::optional<QBy
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    auto started = std::make_shared<QElapsedTimer>();
-    started->start();
     QNetworkReply *reply = postBody ? networkManager()->post(request, *postBody) : networkManager()->get(request);
     auto gaveUp = std::make_shared<bool>(false);
     if (timeoutMs > 0) {
@@ -203,10 +203,9 @@ void UrlSession::Private::transfer(const QUrl &original, const std::optional<QBy
         deadline->start(timeoutMs + DeadlineMarginMs);
     }
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, gaveUp, started, timeoutMs, finish = std::move(finish)] {
-        // Qt's inactivity timer is coarse and may fire a little early.
-        const bool silentPastTimeout = timeoutMs > 0 && started->elapsed() >= timeoutMs * 9 / 10;
-        const UrlTransferResult r = resultOf(reply, *gaveUp, silentPastTimeout);
+                     [this, reply, gaveUp, timeoutMs, finish = std::move(finish)] {
+        const bool timerAborts = timeoutMs > 0 && !stopping.load();
+        const UrlTransferResult r = resultOf(reply, *gaveUp, timerAborts);
         reply->deleteLater();
         finish(r);
     });
@@ -233,6 +232,7 @@ void UrlSession::stopWorkerAtExit()
     }
     if (!thread)
         return;
+    d->stopping = true;
     thread->quit();
     thread->wait();
     delete thread;
