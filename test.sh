@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
+#   ./test.sh [ctest arguments]             in build/
+#   ./test.sh --sanitize [ctest arguments]  with ASan and UBSan, in build-sanitize/
 set -euo pipefail
 VEROLT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$VEROLT_ROOT/scripts/ensure-deps.sh"
 
+build_dir="$VEROLT_ROOT/build"
+cmake_args=()
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build_dir="$VEROLT_ROOT/build-sanitize"
+  cmake_args=(-DVEROLT_SANITIZE=ON)
+  # Every entry of the suppression files says why it is there.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$VEROLT_ROOT/scripts/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$VEROLT_ROOT/scripts/sanitize/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+fi
+
 verolt_ensure_deps
-verolt_build "$VEROLT_ROOT/build"
-cd "$VEROLT_ROOT/build"
+verolt_build "$build_dir" "${cmake_args[@]}"
+cd "$build_dir"
 ctest --output-on-failure -j"$(nproc)" "$@"

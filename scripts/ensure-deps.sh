@@ -39,6 +39,7 @@ verolt_ensure_deps() {
 
 verolt_build() {
   local build_dir="$1"
-  cmake -S "$VEROLT_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  shift
+  cmake -S "$VEROLT_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$build_dir"
 }

@@ -2,8 +2,8 @@
 
 #include "account/AccountReplies.h"
 #include "account/BackBarItem.h"
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/MainQueue.h"

@@ -1,8 +1,8 @@
 #include "account/ApayViewController.h"
 
 #include "account/BackBarItem.h"
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #include "account/CodeViewController.h"
 
 #include "account/BackBarItem.h"
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,7 +1,7 @@
 #include "account/SexViewController.h"
 
 #include "account/BackBarItem.h"
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"

@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/RunTimeShare.h"
 #include "orders/OrderViewController.h"
 #include "ordering/MapViewController.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // The version the application bundle declares for people (its short version string).
-const QString kShortVersionString = QStringLiteral("3.15");
+const QString kShortVersionString = ClientVersionString;
 const QString kStoreFileName = QStringLiteral("vurizoZevova.sqlite");
 
 struct ShareOutcome

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/FirstFrameProbe.h"
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Application.h"
 

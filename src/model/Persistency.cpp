@@ -2,6 +2,7 @@
 
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SystemLog.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -84,6 +85,15 @@ std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
 
 } // namespace
 
+// The caller holds the record lock. A record that could not be written leaves the old
+// one in place; the log says so, since nothing on screen will.
+static void storeRecord(const QByteArray &data)
+{
+    if (!Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
+        SystemLog::log(QStringLiteral("Persistency: the record could not be written to %1")
+                           .arg(Persistency::recordFilePath()));
+}
+
 QString Persistency::recordFilePath()
 {
     return Sandbox::temporaryDirectory() + QStringLiteral("UserInfo.txt");
@@ -93,7 +103,7 @@ void Persistency::decodeUserInfo(const UserInfo &info)
 {
     const QByteArray data = archiveRecord(info);
     QMutexLocker locker(&recordLock());
-    Sandbox::writeFileAtomically(recordFilePath(), data);
+    storeRecord(data);
 }
 
 std::optional<UserInfo> Persistency::incodeUserInfo()
@@ -111,5 +121,5 @@ void Persistency::updateUserInfo(const std::function<bool(std::optional<UserInfo
     QMutexLocker locker(&recordLock());
     std::optional<UserInfo> record = unarchiveRecord(Sandbox::readFile(recordFilePath()));
     if (change(record) && record)
-        Sandbox::writeFileAtomically(recordFilePath(), archiveRecord(*record));
+        storeRecord(archiveRecord(*record));
 }

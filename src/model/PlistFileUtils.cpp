@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SystemLog.h"
 
 QString PlistFileUtils::getFilePath()
 {
@@ -29,5 +30,6 @@ void PlistFileUtils::removeBookWithKey(const QString &key)
     if (!dictionary)
         return;
     dictionary->remove(key);
-    PropertyList::writeDictionaryToFile(*dictionary, getFilePath());
+    if (!PropertyList::writeDictionaryToFile(*dictionary, getFilePath()))
+        SystemLog::log(QStringLiteral("PlistFileUtils: %1 could not be written").arg(getFilePath()));
 }

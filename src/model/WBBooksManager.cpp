@@ -36,8 +36,9 @@ void WBBooksManager::copyResourceIfMissing()
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // A failed copy is not reported: the next read simply finds no file.
-    Sandbox::writeFileAtomically(getPlistPath(), file.readAll());
+    // The next read simply finds no file; the log says why.
+    if (!Sandbox::writeFileAtomically(getPlistPath(), file.readAll()))
+        SystemLog::log(QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
 }
 
 void WBBooksManager::initPlist()
@@ -78,7 +79,8 @@ void WBBooksManager::removeBookWithKey(const QString &key)
     if (!dictionary)
         return;
     dictionary->remove(key);
-    PropertyList::writeDictionaryToFile(*dictionary, getPlistPath());
+    if (!PropertyList::writeDictionaryToFile(*dictionary, getPlistPath()))
+        SystemLog::log(QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
 }
 
 void WBBooksManager::deletePlist()

@@ -1,6 +1,6 @@
 #include "net/DriverAPI.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 

@@ -1,6 +1,6 @@
 #include "net/HTTPClient.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"

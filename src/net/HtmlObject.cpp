@@ -1,6 +1,6 @@
 #include "net/HtmlObject.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "net/RunTimeShare.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/UserDefaults.h"
 

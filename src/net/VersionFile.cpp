@@ -1,6 +1,6 @@
 #include "net/VersionFile.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
 

@@ -1,7 +1,7 @@
 #include "ordering/AddressViewController.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "model/PlistFileUtils.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/NotificationCenter.h"

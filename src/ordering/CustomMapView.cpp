@@ -1,6 +1,6 @@
 #include "ordering/CustomMapView.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"

@@ -1,7 +1,7 @@
 #include "ordering/CustomTableView.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"

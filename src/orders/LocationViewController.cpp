@@ -1,6 +1,6 @@
 #include "orders/LocationViewController.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "model/DriverInfo.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"

@@ -1,6 +1,6 @@
 #include "service/AssistViewController.h"
 
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "service/AssistView.h"
 #include "service/BarInsets.h"
 

@@ -1,7 +1,7 @@
 #include "service/DisconnectedViewController.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Application.h"

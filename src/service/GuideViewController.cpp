@@ -1,6 +1,6 @@
 #include "service/GuideViewController.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "platform/ui/Application.h"

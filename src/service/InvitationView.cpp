@@ -1,7 +1,7 @@
 #include "service/InvitationView.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "service/InvitationCodeLabel.h"
 
 #include "platform/foundation/SystemLog.h"

@@ -1,8 +1,8 @@
 #include "service/MoreViewController.h"
 
 #include "account/UserCenterViewController.h"
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "service/AboutViewController.h"

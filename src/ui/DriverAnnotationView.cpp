@@ -1,6 +1,6 @@
 #include "ui/DriverAnnotationView.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"

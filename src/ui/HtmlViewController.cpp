@@ -1,6 +1,6 @@
 #include "ui/HtmlViewController.h"
 
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"

@@ -1,7 +1,7 @@
 #include "ui/LoginView.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
@@ -60,9 +60,11 @@ QJsonObject objectOf(const std::optional<QJsonDocument> &reply)
     return reply && reply->isObject() ? reply->object() : QJsonObject();
 }
 
+} // namespace
+
 // The code request succeeds on "result" 1, be it the text "1" or the number 1; every
 // other value (also "01" or 1.5) fails.
-bool codeRequestSucceeded(const std::optional<QJsonDocument> &reply)
+bool LoginView::readCodeReply(const std::optional<QJsonDocument> &reply)
 {
     const QJsonValue result = objectOf(reply).value(QStringLiteral("result"));
     if (result.isString())
@@ -70,7 +72,30 @@ bool codeRequestSucceeded(const std::optional<QJsonDocument> &reply)
     return result.isDouble() && result.toDouble() == 1.0;
 }
 
-} // namespace
+LoginView::LoginReply LoginView::readLoginReply(const std::optional<QJsonDocument> &reply)
+{
+    const QJsonObject object = objectOf(reply);
+    LoginReply r;
+    switch (Json::integerValue(object, QStringLiteral("result"))) {
+    case 1: r.outcome = LoginReply::Outcome::SignedIn; break;
+    case 3: r.outcome = LoginReply::Outcome::CodeExpired; return r;
+    case 4: r.outcome = LoginReply::Outcome::CodeWrong; return r;
+    default: return r;
+    }
+    r.clientID = Json::text(object, QStringLiteral("clientID"));
+    r.name = Json::text(object, QStringLiteral("name"));
+    r.protocol = Json::text(object, QStringLiteral("protocol"));
+    r.sex = Json::text(object, QStringLiteral("sex"));
+    r.ver = Json::text(object, QStringLiteral("ver"));
+    return r;
+}
+
+QString LoginView::readPaymentCodeReply(const std::optional<QJsonDocument> &reply)
+{
+    const QJsonObject object = objectOf(reply);
+    const QString codeKey = QStringLiteral("dimensionalCode");
+    return Json::hasText(object, codeKey) ? Json::text(object, codeKey) : QString();
+}
 
 LoginView::LoginView(const QRectF &frame) : View(frame)
 {
@@ -160,7 +185,7 @@ void LoginView::loginGetCodeData()
 void LoginView::handleCodeReply(const std::optional<QJsonDocument> &reply)
 {
     SystemLog::log(QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
-    if (codeRequestSucceeded(reply)) {
+    if (readCodeReply(reply)) {
         dismissSuccessMsg(QStringLiteral("获取验证码成功, 请在60秒内完成输入"));
         loginAddCodeTimer();
         m_lCodeField->becomeFirstResponder();
@@ -215,24 +240,16 @@ void LoginView::loginGetLoginData()
 void LoginView::handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel)
 {
     SystemLog::log(QStringLiteral("登录 = %1").arg(describe(reply)));
-    const QJsonObject object = objectOf(reply);
-    switch (Json::integerValue(object, QStringLiteral("result"))) {
-    case 1:
-        loginSuccessWithReply(object, tel);
-        break;
-    case 3:
-        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。"));
-        break;
-    case 4:
-        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。"));
-        break;
-    default:
-        dismissErrorMsg(QStringLiteral("温馨提醒：登陆失败。"));
-        break;
+    const LoginReply r = readLoginReply(reply);
+    switch (r.outcome) {
+    case LoginReply::Outcome::SignedIn: loginSuccessWithReply(r, tel); break;
+    case LoginReply::Outcome::CodeExpired: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。")); break;
+    case LoginReply::Outcome::CodeWrong: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。")); break;
+    case LoginReply::Outcome::Failed: dismissErrorMsg(QStringLiteral("温馨提醒：登陆失败。")); break;
     }
 }
 
-void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &tel)
+void LoginView::loginSuccessWithReply(const LoginReply &reply, const QString &tel)
 {
     dismissSuccessMsg(QStringLiteral("登录成功"));
 
@@ -242,11 +259,11 @@ void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &t
         stored = api.getUserInfo();
     // A reused record keeps its version and its previous QR image until the new one comes.
     UserInfo info = stored.value_or(UserInfo());
-    info.setUClientId(Json::text(reply, QStringLiteral("clientID")));
-    info.setUName(Json::text(reply, QStringLiteral("name")));
-    info.setUProtocol(Json::text(reply, QStringLiteral("protocol")));
+    info.setUClientId(reply.clientID);
+    info.setUName(reply.name);
+    info.setUProtocol(reply.protocol);
     info.setUTel(tel);
-    info.setUSex(Json::text(reply, QStringLiteral("sex")));
+    info.setUSex(reply.sex);
     info.setUSignTime(Utils::getCurrentTimeLong());
 
     const auto progress = std::make_shared<SignInProgress>();
@@ -258,12 +275,12 @@ void LoginView::loginSuccessWithReply(const QJsonObject &reply, const QString &t
         return true;
     });
 
-    api.setDVer(Json::text(reply, QStringLiteral("ver")));
-    api.setDProcotol(Json::text(reply, QStringLiteral("protocol")));
+    api.setDVer(reply.ver);
+    api.setDProcotol(reply.protocol);
     api.setDClientTel(tel);
-    api.setDClientID(Json::text(reply, QStringLiteral("clientID")));
+    api.setDClientID(reply.clientID);
     api.setDSignTime(info.uSignTime());
-    api.setDClientName(Json::text(reply, QStringLiteral("name")));
+    api.setDClientName(reply.name);
 
     RunTimeShare::sharedInstance().setLoginInOrOut(true);
 
@@ -291,11 +308,10 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
     const QString token = info.uProtocol();
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [tel, token, progress](const std::optional<QJsonDocument> &reply) {
-            const QJsonObject object = objectOf(reply);
-            const QString codeKey = QStringLiteral("dimensionalCode");
-            if (Json::hasText(object, codeKey)) {
+            const QString code = readPaymentCodeReply(reply);
+            if (!code.isNull()) {
                 // Rendered here, off the main thread; null when the text cannot be encoded.
-                const QImage image = QRCodeImage::imageWithText(Json::text(object, codeKey));
+                const QImage image = QRCodeImage::imageWithText(code);
                 bool stored = false;
                 // Read afresh: the record may have changed since the request left. The
                 // code belongs only to the sign-in that asked for it; after a sign-out

@@ -52,11 +52,26 @@ public:
     // QR image into the stored record. Runs on its own; the panel may be gone by then.
     void downloadCodeImageWithInfo(const UserInfo &info);
 
+    // What the answers say, read without touching the panel: pure functions of the
+    // decoded JSON (nullopt: no reply), so that every shape a server may send is one
+    // row of a table.
+    struct LoginReply
+    {
+        enum class Outcome { SignedIn, CodeExpired, CodeWrong, Failed };
+        Outcome outcome = Outcome::Failed;
+        // Filled when signed in; a missing key is a null text.
+        QString clientID, name, protocol, sex, ver;
+    };
+    static bool readCodeReply(const std::optional<QJsonDocument> &reply);
+    static LoginReply readLoginReply(const std::optional<QJsonDocument> &reply);
+    // The payment code's text; null when the answer carries none.
+    static QString readPaymentCodeReply(const std::optional<QJsonDocument> &reply);
+
 private:
     struct SignInProgress;
     void handleCodeReply(const std::optional<QJsonDocument> &reply);
     void handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel);
-    void loginSuccessWithReply(const QJsonObject &reply, const QString &tel);
+    void loginSuccessWithReply(const LoginReply &reply, const QString &tel);
     static void requestCodeImage(const UserInfo &info, const std::shared_ptr<SignInProgress> &progress);
 
     TextField *m_lPhoneField = nullptr;

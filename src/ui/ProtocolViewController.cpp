@@ -1,6 +1,6 @@
 #include "ui/ProtocolViewController.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"

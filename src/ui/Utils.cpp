@@ -1,6 +1,6 @@
 #include "ui/Utils.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"

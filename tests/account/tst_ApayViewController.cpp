@@ -3,8 +3,8 @@
 // pay button that only closes the keyboard.
 #include "account/AccountTestSession.h"
 #include "account/ApayViewController.h"
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

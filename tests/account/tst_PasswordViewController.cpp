@@ -2,7 +2,7 @@
 // password on the stand-in under the stored record's account, and the failures.
 #include "account/AccountTestSession.h"
 #include "account/PasswordViewController.h"
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

@@ -8,7 +8,7 @@
 #include "account/PasswordViewController.h"
 #include "account/SexViewController.h"
 #include "account/UserCenterViewController.h"
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

@@ -8,7 +8,7 @@
 #include "core/VirtualClockScope.h"
 
 #include "app/AppDelegate.h"
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/RunTimeShare.h"
 #include "ordering/MapViewController.h"
 #include "platform/foundation/NotificationCenter.h"

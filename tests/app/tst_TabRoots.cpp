@@ -4,15 +4,14 @@
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "orders/OrderViewController.h"
 #include "ordering/MapViewController.h"
 #include "ordering/SubmitOrderViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -87,15 +86,8 @@ private slots:
         // Made with the view still unloaded: the content waits until the tab shows.
         QVERIFY(!root->isViewLoaded());
 
-        // A plain screen for now: the palette's background and the tab's name. The order
-        // form has its own screen and tests.
+        // Each tab's screen shows on the palette's background; its content has its own tests.
         QCOMPARE(root->view()->backgroundColor(), FlatUI::customBackgroundColor());
-        QStringList texts;
-        for (Label *label : root->view()->findChildren<Label *>())
-            texts << label->text();
-        // The map, order-form and orders tabs have their own screens and tests.
-        if (tag == 4)
-            QCOMPARE(texts, QStringList{tabTitle});
 
         root.reset();
         QCOMPARE(observerCounts(), before);

@@ -1,5 +1,6 @@
 // The session record file: what goes in comes out, a damaged file is no record, the
 // file is private, and writers on two threads never leave a torn record.
+#include "core/LogCapture.h"
 #include "model/Persistency.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Sandbox.h"
@@ -135,6 +136,23 @@ private slots:
         QVERIFY(p & QFile::ReadOwner);
         const QFile::Permissions dir = QFile::permissions(Sandbox::temporaryDirectory());
         QCOMPARE(dir & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+    }
+
+    // A write that cannot happen leaves the old record and says so in the log.
+    void failedWriteIsLoggedAndKeepsTheOldRecord()
+    {
+        Persistency().decodeUserInfo(fullRecord());
+        // Whatever the user's rights, a plain file where the record's folder should be stops the write.
+        const QString tmpDir = Sandbox::temporaryDirectory();
+        QVERIFY(QFile::rename(tmpDir, tmpDir.chopped(1) + ".away"));
+        QVERIFY(QFile(tmpDir.chopped(1)).open(QIODevice::WriteOnly));
+        LogCapture log;
+        Persistency().decodeUserInfo(signedOutRecord());
+        Persistency().updateUserInfo([](std::optional<UserInfo> &r) { r = UserInfo(); return true; });
+        QVERIFY(QFile::remove(tmpDir.chopped(1)));
+        QVERIFY(QFile::rename(tmpDir.chopped(1) + ".away", tmpDir.chopped(1)));
+        QCOMPARE(log.lines().filter(QStringLiteral("the record could not be written")).size(), 2);
+        QCOMPARE(Persistency().incodeUserInfo()->uProtocol(), fullRecord().uProtocol());
     }
 
     // Two writers with different records and a reader: every read is one whole record.

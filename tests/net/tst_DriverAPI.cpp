@@ -1,9 +1,12 @@
 // The live session's check, and the stored record through DriverAPI.
+#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 const QDateTime kNow(QDate(2026, 5, 1), QTime(21, 30), Qt::UTC);
@@ -13,10 +16,11 @@ constexpr qint64 kNoSignIn = std::numeric_limits<qint64>::min();
 class TestDriverAPI : public QObject
 {
     Q_OBJECT
+    std::optional<VirtualClockScope> m_clock;
 
 private slots:
-    void initTestCase() { Clock::useVirtualTime(kNow); }
-    void cleanupTestCase() { Clock::useRealTime(); }
+    void initTestCase() { m_clock.emplace(kNow); }
+    void cleanupTestCase() { m_clock.reset(); }
 
     void oneInstanceAcrossThreads()
     {
@@ -88,7 +92,7 @@ private slots:
         QFETCH(bool, passes);
 
         DriverAPI &api = DriverAPI::sharedInstance();
-        Clock::setVirtualNow(kNow);
+        m_clock->setNow(kNow);
         api.setDSignTime(ageMs == kNoSignIn ? QDateTime() : kNow.addMSecs(-ageMs));
         api.setDClientTel(tel);
         api.setDProcotol(token);

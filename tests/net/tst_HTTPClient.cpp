@@ -1,7 +1,7 @@
 // The transport against a real HTTP server on loopback: what each kind of reply gives,
 // that every completion runs once and off the main thread, and the nearby-driver list
 // with its photos.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/ClosedPort.h"
 #include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"

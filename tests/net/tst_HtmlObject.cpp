@@ -1,5 +1,5 @@
 // Every URL the app builds, compared as whole texts, and what each builder logs.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/SystemLog.h"

@@ -1,12 +1,15 @@
 // The signed-in flag with its mirror in user defaults, the first-run mark and the
 // main rectangle.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
+#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 const QDateTime kNow(QDate(2026, 5, 1), QTime(21, 30), Qt::UTC);
@@ -28,16 +31,17 @@ void setValidLiveSession()
 class TestRunTimeShare : public QObject
 {
     Q_OBJECT
+    std::optional<VirtualClockScope> m_clock;
 
 private slots:
     void initTestCase()
     {
-        Clock::useVirtualTime(kNow);
+        m_clock.emplace(kNow);
         // What the last run left behind; read when the one instance is made.
         UserDefaults::standardUserDefaults().resetForTesting();
         UserDefaults::standardUserDefaults().setBool(true, kIsLoginInKey);
     }
-    void cleanupTestCase() { Clock::useRealTime(); }
+    void cleanupTestCase() { m_clock.reset(); }
 
     // Before the map tab restores the session, the stored flag alone is not enough.
     void storedFlagWithEmptyLiveSessionFailsAndClearsInMemoryOnly()

@@ -1,6 +1,6 @@
 // Reading the version file: when it offers a newer build, what the offer says, and
 // which addresses in it may be opened.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/VersionFile.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The address search as the customer uses it from the order form (start address) and
 // from the user centre (common addresses): the history, deleting from it, searching by
 // keyword page by page, and what a choice does in each use.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "model/PlistFileUtils.h"

@@ -1,7 +1,7 @@
 // The dispatch countdown as the customer lives it: the ring counting down, a poll every
 // five seconds, and the one report that a status list, the give-up at -5 or a
 // cancellation leads to, closing with the creator's notification.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

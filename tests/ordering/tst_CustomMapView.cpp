@@ -1,7 +1,7 @@
 // The nearby-driver map: which fixes count, what each request pair sends and what its
 // answers change, the long-pressed point, the buttons before the first fix, and the
 // hotline.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

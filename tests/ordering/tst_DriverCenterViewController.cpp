@@ -1,7 +1,7 @@
 // The driver centre: the card, the booking button only for a free driver, the sign-in
 // panel for a signed-out customer, the confirmation, every booking reply, the
 // evaluations with masked numbers, and the way back after a dispatch.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

@@ -3,7 +3,7 @@
 // with the SMS code, the confirmation, the countdown, the dispatch, the alert, and the
 // orders tab. And the road of a booking nobody takes: twelve polls, the give-up sheet
 // at -5, and nothing after it.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

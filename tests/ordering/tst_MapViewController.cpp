@@ -1,6 +1,6 @@
 // The map tab's root: what its first load restores and announces, the version offer,
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"

@@ -3,8 +3,8 @@
 // the address book, the start address from the map or the address search, the check,
 // the confirmation, what goes over the wire, and each answer's report. Signed out, the
 // sign-in panel stands in its place.
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "net/DriverAPI.h"

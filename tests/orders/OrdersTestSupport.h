@@ -2,8 +2,8 @@
 // interceptor, the live session of a signed-in customer, and waiting for replies.
 #pragma once
 
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"

@@ -6,7 +6,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/foundation/UserDefaults.h"

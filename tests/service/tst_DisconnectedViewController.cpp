@@ -5,7 +5,7 @@
 #include "ScreenCapture.h"
 #include "core/VirtualClockScope.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"

@@ -5,7 +5,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/UserDefaults.h"

@@ -10,7 +10,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"

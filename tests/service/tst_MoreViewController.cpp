@@ -11,7 +11,7 @@
 #include "core/VirtualClockScope.h"
 
 #include "account/UserCenterViewController.h"
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "StandInFixture.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/UrlSession.h"
 
 #include <QSet>

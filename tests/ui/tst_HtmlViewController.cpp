@@ -1,6 +1,6 @@
 // The pushed web-page screen: its title, the request it hands the web view, the back
 // button, and the spinner and activity indicator that follow the load.
-#include "app/settings/FlatUI.h"
+#include "config/FlatUI.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"

@@ -2,9 +2,10 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
+#include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -26,7 +27,6 @@
 #include "ui/LoginView.h"
 #include "ui/QRCodeImage.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QPointer>
@@ -46,45 +46,6 @@ const QString kToken = QStringLiteral("tok9f2c77aa");
 const QString kPayCode = QStringLiteral("PAY13800000000X7Q2");
 const QByteArray kSignedIn = R"({"result":1,"clientID":"C1001","name":"张三","protocol":"tok9f2c77aa","sex":"男","ver":"3.15"})";
 const QByteArray kPayCodeReply = R"({"result":1,"dimensionalCode":"PAY13800000000X7Q2"})";
-
-// The order server as the unit tests play it: one canned answer per operation, every
-// URL kept. Asked on the URL session's worker thread.
-class FakeServer
-{
-public:
-    InterceptedReply answer(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_urls.append(url);
-        return m_replies.value(url.path().section(QLatin1Char('/'), -1), InterceptedReply::fail());
-    }
-    void reply(const QString &operation, const InterceptedReply &r)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_replies.insert(operation, r);
-    }
-    void reply(const QString &operation, const QByteArray &body) { reply(operation, InterceptedReply::respond(body)); }
-    QList<QUrl> urls(const QString &operation) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QUrl> out;
-        for (const QUrl &u : m_urls) {
-            if (u.path().endsWith(QLatin1Char('/') + operation))
-                out.append(u);
-        }
-        return out;
-    }
-    int count() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_urls.size();
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QUrl> m_urls;
-    QHash<QString, InterceptedReply> m_replies;
-};
 
 // What a signed-out screen does with the panel: lays it over its view and, told of the
 // success, removes and deletes it.
@@ -198,7 +159,7 @@ class TestLoginView : public QObject
 private:
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<FakeServer> m_server;
+    std::shared_ptr<RecordingServer> m_server;
     std::unique_ptr<LogCapture> m_log;
     Recorder m_events;
     QPointer<HostViewController> m_host;
@@ -270,9 +231,7 @@ private slots:
     {
         m_sandbox = std::make_unique<SandboxScope>();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_server = std::make_shared<FakeServer>();
-        std::shared_ptr<FakeServer> server = m_server;
-        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &url) { return server->answer(url); });
+        m_server = RecordingServer::install();
         m_log = std::make_unique<LogCapture>();
         m_events.clear();
         for (const QString &name : {kLoginSuccessNotification, kDownloadCodeImgNotification})
@@ -285,7 +244,7 @@ private slots:
     void cleanup()
     {
         // Let answers still on their way land while the fakes are in place.
-        QTest::qWait(50);
+        UrlSession::sharedSession().waitForQueuedRequestsForTesting();
         UiTestDriver::waitForMainQueue();
         delete m_host;
         NotificationCenter::defaultCenter().removeObserver(this);
@@ -294,6 +253,66 @@ private slots:
         ProgressHUD::dismiss();
         m_clock.reset();
         m_sandbox.reset();
+    }
+
+    // Every shape of answer, read without a panel.
+    void readsTheCodeAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // empty: no reply at all
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("number 1") << QByteArray(R"({"result":1})") << true;
+        QTest::newRow("text 1") << QByteArray(R"({"result":"1"})") << true;
+        QTest::newRow("text 01") << QByteArray(R"({"result":"01"})") << false;
+        QTest::newRow("1.5") << QByteArray(R"({"result":1.5})") << false;
+        QTest::newRow("0") << QByteArray(R"({"result":0})") << false;
+        QTest::newRow("no result") << QByteArray(R"({})") << false;
+        QTest::newRow("array") << QByteArray("[1]") << false;
+        QTest::newRow("no reply") << QByteArray() << false;
+    }
+    void readsTheCodeAnswer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, sent);
+        const auto reply = body.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(body));
+        QCOMPARE(LoginView::readCodeReply(reply), sent);
+    }
+
+    void readsTheSignInAnswer_data()
+    {
+        using O = LoginView::LoginReply::Outcome;
+        QTest::addColumn<QByteArray>("body"); // empty: no reply at all
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("fields"); // clientID, name, protocol, sex, ver; "<null>" for a null text
+        const QStringList none;
+        QTest::newRow("signed in") << kSignedIn << int(O::SignedIn)
+                                   << QStringList{"C1001", "张三", "tok9f2c77aa", "男", "3.15"};
+        QTest::newRow("signed in, result as text, keys missing")
+            << QByteArray(R"({"result":"1","protocol":"t"})") << int(O::SignedIn)
+            << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
+        QTest::newRow("numbers where texts belong") << QByteArray(R"({"result":1,"clientID":1001,"protocol":"t"})")
+                                                    << int(O::SignedIn)
+                                                    << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
+        QTest::newRow("code expired") << QByteArray(R"({"result":3})") << int(O::CodeExpired) << none;
+        QTest::newRow("code wrong, as text") << QByteArray(R"({"result":"4"})") << int(O::CodeWrong) << none;
+        QTest::newRow("refused") << QByteArray(R"({"result":0})") << int(O::Failed) << none;
+        QTest::newRow("scalar") << QByteArray("1") << int(O::Failed) << none;
+        QTest::newRow("array") << QByteArray(R"([{"result":1}])") << int(O::Failed) << none;
+        QTest::newRow("no reply") << QByteArray() << int(O::Failed) << none;
+    }
+    void readsTheSignInAnswer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, fields);
+        const auto reply = body.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(body));
+        const LoginView::LoginReply r = LoginView::readLoginReply(reply);
+        QCOMPARE(int(r.outcome), outcome);
+        if (fields.isEmpty())
+            return;
+        QStringList got;
+        for (const QString &f : {r.clientID, r.name, r.protocol, r.sex, r.ver})
+            got << (f.isNull() ? QStringLiteral("<null>") : f);
+        QCOMPARE(got, fields);
     }
 
     void layout()

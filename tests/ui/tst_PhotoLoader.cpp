@@ -1,6 +1,6 @@
 // Drivers' photos in reused cells: the default picture at once, the photo when it
 // comes, and never a photo on a view that has been handed out for another order since.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/SandboxScope.h"
 #include "platform/foundation/UrlSession.h"
 #include "platform/ui/ImageView.h"

@@ -1,6 +1,6 @@
 // The service terms on the first run: their layout on the two phone heights, "接受"
 // (dismissed, the opener told once) and "拒绝" (the process ends with status 0).
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"

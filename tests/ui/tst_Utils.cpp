@@ -1,6 +1,6 @@
 // The shared helpers: driver names, the round photo, the share text, the integer
 // test, the time and the two synchronous requests.
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "core/ClosedPort.h"
 #include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"

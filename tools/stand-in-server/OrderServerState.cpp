@@ -1,17 +1,17 @@
 #include "OrderServerState.h"
 
 #include "Gazetteer.h"
+#include "ReplyFormat.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtMath>
 
+using namespace reply;
+
 namespace {
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-constexpr int kPageSize = 10;
 constexpr double kCell = 0.01; // about a kilometre: drivers are made per cell
 
 const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "周", "吴",
@@ -20,35 +20,6 @@ const char *const kGivenNames[] = {"建国", "志强", "伟", "海涛", "军", "
                                    "斌", "俊杰", "文博", "晓东", "国华", "建平", "永刚", "德明"};
 const char *const kComments[] = {"开车很稳，服务周到", "准时到达，很专业", "态度很好", "路线熟悉，很快就到家了",
                                  "师傅很有耐心", "车开得平稳，下次还找他"};
-
-QString money(qint64 cents)
-{
-    return QString::asprintf("%s%lld.%02lld", cents < 0 ? "-" : "", qAbs(cents) / 100, qAbs(cents) % 100);
-}
-
-QString distanceText(double metres)
-{
-    if (metres < 1000)
-        return QStringLiteral("%1米").arg(qRound(metres));
-    return QStringLiteral("%1公里").arg(metres / 1000.0, 0, 'f', 1);
-}
-
-bool isPhone(const QString &tel)
-{
-    static const QRegularExpression re(QStringLiteral("^1[0-9]{10}$"));
-    return re.match(tel).hasMatch();
-}
-
-QStringList splitIDs(const QString &ids)
-{
-    return ids.split(QLatin1Char(','), Qt::KeepEmptyParts);
-}
-
-// The result codes that the client compares as texts.
-QJsonDocument textResult(const char *code)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("result"), QString::fromLatin1(code)}});
-}
 
 } // namespace
 
@@ -80,7 +51,9 @@ qint64 OrderServerState::nowMs() const
 void OrderServerState::advanceTime(qint64 ms)
 {
     QMutexLocker lock(&m_mutex);
-    m_offsetMs += qMax<qint64>(ms, 0);
+    // A century at most: far past any order's life, and far from overflowing the clock.
+    constexpr qint64 kMaxOffsetMs = 100LL * 366 * 24 * 3600 * 1000;
+    m_offsetMs = qMin(m_offsetMs + qBound<qint64>(0, ms, kMaxOffsetMs), kMaxOffsetMs);
     catchUp();
 }
 
@@ -561,7 +534,7 @@ QJsonDocument OrderServerState::answer(const OperationForm &form, const WireQuer
 {
     QMutexLocker lock(&m_mutex);
     catchUp();
-    return answerLocked(form, query);
+    return dispatch(form, query);
 }
 
 QJsonDocument OrderServerState::versionFile(const QString &baseUrl)
@@ -574,374 +547,90 @@ QJsonDocument OrderServerState::versionFile(const QString &baseUrl)
     return QJsonDocument(o);
 }
 
-QJsonDocument OrderServerState::answerLocked(const OperationForm &form, const WireQuery &q)
+// ---- dispatch --------------------------------------------------------------
+
+const QHash<QString, OrderServerState::Route> &OrderServerState::routes()
 {
-    using O = QJsonObject;
-    using A = QJsonArray;
-    const QString op = form.operation;
-    const QString tel = q.value(QStringLiteral("clientTel"));
-    const QString token = q.value(QStringLiteral("protocol"));
-    const qint64 now = nowMs();
-    auto result = [this](qint64 r) { return QJsonDocument(O{{QStringLiteral("result"), vint(r)}}); };
-
-    if (op == QLatin1String("captcha.do")) {
-        if (!isPhone(tel))
-            return textResult("0");
-        Customer &c = customerFor(tel);
-        c.code = randomDigits(4);
-        c.codeSentMs = now;
-        log(QStringLiteral("SMS code for %1: %2 (valid %3 s)").arg(tel, c.code).arg(m_settings.codeLifetimeMs / 1000));
-        return textResult("1");
-    }
-    if (op == QLatin1String("login.do")) {
-        auto it = m_customers.find(tel);
-        if (it == m_customers.end() || it->code.isEmpty())
-            return result(4);
-        if (now - it->codeSentMs > m_settings.codeLifetimeMs)
-            return result(3);
-        if (q.value(QStringLiteral("captcha")) != it->code)
-            return result(4);
-        it->code.clear();
-        it->token = randomToken();
-        O o{{QStringLiteral("result"), vint(1)},
-            {QStringLiteral("clientID"), it->clientID},
-            {QStringLiteral("protocol"), it->token},
-            {QStringLiteral("ver"), QStringLiteral("3.15")}};
-        if (!it->name.isNull())
-            o.insert(QStringLiteral("name"), it->name);
-        if (!it->sex.isNull())
-            o.insert(QStringLiteral("sex"), it->sex);
-        log(QStringLiteral("%1 signed in").arg(tel));
-        return QJsonDocument(o);
-    }
-
-    // The two requests a signed-out customer sends are answered without a token.
-    if (op == QLatin1String("driverLocation.do")) {
-        if (form.form == QLatin1String("oneDriver")) {
-            const Driver *d = driver(q.value(QStringLiteral("driverBh")));
-            if (!d)
-                return result(0);
-            O o = driverRow(*d, d->lat, d->lon);
-            o.insert(QStringLiteral("result"), vint(1));
-            return QJsonDocument(o);
-        }
-        const double lat = q.value(QStringLiteral("lat")).toDouble();
-        const double lon = q.value(QStringLiteral("lon")).toDouble();
-        const int qty = q.value(QStringLiteral("qty")).toInt();
-        populateAround(lat, lon);
-        QList<QPair<double, const Driver *>> near;
-        for (const Driver &d : m_drivers) {
-            const double m = Gazetteer::distanceMetres(lat, lon, d.lat, d.lon);
-            if (m <= 2000)
-                near.append({m, &d});
-        }
-        std::sort(near.begin(), near.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        A list;
-        for (int i = 0; i < near.size() && i < qty; ++i)
-            list.append(driverRow(*near.at(i).second, lat, lon));
-        return QJsonDocument(list);
-    }
-    if (op == QLatin1String("driverEvaluateList.do")) {
-        A list;
-        const Driver *d = driver(q.value(QStringLiteral("driverBh")));
-        if (d && q.value(QStringLiteral("page")).toInt() <= 1) {
-            for (const Evaluation &e : d->evaluations)
-                list.append(O{{QStringLiteral("commentNum"), vint(e.score)},
-                              {QStringLiteral("clientTel"), e.tel},
-                              {QStringLiteral("commentDate"), e.date},
-                              {QStringLiteral("commentContent"), e.content}});
-        }
-        return QJsonDocument(list);
-    }
-    if (op == QLatin1String("getOrdersStatus.do")) {
-        Customer *c = byToken(token);
-        if (!c)
-            return result(0);
-        QStringList statuses;
-        for (const QString &id : splitIDs(q.value(QStringLiteral("orderIDs")))) {
-            QString s = QStringLiteral("0");
-            if (const Order *o = order(id); o && o->tel == c->tel) {
-                if (o->phase == OrderPhase::Refused || o->phase == OrderPhase::Cancelled)
-                    s = QStringLiteral("2");
-                else if (o->phase != OrderPhase::Dispatching)
-                    s = QStringLiteral("1");
-            }
-            statuses.append(s);
-        }
-        return QJsonDocument(O{{QStringLiteral("result"), vint(1)},
-                               {QStringLiteral("orderIDsStatus"), statuses.join(QLatin1Char(','))}});
-    }
-    if (form.service == QLatin1String("aliPayService"))
-        return result(0);
-    if (op == QLatin1String("systemClientConfig.do"))
-        return result(1);
-
-    const bool listReply = op == QLatin1String("reservedOrderList.do") || op == QLatin1String("orderList.do")
-                           || op == QLatin1String("accountInfoDetail.do") || op == QLatin1String("AdviceBackList.do");
-    Customer *c = authorised(tel, token);
-    if (!c) {
-        if (listReply)
-            return QJsonDocument(A());
-        if (op == QLatin1String("checkInvitationCode.do") || op == QLatin1String("orderInfo.do"))
-            return textResult("0");
+    using S = OrderServerState;
+    using enum Access;
+    static const QHash<QString, Route> table = {
+        // Sign-in, and the two requests a signed-out customer sends.
+        {QStringLiteral("captcha.do"), {Open, &S::onCaptcha}},
+        {QStringLiteral("login.do"), {Open, &S::onLogin}},
+        {QStringLiteral("driverLocation.do"), {Open, &S::onDriverLocation}},
+        {QStringLiteral("driverEvaluateList.do"), {Open, &S::onDriverEvaluations}},
+        {QStringLiteral("systemClientConfig.do"), {Open, &S::onAccepted}},
+        {QStringLiteral("aliPaycheck.do"), {Open, &S::onNotOffered}},
+        {QStringLiteral("aliPayNotice.do"), {Open, &S::onNotOffered}},
+        // The status poll carries a token but no phone.
+        {QStringLiteral("getOrdersStatus.do"), {Token, &S::onOrdersStatus}},
         // clientInfo.do counts 0 as success, so its refusal is another number.
-        return result(op == QLatin1String("clientInfo.do") ? -1 : 0);
-    }
+        {QStringLiteral("clientInfo.do"), {TelAndToken, &S::onClientInfo, Refusal::ResultMinusOne}},
+        {QStringLiteral("saveNameInfo.do"), {TelAndToken, &S::onSaveName}},
+        {QStringLiteral("saveSexInfo.do"), {TelAndToken, &S::onSaveSex}},
+        {QStringLiteral("savePasswordInfo.do"), {TelAndToken, &S::onSavePassword}},
+        {QStringLiteral("submitOrder.do"), {TelAndToken, &S::onSubmitOrder}},
+        {QStringLiteral("cancelOrders.do"), {TelAndToken, &S::onCancelOrders}},
+        {QStringLiteral("hiddenOrder.do"), {TelAndToken, &S::onHideOrder}},
+        {QStringLiteral("reservedOrderList.do"), {TelAndToken, &S::onCurrentOrders, Refusal::EmptyList}},
+        {QStringLiteral("reservedOrderCount.do"), {TelAndToken, &S::onCurrentOrderCount}},
+        {QStringLiteral("orderList.do"), {TelAndToken, &S::onPastOrders, Refusal::EmptyList}},
+        {QStringLiteral("orderInfo.do"), {TelAndToken, &S::onOrderInfo, Refusal::TextZero}},
+        {QStringLiteral("submitEvaluate.do"), {TelAndToken, &S::onEvaluate}},
+        {QStringLiteral("driverPosition.do"), {TelAndToken, &S::onDriverPosition}},
+        {QStringLiteral("accountQRCode.do"), {TelAndToken, &S::onPaymentCode}},
+        {QStringLiteral("accountInfo.do"), {TelAndToken, &S::onAccountInfo}},
+        {QStringLiteral("accountInfoDetail.do"), {TelAndToken, &S::onAccountMovements, Refusal::EmptyList}},
+        {QStringLiteral("getInvitationCode.do"), {TelAndToken, &S::onInvitationCode}},
+        {QStringLiteral("checkInvitationCode.do"), {TelAndToken, &S::onCheckInvitationCode, Refusal::TextZero}},
+        {QStringLiteral("AdviceBack.do"), {TelAndToken, &S::onFeedback}},
+        {QStringLiteral("AdviceBackList.do"), {TelAndToken, &S::onFeedbackList, Refusal::EmptyList}},
+        {QStringLiteral("getIdentifying.do"), {TelAndToken, &S::onAccepted}},
+    };
+    return table;
+}
 
-    if (op == QLatin1String("accountQRCode.do")) {
-        c->payCode = QStringLiteral("VRLT%1%2").arg(c->tel, randomDigits(8));
-        return QJsonDocument(O{{QStringLiteral("result"), vint(1)}, {QStringLiteral("dimensionalCode"), c->payCode}});
-    }
-    if (op == QLatin1String("clientInfo.do")) {
-        return QJsonDocument(O{{QStringLiteral("result"), vint(0)},
-                               {QStringLiteral("name"), c->name.isNull() ? QStringLiteral("") : c->name},
-                               {QStringLiteral("sex"), vint(c->sex == QStringLiteral("女") ? 0 : 1)},
-                               {QStringLiteral("clientID"), c->clientID}});
-    }
-    if (op == QLatin1String("saveNameInfo.do")) {
-        const QString name = q.value(QStringLiteral("name"));
-        if (name.isEmpty())
-            return result(0);
-        c->name = name;
-        return result(1);
-    }
-    if (op == QLatin1String("saveSexInfo.do")) {
-        const QString sex = q.value(QStringLiteral("sex"));
-        if (sex != QStringLiteral("男") && sex != QStringLiteral("女"))
-            return result(0);
-        c->sex = sex;
-        return result(1);
-    }
-    if (op == QLatin1String("savePasswordInfo.do")) {
-        static const QRegularExpression six(QStringLiteral("^[0-9]{6}$"));
-        const QString pw = q.value(QStringLiteral("password"));
-        if (!six.match(pw).hasMatch())
-            return result(0);
-        c->password = pw;
-        return result(1);
-    }
-    if (op == QLatin1String("submitOrder.do")) {
-        if (q.value(QStringLiteral("clientID")) != c->clientID)
-            return result(0);
-        const bool oneKey = form.form == QLatin1String("oneKey");
-        const int count = oneKey ? 1 : q.value(QStringLiteral("driverCount")).toInt();
-        if (count < 1 || count > 3)
-            return result(0);
-        if (oneKey && !driver(q.value(QStringLiteral("driverBh"))))
-            return result(0);
-        const QDate today = wallAt(now).date();
-        int todays = 0;
-        for (const Order &o : m_orders)
-            if (o.tel == c->tel && o.created.date() == today)
-                ++todays;
-        if (todays + count > m_settings.dailyOrderLimit)
-            return result(2);
-        Order base;
-        base.tel = c->tel;
-        base.oneKey = oneKey;
-        base.requestedBh = oneKey ? q.value(QStringLiteral("driverBh")) : QString();
-        base.lat = q.value(QStringLiteral("lat")).toDouble();
-        base.lon = q.value(QStringLiteral("lon")).toDouble();
-        base.startAddress = q.value(QStringLiteral("startAddress"));
-        if (base.startAddress.isEmpty() || base.startAddress == QLatin1String("(null)")) {
-            const QString here = Gazetteer::formattedAddress(base.lat, base.lon);
-            base.startAddress = here.isNull() ? QStringLiteral("") : here;
-        }
-        base.minutesAhead = oneKey ? 0 : qBound(0, q.value(QStringLiteral("yuYueTime")).toInt(), 24 * 60);
-        base.created = wallAt(now);
-        base.phaseSinceMs = now;
-        A ids;
-        for (int i = 0; i < count; ++i) {
-            Order o = base;
-            o.id = nextOrderID();
-            ids.append(o.id);
-            m_orders.append(o);
-            log(QStringLiteral("order %1 created for %2%3").arg(o.id, c->tel, oneKey ? QStringLiteral(" with driver ") + o.requestedBh : QString()));
-        }
-        if (oneKey)
-            return QJsonDocument(O{{QStringLiteral("result"), vint(1)}, {QStringLiteral("orderID"), ids}});
-        return result(1);
-    }
-    if (op == QLatin1String("cancelOrders.do")) {
-        QStringList statuses;
-        for (const QString &id : splitIDs(q.value(QStringLiteral("orderIDs")))) {
-            QString s = QStringLiteral("0");
-            if (Order *o = order(id); o && o->tel == c->tel) {
-                if (o->phase == OrderPhase::Dispatching || o->phase == OrderPhase::Refused) {
-                    o->phase = OrderPhase::Cancelled;
-                    o->phaseSinceMs = now;
-                    o->closedMs = now;
-                    log(QStringLiteral("order %1 cancelled").arg(o->id));
-                }
-                s = o->phase == OrderPhase::Cancelled ? QStringLiteral("2") : QStringLiteral("1");
-            }
-            statuses.append(s);
-        }
-        return QJsonDocument(O{{QStringLiteral("result"), vint(2)},
-                               {QStringLiteral("orderIDsStatus"), statuses.join(QLatin1Char(','))}});
-    }
-    if (op == QLatin1String("hiddenOrder.do")) {
-        Order *o = order(q.value(QStringLiteral("orderID")));
-        if (!o || o->tel != c->tel || orderIsCurrent(*o))
-            return result(0);
-        o->hidden = true;
-        return result(1);
-    }
-    if (op == QLatin1String("reservedOrderList.do")) {
-        A accepted, dispatching;
-        for (auto it = m_orders.crbegin(); it != m_orders.crend(); ++it) {
-            if (it->tel != c->tel || !orderIsCurrent(*it))
-                continue;
-            const bool taken = it->phase == OrderPhase::Taken || it->phase == OrderPhase::Arrived
-                               || it->phase == OrderPhase::InService;
-            (taken ? accepted : dispatching).append(orderRow(*it));
-        }
-        for (const QJsonValue &v : dispatching)
-            accepted.append(v);
-        return QJsonDocument(accepted);
-    }
-    if (op == QLatin1String("reservedOrderCount.do")) {
-        qint64 n = 0;
-        for (const Order &o : m_orders)
-            if (o.tel == c->tel && orderIsCurrent(o))
-                ++n;
-        return QJsonDocument(O{{QStringLiteral("result"), vint(1)}, {QStringLiteral("count"), vint(n)}});
-    }
-    if (op == QLatin1String("driverPosition.do")) {
-        const QString bh = q.value(QStringLiteral("driverBh"));
-        for (const Order &o : m_orders) {
-            if (o.tel != c->tel || o.driverBh != bh || !orderIsCurrent(o))
-                continue;
-            const Driver *d = driver(bh);
-            double lat = d->lat, lon = d->lon;
-            if (o.phase == OrderPhase::Taken && m_settings.life.arriveMs > 0) {
-                // On the way: part of the road from where it was to the customer.
-                const double f = qBound(0.0, double(now - o.phaseSinceMs) / double(m_settings.life.arriveMs), 1.0);
-                lat = o.driverFromLat + (o.lat - o.driverFromLat) * f;
-                lon = o.driverFromLon + (o.lon - o.driverFromLon) * f;
-            }
-            return QJsonDocument(O{{QStringLiteral("lat"), vfloat(lat, 6)}, {QStringLiteral("lon"), vfloat(lon, 6)}});
-        }
+QJsonDocument OrderServerState::dispatch(const OperationForm &form, const WireQuery &q)
+{
+    const auto route = routes().constFind(form.operation);
+    if (route == routes().cend())
         return result(0);
+    Customer *customer = nullptr;
+    switch (route->access) {
+    case Access::Open: break;
+    case Access::Token: customer = byToken(q.value(QStringLiteral("protocol"))); break;
+    case Access::TelAndToken:
+        customer = authorised(q.value(QStringLiteral("clientTel")), q.value(QStringLiteral("protocol")));
+        break;
     }
-    if (op == QLatin1String("orderList.do")) {
-        QList<const Order *> past;
-        for (const Order &o : m_orders)
-            if (o.tel == c->tel && !orderIsCurrent(o) && !o.hidden)
-                past.append(&o);
-        std::stable_sort(past.begin(), past.end(), [](const Order *a, const Order *b) { return a->closedMs > b->closedMs; });
-        const int page = qMax(1, q.value(QStringLiteral("page")).toInt());
-        A list;
-        for (int i = (page - 1) * kPageSize; i < past.size() && i < page * kPageSize; ++i) {
-            const Order &o = *past.at(i);
-            O r{{QStringLiteral("orderID"), o.id},
-                {QStringLiteral("startAddress"), o.startAddress},
-                {QStringLiteral("daijiaTime"), o.begun().toString(kTimeFormat)},
-                {QStringLiteral("driverStatus"), o.phase == OrderPhase::Finished ? QStringLiteral("2") : QStringLiteral("0")}};
-            if (const Driver *d = driver(o.driverBh)) {
-                r.insert(QStringLiteral("driverName"), d->name);
-                r.insert(QStringLiteral("driverPhotoUrl"), d->photoPath);
-            }
-            list.append(r);
-        }
-        return QJsonDocument(list);
+    if (route->access != Access::Open && !customer)
+        return refusal(route->refusal);
+    return (this->*(route->handler))(Request{form, q, nowMs(), customer});
+}
+
+QJsonDocument OrderServerState::result(qint64 r)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("result"), vint(r)}});
+}
+
+QJsonDocument OrderServerState::refusal(Refusal r)
+{
+    switch (r) {
+    case Refusal::ResultMinusOne: return result(-1);
+    case Refusal::TextZero: return textResult("0");
+    case Refusal::EmptyList: return QJsonDocument(QJsonArray());
+    case Refusal::ResultZero: break;
     }
-    if (op == QLatin1String("accountInfoDetail.do")) {
-        const int page = qMax(1, q.value(QStringLiteral("page")).toInt());
-        A list;
-        const int n = int(c->movements.size());
-        for (int i = (page - 1) * kPageSize; i < n && i < page * kPageSize; ++i) {
-            const Movement &m = c->movements.at(n - 1 - i);
-            list.append(O{{QStringLiteral("type"), m.type},
-                          {QStringLiteral("amount"), money(m.cents)},
-                          {QStringLiteral("time"), m.time.toString(kTimeFormat)},
-                          {QStringLiteral("cash"), money(m.cashAfter)}});
-        }
-        return QJsonDocument(list);
-    }
-    if (op == QLatin1String("submitEvaluate.do")) {
-        Order *o = order(q.value(QStringLiteral("orderID")));
-        if (!o || o->tel != c->tel || o->phase != OrderPhase::Finished || !o->evaluationTime.isEmpty())
-            return result(0);
-        o->evaluation = q.value(QStringLiteral("content"));
-        o->evaluationTime = wallAt(now).toString(kTimeFormat);
-        if (Driver *d = driver(o->driverBh))
-            d->evaluations.prepend({qBound(0, q.value(QStringLiteral("score")).toInt(), 10), c->tel,
-                                    wallAt(now).toString(kDateFormat), o->evaluation});
-        log(QStringLiteral("order %1 evaluated").arg(o->id));
-        return result(1);
-    }
-    if (op == QLatin1String("orderInfo.do")) {
-        if (const Order *found = order(q.value(QStringLiteral("orderID"))); found && found->tel == c->tel) {
-            const Order &o = *found;
-            const Driver *d = driver(o.driverBh);
-            return QJsonDocument(O{
-                {QStringLiteral("result"), QStringLiteral("1")},
-                {QStringLiteral("orderID"), o.id},
-                {QStringLiteral("startAddress"), o.startAddress},
-                {QStringLiteral("endAddress"), o.endAddress},
-                {QStringLiteral("daijiaTime"), o.begun().toString(kTimeFormat)},
-                {QStringLiteral("endTime"), o.phase == OrderPhase::Finished ? wallAt(o.closedMs).toString(kTimeFormat) : QStringLiteral("")},
-                {QStringLiteral("driverName"), d ? d->name : QStringLiteral("")},
-                {QStringLiteral("agentName"), QStringLiteral("Verolt代驾服务有限公司")},
-                {QStringLiteral("totalPrice"), o.totalPrice.isNull() ? QStringLiteral("0.00") : o.totalPrice},
-                {QStringLiteral("evaluation"), o.evaluation.isNull() ? QStringLiteral("") : o.evaluation},
-                {QStringLiteral("evaluationtime"), o.evaluationTime.isNull() ? QStringLiteral("") : o.evaluationTime},
-            });
-        }
-        return textResult("0");
-    }
-    if (op == QLatin1String("getInvitationCode.do")) {
-        if (!m_settings.invitationsOpen)
-            return result(0);
-        return QJsonDocument(O{{QStringLiteral("result"), vint(1)},
-                               {QStringLiteral("code"), c->inviteCode},
-                               {QStringLiteral("invitemoney"), vint(10)}});
-    }
-    if (op == QLatin1String("checkInvitationCode.do")) {
-        const QString code = q.value(QStringLiteral("invitationCode")).trimmed().toUpper();
-        if (!m_settings.invitationsOpen)
-            return textResult("11");
-        if (!c->activatedBy.isEmpty())
-            return textResult("12");
-        if (code == c->inviteCode)
-            return textResult("14");
-        Customer *owner = nullptr;
-        for (Customer &o : m_customers)
-            if (o.inviteCode == code)
-                owner = &o;
-        if (!owner)
-            return textResult("15");
-        if (owner->invitees >= m_settings.inviteesPerCode)
-            return textResult("13");
-        owner->invitees += 1;
-        c->activatedBy = owner->tel;
-        addMovement(*c, QStringLiteral("邀请奖励"), 1000, now);
-        addMovement(*owner, QStringLiteral("邀请奖励"), 1000, now);
-        return textResult("1");
-    }
-    if (op == QLatin1String("AdviceBack.do")) {
-        const QString content = q.value(QStringLiteral("adviceContent"));
-        if (content.isEmpty())
-            return result(0);
-        c->feedback.append({content, QString(), now});
-        return result(1);
-    }
-    if (op == QLatin1String("AdviceBackList.do")) {
-        A list;
-        for (auto it = c->feedback.crbegin(); it != c->feedback.crend(); ++it)
-            list.append(O{{QStringLiteral("content"), it->content},
-                          {QStringLiteral("createdate"), wallAt(it->createdMs).toString(kTimeFormat)},
-                          {QStringLiteral("response"), it->response.isNull() ? QStringLiteral("") : it->response},
-                          {QStringLiteral("status"), it->response.isEmpty() ? QStringLiteral("已提交") : QStringLiteral("已处理")}});
-        return QJsonDocument(list);
-    }
-    if (op == QLatin1String("accountInfo.do")) {
-        return QJsonDocument(O{{QStringLiteral("result"), vint(1)},
-                               {QStringLiteral("fakaTime"), c->created.toString(kDateFormat)},
-                               {QStringLiteral("cash"), money(c->cash())}});
-    }
-    if (op == QLatin1String("getIdentifying.do"))
-        return result(1);
+    return result(0);
+}
+
+QJsonDocument OrderServerState::onAccepted(const Request &)
+{
+    return result(1);
+}
+
+// The payment service is not offered by the stand-in.
+QJsonDocument OrderServerState::onNotOffered(const Request &)
+{
     return result(0);
 }

@@ -153,7 +153,66 @@ private:
         QDateTime begun() const { return serviceTime.isValid() ? serviceTime : created; }
     };
 
-    QJsonDocument answerLocked(const OperationForm &form, const WireQuery &q);
+    // One accepted request as its handler sees it; customer is the one the dispatcher
+    // has already checked, null for the operations that need no sign-in.
+    struct Request
+    {
+        const OperationForm &form;
+        const WireQuery &query;
+        qint64 now;
+        Customer *customer;
+
+        QString value(const char *key) const { return query.value(QString::fromLatin1(key)); }
+    };
+    using Handler = QJsonDocument (OrderServerState::*)(const Request &);
+    // Who may ask: anyone; the holder of a valid token; the customer whose phone and token match.
+    enum class Access { Open, Token, TelAndToken };
+    // What a refused request hears; each operation refuses in its client's terms.
+    enum class Refusal { ResultZero, ResultMinusOne, TextZero, EmptyList };
+    struct Route
+    {
+        Access access;
+        Handler handler;
+        Refusal refusal = Refusal::ResultZero;
+    };
+    static const QHash<QString, Route> &routes();
+
+    QJsonDocument dispatch(const OperationForm &form, const WireQuery &q);
+    QJsonDocument refusal(Refusal r);
+    QJsonDocument result(qint64 r);
+
+    // Customers and sign-in.
+    QJsonDocument onCaptcha(const Request &r);
+    QJsonDocument onLogin(const Request &r);
+    QJsonDocument onClientInfo(const Request &r);
+    QJsonDocument onSaveName(const Request &r);
+    QJsonDocument onSaveSex(const Request &r);
+    QJsonDocument onSavePassword(const Request &r);
+    // Orders.
+    QJsonDocument onSubmitOrder(const Request &r);
+    QJsonDocument onOrdersStatus(const Request &r);
+    QJsonDocument onCancelOrders(const Request &r);
+    QJsonDocument onHideOrder(const Request &r);
+    QJsonDocument onCurrentOrders(const Request &r);
+    QJsonDocument onCurrentOrderCount(const Request &r);
+    QJsonDocument onPastOrders(const Request &r);
+    QJsonDocument onOrderInfo(const Request &r);
+    QJsonDocument onEvaluate(const Request &r);
+    // Drivers.
+    QJsonDocument onDriverLocation(const Request &r);
+    QJsonDocument onDriverEvaluations(const Request &r);
+    QJsonDocument onDriverPosition(const Request &r);
+    // Account and feedback.
+    QJsonDocument onPaymentCode(const Request &r);
+    QJsonDocument onAccountInfo(const Request &r);
+    QJsonDocument onAccountMovements(const Request &r);
+    QJsonDocument onInvitationCode(const Request &r);
+    QJsonDocument onCheckInvitationCode(const Request &r);
+    QJsonDocument onFeedback(const Request &r);
+    QJsonDocument onFeedbackList(const Request &r);
+    QJsonDocument onAccepted(const Request &r);
+    QJsonDocument onNotOffered(const Request &r);
+
     Customer *authorised(const QString &tel, const QString &token);
     Customer *byToken(const QString &token);
     Customer &customerFor(const QString &tel);

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <httplib.h>
 
@@ -96,6 +97,24 @@ QString phaseName(OrderPhase p)
     }
 }
 
+// The stand-in's log is read by people running it, so it hides what the app's log
+// hides: tokens, the payment password and code, the payment service's fields and
+// keys. The SMS code stays readable: a person signs in with it in the local run.
+QString maskSecrets(const QString &line)
+{
+    static const QRegularExpression re(
+        QStringLiteral("(?<![\\w%])(protocol|password|dimensionalCode|key|notify_id|sign|accountNum)=([^&\\s]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = line;
+    // Right to left, so that earlier offsets stay valid.
+    QList<QRegularExpressionMatch> found;
+    for (auto it = re.globalMatch(line); it.hasNext();)
+        found.prepend(it.next());
+    for (const QRegularExpressionMatch &m : found)
+        out.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("***"));
+    return out;
+}
+
 bool isLoopbackPeer(const std::string &addr)
 {
     return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1" || addr.rfind("127.", 0) == 0;
@@ -116,7 +135,8 @@ struct StandInServer::Private
 
     mutable QMutex mutex; // faults, request log, log lines
     QHash<QString, Fault> faults;
-    QList<StandInRequest> requests;
+    QList<StandInRequest> requests; // the latest requestLimit
+    int requestLimit = StandInServer::DefaultRequestLimit;
     QStringList logLines;
     std::function<void(const QString &)> printer;
 
@@ -303,6 +323,14 @@ QList<StandInRequest> StandInServer::requests(const QString &operation) const
     return out;
 }
 
+void StandInServer::setRequestLimit(int n)
+{
+    QMutexLocker lock(&d->mutex);
+    d->requestLimit = qMax(1, n);
+    if (d->requests.size() > d->requestLimit)
+        d->requests.remove(0, d->requests.size() - d->requestLimit);
+}
+
 void StandInServer::clearRequests()
 {
     QMutexLocker lock(&d->mutex);
@@ -406,14 +434,17 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
     {
         QMutexLocker lock(&mutex);
         requests.append(record);
+        if (requests.size() > requestLimit)
+            requests.remove(0, requests.size() - requestLimit);
     }
     // One pass of arg(): the target's own %XX escapes must not be taken for markers.
-    QString line = QStringLiteral("GET %1 -> %2 %3").arg(QString::fromUtf8(target), QString::number(record.status), record.operation);
+    QString line = QStringLiteral("GET %1 -> %2 %3")
+                       .arg(QString::fromUtf8(target), QString::number(record.status), record.operation);
     if (!record.fault.isEmpty())
         line += QStringLiteral(" [fault %1]").arg(record.fault);
     if (!record.rejection.isEmpty())
         line += QStringLiteral(" REJECTED: %1").arg(record.rejection);
-    log(line);
+    log(maskSecrets(line));
 }
 
 Route StandInServer::Private::route(const QString &path, const QByteArray &rawQuery, const QString &hostHeader)

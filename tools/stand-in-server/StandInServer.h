@@ -58,6 +58,10 @@ public:
     void clearFault(const QString &operation);
     void clearFaults();
 
+    // The request log keeps the latest requests only, so that a long local run does
+    // not grow without bound.
+    static constexpr int DefaultRequestLimit = 10000;
+    void setRequestLimit(int n);
     QList<StandInRequest> requests() const;
     QList<StandInRequest> requests(const QString &operation) const;
     void clearRequests();

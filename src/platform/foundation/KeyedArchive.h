@@ -11,5 +11,5 @@ class KeyedArchive
 {
 public:
     static QByteArray archivedDataWithValues(const QVariantMap &values);
-    static std::optional<QVariantMap> unarchiveValuesWithData(const QByteArray &data);
+    [[nodiscard]] static std::optional<QVariantMap> unarchiveValuesWithData(const QByteArray &data);
 };

@@ -1,5 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/SystemLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,14 +35,31 @@ QString defaultRoot()
     return QDir::homePath() + QStringLiteral("/.local/share/verolt");
 }
 
-// Creates the directory when missing (its parents with the defaults, they are not
-// ours) and makes it private to the user whether it is new or not.
+// Creates the directory when missing and makes it private to the user whether it is
+// new or not. Parents that do not exist yet are made private too: they are the user's
+// data home, which the base-directory rules create 0700.
 bool ensurePrivateDirectory(const QString &path)
 {
-    QDir dir(path);
-    if (!dir.exists() && !QDir().mkpath(path))
+    QStringList missing;
+    for (QString at = QDir::cleanPath(path); !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (!QDir().mkdir(dir, kPrivateDir) && !QFileInfo(dir).isDir()) {
+            SystemLog::log(QStringLiteral("Sandbox: cannot create %1").arg(dir));
+            return false;
+        }
+    }
+    if (!QFileInfo(path).isDir()) {
+        SystemLog::log(QStringLiteral("Sandbox: %1 is not a directory").arg(path));
         return false;
-    QFile::setPermissions(path, kPrivateDir);
+    }
+    if (!QFile::setPermissions(path, kPrivateDir)) {
+        SystemLog::log(QStringLiteral("Sandbox: cannot make %1 private").arg(path));
+        return false;
+    }
     return true;
 }
 
@@ -48,14 +67,15 @@ QString root()
 {
     QMutexLocker lock(&mutex());
     const QString path = rootOverride().isEmpty() ? defaultRoot() : rootOverride();
-    ensurePrivateDirectory(path);
+    // A root that cannot be made is reported here; the writes below it then fail and say so.
+    (void)ensurePrivateDirectory(path);
     return path;
 }
 
 QString subdirectory(const char *name)
 {
     const QString path = root() + QLatin1Char('/') + QLatin1String(name);
-    ensurePrivateDirectory(path);
+    (void)ensurePrivateDirectory(path);
     return path + QLatin1Char('/');
 }
 

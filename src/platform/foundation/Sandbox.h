@@ -9,7 +9,8 @@
 class Sandbox
 {
 public:
-    // $XDG_DATA_HOME/verolt (or ~/.local/share/verolt), created on first use.
+    // $XDG_DATA_HOME/verolt (or ~/.local/share/verolt), created on first use with any
+    // missing parent, all 0700; a failure to make it is logged.
     static QString rootPath();
     // Each ends with "/", as the phone's directory paths do.
     static QString documentsDirectory();
@@ -17,8 +18,8 @@ public:
     static QString temporaryDirectory();
 
     // Writes through a temporary file that replaces the target; the file is 0600.
-    static bool writeFileAtomically(const QString &path, const QByteArray &data);
-    static std::optional<QByteArray> readFile(const QString &path);
+    [[nodiscard]] static bool writeFileAtomically(const QString &path, const QByteArray &data);
+    [[nodiscard]] static std::optional<QByteArray> readFile(const QString &path);
     static bool fileExists(const QString &path);
     static bool removeFile(const QString &path);
 

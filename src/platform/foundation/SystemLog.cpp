@@ -29,9 +29,10 @@ std::function<void(const QString &)> &sink()
 const QString kMasked = QStringLiteral("***");
 
 // The names under which the server and the app carry secrets: session token, SMS
-// code, payment password, payment code and service keys. Matched as whole names,
-// so "driverKey" or "protocolVersion" stay readable.
-const QString kNames = QStringLiteral("protocol|captcha|password|dimensionalCode|key");
+// code, payment password, payment code, service keys, and the payment service's
+// notice id, signature and account number. Matched as whole names, so "driverKey"
+// or "protocolVersion" stay readable.
+const QString kNames = QStringLiteral("protocol|captcha|password|dimensionalCode|key|notify_id|sign|accountNum");
 
 // name=value as in a URL query, and name = value as in a dictionary's description.
 const QRegularExpression &assignmentPattern()

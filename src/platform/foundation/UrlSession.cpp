@@ -1,6 +1,9 @@
 #include "platform/foundation/UrlSession.h"
 
+#include "platform/foundation/SystemLog.h"
+
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -22,40 +25,89 @@ struct UrlSession::Private
     QObject *context = nullptr; // lives on thread; guarded by mutex
     Interceptor interceptor;    // guarded by mutex
     std::atomic<int> requestCount{0};
+    std::atomic<bool> stopping{false}; // the worker is being stopped: aborts are cancellations
 
     // Worker thread only.
     QNetworkAccessManager *manager = nullptr;
 
     QObject *ensureWorker();
     void startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
+    using Finish = std::function<void(const UrlTransferResult &)>;
+    void transfer(const QUrl &url, const std::optional<QByteArray> &postBody, int timeoutMs, Finish finish);
     QNetworkAccessManager *networkManager();
 };
 
 namespace {
 
+using Kind = UrlTransferResult::Kind;
+
 // Hands back what the request brought: the body of any HTTP answer, whatever its
 // status (the server's JSON error pages are replies like any other); nothing when the
-// transfer itself failed.
-std::optional<QByteArray> resultOf(QNetworkReply *reply)
+// transfer itself failed. gaveUp: the session's own deadline cut the transfer off.
+UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool timerAborts)
 {
+    UrlTransferResult r;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    r.httpStatus = status.isValid() ? status.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::NoError)
-        return reply->readAll();
-    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (error == QNetworkReply::NoError) {
+        r.data = reply->readAll();
+        return r;
+    }
     const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
                                  || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    if (answered && httpStatusError)
-        return reply->readAll();
-    return std::nullopt;
+    if (status.isValid() && httpStatusError && !gaveUp) {
+        r.kind = Kind::HttpStatus;
+        r.data = reply->readAll();
+        return r;
+    }
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError: r.kind = Kind::Refused; break;
+    case QNetworkReply::TimeoutError: r.kind = Kind::TimedOut; break;
+    case QNetworkReply::OperationCanceledError:
+        // Qt ends an inactive transfer the way it ends an aborted one; while the session
+        // runs, only the time-outs abort.
+        r.kind = gaveUp || timerAborts ? Kind::TimedOut : Kind::Cancelled;
+        break;
+    default: r.kind = gaveUp ? Kind::TimedOut : Kind::Failed; break;
+    }
+    return r;
+}
+
+Q_LOGGING_CATEGORY(lcTransfer, "verolt.urlsession")
+
+// A diagnostic of the transport, kept out of the app's own log lines. The query may
+// carry a token; the path says enough.
+void logFailure(const QUrl &url, const UrlTransferResult &r)
+{
+    if (r.kind == Kind::Answered)
+        return;
+    qCInfo(lcTransfer).noquote()
+        << SystemLog::mask(QStringLiteral("UrlSession: %1 %2").arg(url.toString(QUrl::RemoveQuery), r.description()));
 }
 
 } // namespace
+
+QString UrlTransferResult::description() const
+{
+    switch (kind) {
+    case Kind::Answered: return QStringLiteral("answered");
+    case Kind::HttpStatus: return QStringLiteral("HTTP %1").arg(httpStatus);
+    case Kind::Refused: return QStringLiteral("refused");
+    case Kind::TimedOut: return QStringLiteral("timed out");
+    case Kind::Cancelled: return QStringLiteral("cancelled");
+    case Kind::Failed: break;
+    }
+    return QStringLiteral("failed");
+}
 
 QObject *UrlSession::Private::ensureWorker()
 {
     QMutexLocker lock(&mutex);
     if (thread)
         return context;
+    stopping = false;
     thread = new QThread;
     thread->setObjectName(QStringLiteral("UrlSession"));
     context = new QObject;
@@ -88,7 +140,17 @@ QNetworkAccessManager *UrlSession::Private::networkManager()
 void UrlSession::Private::startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion,
                                        int timeoutMs)
 {
+    transfer(url, postBody, timeoutMs, [url, completion = std::move(completion)](const UrlTransferResult &r) {
+        logFailure(url, r);
+        completion(r.data);
+    });
+}
+
+void UrlSession::Private::transfer(const QUrl &original, const std::optional<QByteArray> &postBody, int timeoutMs,
+                                   Finish finish)
+{
     ++requestCount;
+    QUrl url = original;
     Interceptor ask;
     QObject *ctx = nullptr;
     {
@@ -99,19 +161,23 @@ void UrlSession::Private::startOnWorker(QUrl url, const std::optional<QByteArray
     if (ask) {
         const InterceptedReply decision = ask(url);
         if (decision.kind == InterceptedReply::Kind::Respond || decision.kind == InterceptedReply::Kind::Fail) {
-            std::optional<QByteArray> data;
-            if (decision.kind == InterceptedReply::Kind::Respond)
-                data = decision.body;
+            UrlTransferResult r;
+            r.kind = Kind::Failed;
+            if (decision.kind == InterceptedReply::Kind::Respond) {
+                r.kind = Kind::Answered;
+                r.data = decision.body;
+            }
             int delay = decision.delayMs;
             // An answer slower than the time-out is a time-out, as on the wire.
             if (timeoutMs > 0 && delay >= timeoutMs) {
                 delay = timeoutMs;
-                data.reset();
+                r.kind = Kind::TimedOut;
+                r.data.reset();
             }
             if (delay <= 0) {
-                completion(data);
+                finish(r);
             } else {
-                QTimer::singleShot(delay, ctx, [completion = std::move(completion), data] { completion(data); });
+                QTimer::singleShot(delay, ctx, [finish = std::move(finish), r] { finish(r); });
             }
             return;
         }
@@ -125,10 +191,23 @@ void UrlSession::Private::startOnWorker(QUrl url, const std::optional<QByteArray
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = postBody ? networkManager()->post(request, *postBody) : networkManager()->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
-        const std::optional<QByteArray> data = resultOf(reply);
+    auto gaveUp = std::make_shared<bool>(false);
+    if (timeoutMs > 0) {
+        // The reply owns the timer: a finished reply takes it along.
+        auto *deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, reply, [reply, gaveUp] {
+            *gaveUp = true;
+            reply->abort();
+        });
+        deadline->start(timeoutMs + DeadlineMarginMs);
+    }
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [this, reply, gaveUp, timeoutMs, finish = std::move(finish)] {
+        const bool timerAborts = timeoutMs > 0 && !stopping.load();
+        const UrlTransferResult r = resultOf(reply, *gaveUp, timerAborts);
         reply->deleteLater();
-        completion(data);
+        finish(r);
     });
 }
 
@@ -153,6 +232,7 @@ void UrlSession::stopWorkerAtExit()
     }
     if (!thread)
         return;
+    d->stopping = true;
     thread->quit();
     thread->wait();
     delete thread;
@@ -252,4 +332,17 @@ void UrlSession::setInterceptorForTesting(Interceptor interceptor)
 int UrlSession::requestCountForTesting() const
 {
     return d->requestCount.load();
+}
+
+void UrlSession::waitForQueuedRequestsForTesting()
+{
+    if (isWorkerThread())
+        return;
+    QObject *ctx = nullptr;
+    {
+        QMutexLocker lock(&d->mutex);
+        ctx = d->context;
+    }
+    if (ctx)
+        QMetaObject::invokeMethod(ctx, [] {}, Qt::BlockingQueuedConnection);
 }

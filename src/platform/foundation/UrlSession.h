@@ -22,6 +22,26 @@ struct InterceptedReply
     static InterceptedReply redirect(const QUrl &u) { return {Kind::Redirect, {}, u, 0}; }
 };
 
+// How one transfer ended. Completions see only the data (nullopt: no reply); the
+// session logs the rest so that a failure says what failed.
+struct UrlTransferResult
+{
+    enum class Kind {
+        Answered,   // a 2xx, 3xx or any answer Qt took as success
+        HttpStatus, // the server answered with an error status; its body is still the data
+        Refused,    // nothing listens there, or the host is not found
+        TimedOut,   // silent past the time-out, or not done by the overall deadline
+        Cancelled,  // the session itself gave up (shutting down)
+        Failed,     // anything else: a dropped connection, a bad URL, TLS, a test's failure
+    };
+    Kind kind = Kind::Answered;
+    int httpStatus = 0; // when the server answered
+    std::optional<QByteArray> data;
+
+    // "refused", "timed out", "HTTP 500", ...
+    QString description() const;
+};
+
 class UrlSession
 {
 public:
@@ -31,6 +51,9 @@ public:
     using Interceptor = std::function<InterceptedReply(const QUrl &url)>;
 
     static constexpr int DefaultTimeoutMs = 60000;
+    // The time-out is an inactivity timer; a request that keeps trickling is still cut
+    // off this long after its time-out from its start.
+    static constexpr int DeadlineMarginMs = 500;
 
     static UrlSession &sharedSession();
 
@@ -40,9 +63,9 @@ public:
     void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs);
     // Blocks the calling thread until the reply or the time-out, without running a
     // nested event loop on the main thread. Safe from the worker thread too.
-    std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);
+    [[nodiscard]] std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);
     // The same as a POST of body; no content type is set.
-    std::optional<QByteArray> sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs);
+    [[nodiscard]] std::optional<QByteArray> sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs);
 
     bool isWorkerThread() const;
 
@@ -50,6 +73,9 @@ public:
     void setInterceptorForTesting(Interceptor interceptor);
     // Tests: how many requests the worker has started (intercepted ones included).
     int requestCountForTesting() const;
+    // Tests, not from the worker: returns once the worker has started every request
+    // queued before the call (an intercepted answer without delay has then completed).
+    void waitForQueuedRequestsForTesting();
 
 private:
     UrlSession();

@@ -130,7 +130,7 @@ private slots:
             // Half of them behind a valid head, so that the reader gets past the magic.
             if (round % 2)
                 data.prepend(valid.left(int(rng.bounded(int(valid.size())))));
-            KeyedArchive::unarchiveValuesWithData(data);
+            (void)KeyedArchive::unarchiveValuesWithData(data); // only: no crash
         }
     }
 };

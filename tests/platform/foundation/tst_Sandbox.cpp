@@ -1,3 +1,4 @@
+#include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -38,6 +39,33 @@ private slots:
         qputenv("XDG_DATA_HOME", "relative/path");
         QCOMPARE(Sandbox::rootPath(), QDir::homePath() + QStringLiteral("/.local/share/verolt"));
         qputenv("XDG_DATA_HOME", saved);
+    }
+
+    // The data home may not exist yet on a fresh account: what we create of it is private.
+    void missingDataHomeIsCreatedPrivate()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const QString base = QDir::homePath() + QStringLiteral("/fresh-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(base + "/a/share"));
+        QCOMPARE(Sandbox::rootPath(), base + "/a/share/verolt");
+        for (const QString &dir : {base, base + "/a", base + "/a/share", base + "/a/share/verolt"})
+            QCOMPARE(mode(dir), 0700);
+        qputenv("XDG_DATA_HOME", saved);
+        QDir(base).removeRecursively();
+    }
+
+    void failedSetUpIsLogged()
+    {
+        LogCapture log;
+        const QString file = QDir::homePath() + QStringLiteral("/plain-file");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Sandbox::setRootPathForTesting(file + "/below");
+        Sandbox::rootPath();
+        Sandbox::setRootPathForTesting(QString());
+        QFile::remove(file);
+        QVERIFY2(log.lines().filter(QStringLiteral("Sandbox: cannot create")).size() == 1, qPrintable(log.lines().join('\n')));
     }
 
     void directoriesArePrivateAndEndWithSlash()

@@ -38,6 +38,14 @@ private slots:
         QTest::newRow("upper-case name") << "Protocol=abc" << "Protocol=***";
         QTest::newRow("registered key anywhere") << "started with MAPKEY0000SECRET." << "started with ***.";
         QTest::newRow("registered key escaped") << "k=GEO%2FKEY%2BSECRET&x" << "k=***&x";
+        QTest::newRow("payment notice")
+            << "ahtml:http://h/velmarn/aliPayService/aliPayNotice.do?ver=3.150000&notify_id=n1&sign=s%2Fg%3D%3D"
+               "&out_trade_no=o_1&trade_status=1&total_fee=5800&protocol=t"
+            << "ahtml:http://h/velmarn/aliPayService/aliPayNotice.do?ver=3.150000&notify_id=***&sign=***"
+               "&out_trade_no=o_1&trade_status=1&total_fee=5800&protocol=***";
+        QTest::newRow("payment check") << "aliPaycheck.do?ver=3.150000&clientTel=1&accountNum=62~1&amount=100"
+                                       << "aliPaycheck.do?ver=3.150000&clientTel=1&accountNum=***&amount=100";
+        QTest::newRow("sign only as a whole name") << "design=1&signal=2" << "design=1&signal=2";
         QTest::newRow("names inside longer names stay") << "driverKey=5&protocolVersion=2" << "driverKey=5&protocolVersion=2";
         QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad" << "***OrderViewController viewDidLoad";
     }

@@ -16,6 +16,42 @@ Q_DECLARE_METATYPE(Result)
 
 namespace {
 
+// The transport's diagnostics (its own logging category) for the length of a scope.
+class TransferLog
+{
+public:
+    TransferLog()
+    {
+        QMutexLocker lock(&mutex());
+        kept().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
+            if (QByteArray(context.category) == "verolt.urlsession") {
+                QMutexLocker lock(&mutex());
+                kept() << message;
+            }
+        });
+    }
+    ~TransferLog() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&mutex());
+        return kept();
+    }
+
+private:
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static QStringList &kept()
+    {
+        static QStringList k;
+        return k;
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 // What a completion saw: how often it ran, with what, and where.
 struct Outcome
 {
@@ -43,6 +79,14 @@ class TestUrlSession : public QObject
 private:
     LoopbackHttpServer *m_server = nullptr;
     UrlSession &session() { return UrlSession::sharedSession(); }
+    // Runs a request through the worker and waits for it: whatever the worker had queued
+    // before it has run by then.
+    void drainWorker()
+    {
+        auto done = std::make_shared<Outcome>();
+        session().dataTaskWithURL(m_server->url("/drain"), recorder(done), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(done->calls.load(), 1, 10000);
+    }
 
 private slots:
     void initTestCase()
@@ -65,30 +109,48 @@ private slots:
         QTest::addColumn<Route>("route");
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<Result>("expected");
+        QTest::addColumn<QString>("logged"); // the failure the session logs, empty for none
         const int normal = 5000;
-        QTest::newRow("object") << Route{R"({"result":1})", 200} << normal << Result(R"({"result":1})");
-        QTest::newRow("array") << Route{"[1,2]", 200} << normal << Result("[1,2]");
-        QTest::newRow("not JSON") << Route{"<html>oops</html>", 200, "text/html"} << normal << Result("<html>oops</html>");
-        QTest::newRow("scalar JSON") << Route{"5", 200} << normal << Result("5");
-        QTest::newRow("500 with JSON body") << Route{R"({"result":0})", 500} << normal << Result(R"({"result":0})");
-        QTest::newRow("404 without body") << Route{"", 404, ""} << normal << Result(QByteArray(""));
-        QTest::newRow("200 without body") << Route{"", 200, ""} << normal << Result(QByteArray(""));
+        QTest::newRow("object") << Route{R"({"result":1})", 200} << normal << Result(R"({"result":1})") << QString("");
+        QTest::newRow("array") << Route{"[1,2]", 200} << normal << Result("[1,2]") << QString("");
+        QTest::newRow("not JSON") << Route{"<html>oops</html>", 200, "text/html"} << normal << Result("<html>oops</html>") << QString("");
+        QTest::newRow("scalar JSON") << Route{"5", 200} << normal << Result("5") << QString("");
+        QTest::newRow("500 with JSON body") << Route{R"({"result":0})", 500} << normal << Result(R"({"result":0})") << QString("HTTP 500");
+        QTest::newRow("404 without body") << Route{"", 404, ""} << normal << Result(QByteArray("")) << QString("HTTP 404");
+        QTest::newRow("200 without body") << Route{"", 200, ""} << normal << Result(QByteArray("")) << QString("");
         QTest::newRow("closed without answer")
-            << Route{"", 200, "", 0, Route::Action::Close} << normal << Result();
-        QTest::newRow("time-out") << Route{"", 200, "", 0, Route::Action::Hang} << 300 << Result();
-        QTest::newRow("answer slower than time-out") << Route{"[]", 200, "application/json", 3000} << 300 << Result();
+            << Route{"", 200, "", 0, Route::Action::Close} << normal << Result() << QString("failed");
+        // Never silent long enough for the inactivity timer: the overall deadline ends it.
+        QTest::newRow("trickling past its time-out")
+            << Route{QByteArray(200, ' '), 200, "application/json", 40, Route::Action::Trickle} << 300 << Result()
+            << QString("timed out");
+        QTest::newRow("time-out") << Route{"", 200, "", 0, Route::Action::Hang} << 300 << Result() << QString("timed out");
+        QTest::newRow("answer slower than time-out") << Route{"[]", 200, "application/json", 3000} << 300 << Result() << QString("timed out");
     }
     void replies()
     {
         QFETCH(Route, route);
         QFETCH(int, timeoutMs);
         QFETCH(Result, expected);
+        QFETCH(QString, logged);
+        TransferLog log;
         m_server->setRoute("/r", route);
         auto outcome = std::make_shared<Outcome>();
+        QElapsedTimer took;
+        took.start();
         session().dataTaskWithURL(m_server->url("/r?x=1"), recorder(outcome), timeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
-        QTest::qWait(50); // a second call would come right behind the first
+        QVERIFY(took.elapsed() < 5000);
+        drainWorker(); // a second call would be queued before the drain's own
         QCOMPARE(outcome->calls.load(), 1);
+        const QStringList failures = log.lines().filter(QStringLiteral("/r "));
+        if (logged.isEmpty()) {
+            QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        } else {
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().endsWith(QStringLiteral("/r ") + logged), qPrintable(failures.first()));
+            QVERIFY(!failures.first().contains(QStringLiteral("x=1"))); // queries may carry tokens
+        }
         QCOMPARE(outcome->data, expected);
         QVERIFY(outcome->onWorker);
         QVERIFY(!outcome->onMainThread);
@@ -98,12 +160,14 @@ private slots:
 
     void refusedConnection()
     {
+        TransferLog log;
         auto outcome = std::make_shared<Outcome>();
         session().dataTaskWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedLoopbackPort())), recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
-        QTest::qWait(50);
+        drainWorker();
         QCOMPARE(outcome->calls.load(), 1);
         QCOMPARE(outcome->data, Result());
+        QCOMPARE(log.lines().filter(QStringLiteral("/x refused")).size(), 1);
         QVERIFY(!outcome->onMainThread);
     }
 
@@ -252,7 +316,7 @@ private slots:
         }
         for (const auto &o : outcomes)
             QTRY_COMPARE_WITH_TIMEOUT(o->calls.load(), 1, 10000);
-        QTest::qWait(50);
+        drainWorker();
         for (const auto &o : outcomes) {
             QCOMPARE(o->calls.load(), 1);
             QCOMPARE(o->data, Result("[]"));

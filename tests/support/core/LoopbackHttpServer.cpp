@@ -97,24 +97,46 @@ private:
         const LoopbackHttpServer::Route route = m_shared->routeFor(request.path());
         if (route.action == LoopbackHttpServer::Route::Action::Hang)
             return;
-        if (route.delayMs > 0)
+        if (route.action == LoopbackHttpServer::Route::Action::Trickle)
+            trickle(route);
+        else if (route.delayMs > 0)
             QTimer::singleShot(route.delayMs, this, [this, route] { answer(route); });
         else
             answer(route);
     }
 
+    static QByteArray head(const LoopbackHttpServer::Route &route)
+    {
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
+        if (!route.contentType.isEmpty())
+            response += "Content-Type: " + route.contentType + "\r\n";
+        response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        response += "Connection: close\r\n\r\n";
+        return response;
+    }
+
     void answer(const LoopbackHttpServer::Route &route)
     {
-        if (route.action == LoopbackHttpServer::Route::Action::Answer) {
-            QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
-            if (!route.contentType.isEmpty())
-                response += "Content-Type: " + route.contentType + "\r\n";
-            response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-            response += "Connection: close\r\n\r\n";
-            response += route.body;
-            m_socket->write(response);
-        }
+        if (route.action == LoopbackHttpServer::Route::Action::Answer)
+            m_socket->write(head(route) + route.body);
         m_socket->disconnectFromHost();
+    }
+
+    // Never idle long enough for an inactivity time-out, never done before the body is.
+    void trickle(const LoopbackHttpServer::Route &route)
+    {
+        m_socket->write(head(route));
+        auto *timer = new QTimer(this);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, this, [this, timer, sent, body = route.body] {
+            if (*sent >= body.size()) {
+                timer->stop();
+                m_socket->disconnectFromHost();
+                return;
+            }
+            m_socket->write(body.mid((*sent)++, 1));
+        });
+        timer->start(qMax(1, route.delayMs));
     }
 
     QTcpSocket *m_socket;

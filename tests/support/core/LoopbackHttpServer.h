@@ -32,6 +32,7 @@ public:
             Answer, // status, content type and body after delayMs
             Close,  // close the connection after delayMs without a byte of answer
             Hang,   // keep the connection open and never answer (the client times out)
+            Trickle, // the headers, then one byte of the body every delayMs
         };
         QByteArray body;
         int status = 200;

@@ -17,4 +17,6 @@ public:
 
     void advance(qint64 ms) { Clock::advance(ms); }
     void advanceSeconds(double seconds) { Clock::advance(qint64(seconds * 1000)); }
+    // Sets the virtual time outright (timers keep their remaining time).
+    void setNow(const QDateTime &now) { Clock::setVirtualNow(now); }
 };

@@ -3,7 +3,7 @@
 // through the client's own fetch operations in the shapes the screens read.
 #include "StandInFixture.h"
 
-#include "app/settings/Settings.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HTTPClient.h"
 #include "net/HtmlObject.h"

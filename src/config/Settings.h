@@ -13,7 +13,8 @@ inline const QString ClientServicePath = QStringLiteral("clientMobileService/");
 inline const QString PayServicePath = QStringLiteral("aliPayService/");
 inline const QString AgentID = QStringLiteral(VEROLT_AGENT_ID);
 // Single precision on purpose: "%f" of the widened value is what the server hears (3.150000).
-inline constexpr float ClientVersion = 3.15f;
+inline constexpr float ClientVersion = VEROLT_VERSION_FLOAT;
+inline const QString ClientVersionString = QStringLiteral(VEROLT_VERSION);
 inline const QString OperatorCode = QStringLiteral("kaplun");
 inline const QString UpdateChannel = QStringLiteral("001");
 inline const QString CurrentVersionCode = QStringLiteral("1");

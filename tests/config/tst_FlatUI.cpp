@@ -1,5 +1,5 @@
-#include "app/settings/FlatUI.h"
-#include "app/settings/Settings.h"
+#include "config/FlatUI.h"
+#include "config/Settings.h"
 
 #include <QtTest>
 
