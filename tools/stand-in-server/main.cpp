@@ -2,7 +2,7 @@
 #include "StandInServer.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -30,7 +30,10 @@ int main(int argc, char **argv)
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    QCoreApplication app(argc, argv);
+    // Map tiles carry street names, and text needs a font database: a GUI application
+    // on the offscreen platform, which never opens a window or needs a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("verolt-stand-in"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
