@@ -39,7 +39,7 @@ AboutViewController::~AboutViewController() = default;
 
 QString AboutViewController::installedVersion()
 {
-    return QStringLiteral("3.15");
+    return ClientVersionString;
 }
 
 QString AboutViewController::hotlineDigits()
