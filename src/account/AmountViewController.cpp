@@ -1,7 +1,7 @@
 #include "account/AmountViewController.h"
 
 #include "account/AccountReplies.h"
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"

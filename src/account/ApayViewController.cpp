@@ -1,6 +1,6 @@
 #include "account/ApayViewController.h"
 
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/RunTimeShare.h"

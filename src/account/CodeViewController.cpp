@@ -1,6 +1,6 @@
 #include "account/CodeViewController.h"
 
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

@@ -1,6 +1,6 @@
 #include "account/NameViewController.h"
 
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"

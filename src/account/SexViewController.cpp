@@ -1,6 +1,6 @@
 #include "account/SexViewController.h"
 
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"

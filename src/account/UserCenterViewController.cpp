@@ -2,7 +2,7 @@
 
 #include "account/AccountReplies.h"
 #include "account/AmountViewController.h"
-#include "account/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "account/CodeViewController.h"
 #include "account/NameViewController.h"
 #include "account/PasswordViewController.h"

@@ -1,5 +1,6 @@
 #include "ordering/AddressViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "model/PlistFileUtils.h"
@@ -51,11 +52,7 @@ void AddressViewController::viewDidLoad()
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
 
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
 
     customAppear();
 }

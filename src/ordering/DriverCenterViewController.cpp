@@ -1,5 +1,6 @@
 #include "ordering/DriverCenterViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -90,11 +91,7 @@ void DriverCenterViewController::viewDidLoad()
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
 
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
 
     NotificationCenter::defaultCenter().addObserver(this, kDriverCenterBackNotification,
                                                     [this](const Notification &n) { messagedeal(n); });

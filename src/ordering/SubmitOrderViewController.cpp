@@ -25,6 +25,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "ui/LoginView.h"
+#include "ui/ScreenPush.h"
 
 namespace {
 
@@ -293,12 +294,8 @@ void SubmitOrderViewController::tableView_didSelectRowAtIndexPath(TableView *tab
     switch (indexPath.row()) {
     case 0: {
         auto *search = new AddressViewController(true);
-        search->setHidesBottomBarWhenPushed(true);
         search->setADelegate(this);
-        if (NavigationController *nav = navigationController())
-            nav->pushViewController_animated(search, true);
-        else
-            delete search;
+        pushScreen(this, search);
         break;
     }
     case 1: {

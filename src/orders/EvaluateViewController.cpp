@@ -4,7 +4,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -55,7 +55,7 @@ void EvaluateViewController::viewDidLoad()
     ViewController::viewDidLoad();
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
-    navigationItem()->setLeftBarButtonItem(makeOrdersBackBarItem([this] { handleBackItem(); }));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     auto *submit = new BarButtonItem(QStringLiteral("提交"), BarButtonItemStyle::Plain, [this](BarButtonItem *) { handleSubmitBtn(); });
     submit->setTintColor(Qt::white);
     navigationItem()->setRightBarButtonItem(submit);

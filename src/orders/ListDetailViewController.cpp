@@ -4,7 +4,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -65,7 +65,7 @@ void ListDetailViewController::viewDidLoad()
     setEdgesForExtendedLayout(RectEdge::None);
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItem(makeOrdersBackBarItem([this] { handleBackItem(); }));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     customAppear();
 }
 

@@ -4,7 +4,7 @@
 #include "model/DriverInfo.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/BackBarItem.h"
+#include "ui/BackBarItem.h"
 #include "orders/OrderRecord.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
@@ -40,7 +40,7 @@ void LocationViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
     setEdgesForExtendedLayout(RectEdge::None);
-    navigationItem()->setLeftBarButtonItem(makeOrdersBackBarItem([this] { handleBackItem(); }));
+    BackBarItem::install(this, [this] { handleBackItem(); });
 }
 
 void LocationViewController::handleBackItem()

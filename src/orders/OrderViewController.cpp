@@ -22,6 +22,7 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
 #include "ui/LoginView.h"
+#include "ui/ScreenPush.h"
 
 #include <optional>
 
@@ -201,31 +202,19 @@ void OrderViewController::customEnterMapViewForDriverLocation(const QJsonObject 
 {
     auto *screen = new LocationViewController();
     screen->setGPSInfo(order);
-    screen->setHidesBottomBarWhenPushed(true);
-    if (NavigationController *nav = navigationController())
-        nav->pushViewController_animated(screen, true);
-    else
-        screen->deleteLater();
+    pushScreen(this, screen);
 }
 
 void OrderViewController::customEnterEvaluareVC(const QString &orderID)
 {
     auto *screen = new EvaluateViewController();
     screen->setOrderID(orderID);
-    screen->setHidesBottomBarWhenPushed(true);
-    if (NavigationController *nav = navigationController())
-        nav->pushViewController_animated(screen, true);
-    else
-        screen->deleteLater();
+    pushScreen(this, screen);
 }
 
 void OrderViewController::customEnterOrderDetailVC(const QString &orderID)
 {
     auto *screen = new ListDetailViewController();
     screen->setOrderID(orderID);
-    screen->setHidesBottomBarWhenPushed(true);
-    if (NavigationController *nav = navigationController())
-        nav->pushViewController_animated(screen, true);
-    else
-        screen->deleteLater();
+    pushScreen(this, screen);
 }

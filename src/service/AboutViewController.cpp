@@ -1,5 +1,6 @@
 #include "service/AboutViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "ui/ScreenPush.h"
 
 namespace {
 
@@ -52,11 +54,7 @@ void AboutViewController::viewDidLoad()
     ViewController::viewDidLoad();
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     navigationItem()->setHidesBackButton(true);
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     customAppear();
 }
 
@@ -110,11 +108,7 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
     switch (indexPath.row()) {
     case 0: {
         auto *page = new HtmlViewController(QStringLiteral("公司简介"), HtmlObject::getCompanyInfoURL());
-        page->setHidesBottomBarWhenPushed(true);
-        if (NavigationController *nav = navigationController())
-            nav->pushViewController_animated(page, true);
-        else
-            delete page;
+        pushScreen(this, page);
         break;
     }
     case 1:
@@ -130,11 +124,7 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
     }
     case 3: {
         auto *help = new AssistViewController();
-        help->setHidesBottomBarWhenPushed(true);
-        if (NavigationController *nav = navigationController())
-            nav->pushViewController_animated(help, true);
-        else
-            delete help;
+        pushScreen(this, help);
         break;
     }
     default:

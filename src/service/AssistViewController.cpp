@@ -1,5 +1,6 @@
 #include "service/AssistViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "service/AssistView.h"
 #include "service/BarInsets.h"
@@ -30,11 +31,7 @@ void AssistViewController::viewDidLoad()
     ViewController::viewDidLoad();
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     navigationItem()->setHidesBackButton(true);
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     customAppear();
 }
 

@@ -1,5 +1,6 @@
 #include "service/InvitationViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "service/MessageComposeResultLog.h"
 
 namespace {
 
@@ -64,11 +66,7 @@ void InvitationViewController::viewDidLoad()
     ViewController::viewDidLoad();
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     customAppear();
 }
 
@@ -159,20 +157,7 @@ void InvitationViewController::enterMessageShare()
 void InvitationViewController::messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
                                                                                 MessageComposeResult result)
 {
-    switch (result) {
-    case MessageComposeResult::Cancelled:
-        SystemLog::log(QStringLiteral("Result: SMS sending canceled"));
-        break;
-    case MessageComposeResult::Sent:
-        SystemLog::log(QStringLiteral("Result: SMS sent"));
-        break;
-    case MessageComposeResult::Failed:
-        SystemLog::log(QStringLiteral("短信发送失败"));
-        break;
-    default:
-        SystemLog::log(QStringLiteral("Result: SMS not sent"));
-        break;
-    }
+    logMessageComposeResult(result);
     controller->dismissViewControllerAnimated_completion(true);
 }
 

@@ -23,6 +23,8 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "service/MessageComposeResultLog.h"
+#include "ui/ScreenPush.h"
 
 namespace {
 
@@ -174,11 +176,7 @@ void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView,
         action += 1;
 
     auto push = [this](ViewController *screen) {
-        screen->setHidesBottomBarWhenPushed(true);
-        if (NavigationController *nav = navigationController())
-            nav->pushViewController_animated(screen, true);
-        else
-            delete screen;
+        pushScreen(this, screen);
     };
     switch (action) {
     case UserCenter:
@@ -213,11 +211,7 @@ void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView,
 void MoreViewController::customEnterHtmlVCWithTitle_andUrl(const QString &title, const QString &url)
 {
     auto *page = new HtmlViewController(title, url);
-    page->setHidesBottomBarWhenPushed(true);
-    if (NavigationController *nav = navigationController())
-        nav->pushViewController_animated(page, true);
-    else
-        delete page;
+    pushScreen(this, page);
 }
 
 QString MoreViewController::shareText() const
@@ -266,19 +260,6 @@ void MoreViewController::displaySMSComposerSheet()
 void MoreViewController::messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
                                                                           MessageComposeResult result)
 {
-    switch (result) {
-    case MessageComposeResult::Cancelled:
-        SystemLog::log(QStringLiteral("Result: SMS sending canceled"));
-        break;
-    case MessageComposeResult::Sent:
-        SystemLog::log(QStringLiteral("Result: SMS sent"));
-        break;
-    case MessageComposeResult::Failed:
-        SystemLog::log(QStringLiteral("短信发送失败"));
-        break;
-    default:
-        SystemLog::log(QStringLiteral("Result: SMS not sent"));
-        break;
-    }
+    logMessageComposeResult(result);
     controller->dismissViewControllerAnimated_completion(true);
 }

@@ -1,5 +1,6 @@
 #include "service/OpinionViewController.h"
 
+#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -48,11 +49,7 @@ void OpinionViewController::viewDidLoad()
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
     navigationItem()->setHidesBackButton(true);
-    auto *back = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
-    back->setImage_forState(Image::imageNamed(QStringLiteral("我要代驾_返回.png")), ControlState::Normal);
-    back->titleLabel()->setFont(Font::systemFontOfSize(14));
-    back->addAction(ControlEvent::TouchUpInside, [this]() { handleBackItem(); });
-    navigationItem()->setLeftBarButtonItem(new BarButtonItem(back));
+    BackBarItem::install(this, [this] { handleBackItem(); });
     customAppear();
 }
 

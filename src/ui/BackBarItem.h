@@ -1,4 +1,4 @@
-// The back button every account screen puts in place of the navigation bar's own.
+// The back button every pushed screen puts in place of the navigation bar's own.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,13 @@
+#include "ui/ScreenPush.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+
+void pushScreen(ViewController *from, ViewController *screen)
+{
+    screen->setHidesBottomBarWhenPushed(true);
+    if (NavigationController *nav = from->navigationController())
+        nav->pushViewController_animated(screen, true);
+    else
+        screen->deleteLater();
+}
