@@ -9,6 +9,13 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
+#include "account/AccountTestSession.h"
+#include "account/AmountViewController.h"
+#include "account/CodeViewController.h"
+#include "account/NameViewController.h"
+#include "account/PasswordViewController.h"
+#include "account/SexViewController.h"
+#include "account/UserCenterViewController.h"
 #include "app/AppDelegate.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -18,6 +25,8 @@
 #include "ordering/CustomMapView.h"
 #include "ordering/DriverCenterViewController.h"
 #include "ordering/MapViewController.h"
+#include "ordering/AddressViewController.h"
+#include "ordering/SubmitOrderViewController.h"
 #include "orders/CustomCurrentView.h"
 #include "orders/CustomListView.h"
 #include "orders/EvaluateViewController.h"
@@ -30,6 +39,7 @@
 #include "platform/map/MapView.h"
 #include "platform/map/PositionSource.h"
 #include "platform/services/MessagingSdk.h"
+#include "platform/services/PeoplePickerNavigationController.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Appearance.h"
@@ -48,13 +58,22 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/SearchBar.h"
+#include "service/AboutViewController.h"
+#include "service/AssistView.h"
+#include "service/AssistViewController.h"
 #include "service/GuideViewController.h"
+#include "service/InvitationViewController.h"
+#include "service/MoreViewController.h"
+#include "service/OpinionViewController.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 #include "ui/LoginView.h"
 #include "ui/ProtocolViewController.h"
+#include "ui/UIPlaceHolderTextView.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -348,6 +367,301 @@ class TestCustomerDay : public QObject
         QCOMPARE(nav->topViewController(), orders());
     }
 
+
+    // Back through the screen's own back item, as every pushed screen here has one.
+    void goBack(NavigationController *nav)
+    {
+        ViewController *top = nav->topViewController();
+        BarButtonItem *item = top->navigationItem()->leftBarButtonItem();
+        if (item && item->customView())
+            QVERIFY(UiTestDriver::tap(item->customView()));
+        else
+            QVERIFY(UiTestDriver::tapBack(nav));
+        UiTestDriver::settle();
+        QVERIFY(nav->topViewController() != top);
+    }
+
+    // Types a keyword into the place search and waits for the stand-in's places.
+    void searchPlaces(AddressViewController *search, const QString &keyword)
+    {
+        QVERIFY(waitFor([&] { return !search->aCityName().isEmpty(); }));
+        UiTestDriver::typeText(search->aSearchBar(), keyword);
+        UiTestDriver::pressReturn(search->aSearchBar());
+        QVERIFY(waitFor([&] { return !search->aHistoryOrContact() && search->aTableView()->numberOfRowsInSection(0) > 1; }));
+        UiTestDriver::settle();
+    }
+
+    // Returns the order's id.
+    QString bookFromTheForm()
+    {
+        if (!UiTestDriver::tapTab(tabs(), 1))
+            return QString();
+        UiTestDriver::settle();
+        auto *form = qobject_cast<SubmitOrderViewController *>(stack(1)->topViewController());
+        if (!form)
+            return QString();
+
+        // The start address from the place search.
+        UiTestDriver::tapRow(form->sTableView(), path(0, 0));
+        UiTestDriver::settle();
+        auto *search = qobject_cast<AddressViewController *>(stack(1)->topViewController());
+        if (!search)
+            return QString();
+        searchPlaces(search, QStringLiteral("西湖"));
+        if (QTest::currentTestFailed())
+            return QString();
+        const QString place = search->aTableView()->cellForRowAtIndexPath(path(0, 0))->textLabel()->text();
+        ScreenCapture::capture(stack(1), QStringLiteral("day-12-address-search"));
+        UiTestDriver::tapRow(search->aTableView(), path(0, 0));
+        UiTestDriver::settle();
+        if (stack(1)->topViewController() != form || place.isEmpty())
+            return QString();
+
+        // The contact from the address book: 张伟's mobile number.
+        UiTestDriver::tap(form->sTableView()->cellForRowAtIndexPath(path(0, 1)), QPointF(285, 22));
+        UiTestDriver::settle();
+        auto *picker = qobject_cast<PeoplePickerNavigationController *>(form->presentedViewController());
+        if (!picker)
+            return QString();
+        ScreenCapture::capture(picker, QStringLiteral("day-13-contacts"));
+        int zhang = -1;
+        for (int i = 0; i < picker->people().size(); ++i) {
+            if (picker->people().at(i).name == QStringLiteral("张伟"))
+                zhang = i;
+        }
+        if (zhang < 0)
+            return QString();
+        UiTestDriver::tapRow(picker->peopleTable(), path(0, zhang));
+        UiTestDriver::settle();
+        if (form->sContactField()->text() != QStringLiteral("13800138000"))
+            return QString();
+        snapshot(QStringLiteral("14-form"));
+
+        UiTestDriver::tap(form->submitButton());
+        AlertView *confirm = UiTestDriver::topAlert();
+        if (!confirm || confirm->title() != QStringLiteral("确定下单?"))
+            return QString();
+        UiTestDriver::tapAlertButton(confirm, 1);
+        if (!m_standIn->waitForRequests(QStringLiteral("submitOrder.do"), 2)
+            || !waitFor([&] { return !form->isSubmitting() && UiTestDriver::topAlert(); }))
+            return QString();
+        AlertView *report = UiTestDriver::topAlert();
+        if (report->title() != QStringLiteral("温馨提醒：您的订单已发送成功！"))
+            return QString();
+        const QUrlQuery sent(QString::fromLatin1(m_standIn->queries(QStringLiteral("submitOrder.do")).last()));
+        if (sent.queryItemValue(QStringLiteral("startAddress"), QUrl::FullyDecoded) != place
+            || sent.queryItemValue(QStringLiteral("contactTel")) != QStringLiteral("13800138000"))
+            return QString();
+        UiTestDriver::tapAlertButton(report, 0);
+        UiTestDriver::settle();
+        const QStringList ids = m_standIn->state().orderIDs(kTel);
+        return ids.size() == 2 ? ids.last() : QString();
+    }
+
+    void cancelTheFormsOrder(const QString &id)
+    {
+        QCOMPARE(tabs()->selectedIndex(), 2);
+        // The tab still shows the history the customer left it on.
+        SegmentedControl *segments = orders()->oSegmentedControl();
+        QVERIFY(UiTestDriver::tap(segments, segments->rectForSegmentAtIndex(0).center()));
+        reopenOrders();
+        QCOMPARE(statusShown(1, 0), QStringLiteral("派发中"));
+        snapshot(QStringLiteral("15-dispatching"));
+        QVERIFY(UiTestDriver::tap(currentCell(1, 0)->viewWithTag(CustomCurrentView::CancelTag)));
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 1));
+        QVERIFY(waitFor([&] { return UiTestDriver::topAlert() && UiTestDriver::topAlert()->numberOfButtons() == 1; }));
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+        QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
+        QVERIFY(waitFor([&] { return orders()->oCurrentOrderView()->cDistributionArr().isEmpty(); }));
+        QCOMPARE(m_standIn->orderPhase(id), OrderPhase::Cancelled);
+        snapshot(QStringLiteral("15-cancelled"));
+    }
+
+    MoreViewController *more() const { return qobject_cast<MoreViewController *>(stack(3)->viewControllers().first()); }
+    void openMoreRow(const QString &title)
+    {
+        const int row = int(more()->mArray().indexOf(title));
+        QVERIFY2(row >= 0, qPrintable(title));
+        QVERIFY(UiTestDriver::tapRow(more()->mTableView(), path(0, row)));
+        UiTestDriver::settle();
+    }
+
+    UserCenterViewController *openUserCentre()
+    {
+        UiTestDriver::tapTab(tabs(), 3);
+        UiTestDriver::settle();
+        openMoreRow(QStringLiteral("个人中心"));
+        return qobject_cast<UserCenterViewController *>(stack(3)->topViewController());
+    }
+
+    static QString valueShown(UserCenterViewController *centre, int section, int row)
+    {
+        TableViewCell *c = centre->uTableView()->cellForRowAtIndexPath(path(section, row));
+        return c ? static_cast<Label *>(c->viewWithTag(1004))->text() : QString();
+    }
+
+    void theUserCentre()
+    {
+        NavigationController *nav = stack(3);
+        UserCenterViewController *centre = openUserCentre();
+        QVERIFY(centre);
+        QVERIFY(centre->uTableView());
+        QVERIFY(waitFor([&] { return !valueShown(centre, 0, 1).isEmpty(); }));
+        auto record = [] { return *DriverAPI::sharedInstance().getUserInfo(); };
+
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(0, 0)));
+        UiTestDriver::settle();
+        auto *name = qobject_cast<NameViewController *>(nav->topViewController());
+        QVERIFY(name);
+        UiTestDriver::typeText(name->nNameField(), QStringLiteral("李娜"));
+        UiTestDriver::pressReturn(name->nNameField());
+        UiTestDriver::settle();
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("saveNameInfo.do")));
+        QVERIFY(waitFor([&] { return record().uName() == QStringLiteral("李娜"); }));
+
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(0, 1)));
+        UiTestDriver::settle();
+        auto *sex = qobject_cast<SexViewController *>(nav->topViewController());
+        QVERIFY(sex);
+        QVERIFY(UiTestDriver::tapRow(sex->sTableView(), path(0, 1)));
+        UiTestDriver::settle();
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("saveSexInfo.do")));
+        QVERIFY(waitFor([&] { return record().uSex() == QStringLiteral("女"); }));
+        QVERIFY(waitFor([&] { return valueShown(centre, 0, 0) == QStringLiteral("李娜")
+                                     && valueShown(centre, 0, 1) == QStringLiteral("女"); }));
+        snapshot(QStringLiteral("16-user-centre"));
+
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(0, 2)));
+        UiTestDriver::settle();
+        auto *password = qobject_cast<PasswordViewController *>(nav->topViewController());
+        QVERIFY(password);
+        UiTestDriver::typeText(password->pFirstField(), QStringLiteral("246810"));
+        UiTestDriver::typeText(password->pSecondField(), QStringLiteral("246810"));
+        QVERIFY(UiTestDriver::tap(password->saveButton()));
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(waitFor([&] { return nav->topViewController() == centre; }));
+        UiTestDriver::settle();
+        QCOMPARE(m_standIn->state().paymentPassword(kTel), QStringLiteral("246810"));
+
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(1, 0)));
+        UiTestDriver::settle();
+        auto *code = qobject_cast<CodeViewController *>(nav->topViewController());
+        QVERIFY(code);
+        QVERIFY(waitFor([&] { return !record().uCodeImg().isNull(); }));
+        UiTestDriver::settle();
+        snapshot(QStringLiteral("17-payment-code"));
+        const QString scanned = AccountTestSession::scanQRCode(ScreenCapture::grab(code->codeImageView()));
+        QVERIFY2(scanned.startsWith(QStringLiteral("VRLT") + kTel), qPrintable(scanned));
+        goBack(nav);
+
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(2, 2)));
+        UiTestDriver::settle();
+        auto *history = qobject_cast<AmountViewController *>(nav->topViewController());
+        QVERIFY(history);
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("accountInfoDetail.do")));
+        QVERIFY(waitFor([&] { return history->aTableView()->numberOfRowsInSection(0) > 0; }));
+        snapshot(QStringLiteral("18-account-history"));
+        goBack(nav);
+
+        // A common address: searched and kept among the customer's places.
+        QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(1, 1)));
+        UiTestDriver::settle();
+        auto *addresses = qobject_cast<AddressViewController *>(nav->topViewController());
+        QVERIFY(addresses);
+        QVERIFY(!addresses->isStartAddress());
+        searchPlaces(addresses, QStringLiteral("延安路"));
+        const QString place = addresses->aTableView()->cellForRowAtIndexPath(path(0, 0))->textLabel()->text();
+        QVERIFY(UiTestDriver::tapRow(addresses->aTableView(), path(0, 0)));
+        UiTestDriver::settle();
+        QVERIFY(addresses->aHistoryOrContact());
+        const std::optional<QVariantMap> kept = AddressViewController::getHistoryAddressByFile();
+        QVERIFY(kept && kept->contains(place));
+        snapshot(QStringLiteral("19-common-address"));
+        goBack(nav);
+        QCOMPARE(nav->topViewController(), centre);
+        goBack(nav);
+    }
+
+    void theMoreTabsPages()
+    {
+        NavigationController *nav = stack(3);
+        QCOMPARE(nav->topViewController(), more());
+
+        openMoreRow(QStringLiteral("意见反馈"));
+        auto *opinion = qobject_cast<OpinionViewController *>(nav->topViewController());
+        QVERIFY(opinion);
+        UiTestDriver::typeText(opinion->oPlaceholderText(), QStringLiteral("司机很专业"));
+        QVERIFY(UiTestDriver::tap(opinion->submitButton()));
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("AdviceBack.do")));
+        QVERIFY(waitFor([&] { return nav->topViewController() == more(); }));
+        UiTestDriver::settle();
+
+        if (more()->mInvitation()) {
+            openMoreRow(QStringLiteral("邀请码"));
+            auto *invitation = qobject_cast<InvitationViewController *>(nav->topViewController());
+            QVERIFY(invitation);
+            QCOMPARE(invitation->iCodeStr(), m_standIn->state().invitationCode(kTel));
+            snapshot(QStringLiteral("20-invitation"));
+            goBack(nav);
+        } else {
+            QFAIL("the stand-in grants every signed-in customer an invitation code");
+        }
+
+        openMoreRow(QStringLiteral("关于"));
+        auto *about = qobject_cast<AboutViewController *>(nav->topViewController());
+        QVERIFY(about);
+        snapshot(QStringLiteral("21-about"));
+        QVERIFY(UiTestDriver::tapRow(about->aTableView(), path(0, 3)));
+        UiTestDriver::settle();
+        auto *help = qobject_cast<AssistViewController *>(nav->topViewController());
+        QVERIFY(help);
+        auto *header = qobject_cast<AssistView *>(help->aTableView()->headerViewForSection(1));
+        QVERIFY(header);
+        QVERIFY(UiTestDriver::tap(header));
+        UiTestDriver::settle();
+        QCOMPARE(help->aTableView()->numberOfRowsInSection(1), 1);
+        snapshot(QStringLiteral("22-help"));
+        goBack(nav);
+        goBack(nav);
+        QCOMPARE(nav->topViewController(), more());
+    }
+
+    // Sign-out empties the session; nothing the app sends later carries the old token.
+    void signOutAndForget()
+    {
+        const QString token = DriverAPI::sharedInstance().dProcotol();
+        QVERIFY(!token.isEmpty());
+        UserCenterViewController *centre = openUserCentre();
+        QVERIFY(centre);
+        QVERIFY(UiTestDriver::tap(centre->exitButton()));
+        UiTestDriver::settle();
+        QVERIFY(!RunTimeShare::sharedInstance().isLoginIn());
+        QCOMPARE(DriverAPI::sharedInstance().dProcotol(), QStringLiteral(""));
+        QCOMPARE(DriverAPI::sharedInstance().getUserInfo()->uProtocol(), QStringLiteral(""));
+        const qsizetype before = m_standIn->requests().size();
+
+        // A signed-out customer walks every tab again while the clock runs.
+        for (int tab : {0, 1, 2, 3}) {
+            QVERIFY(UiTestDriver::tapTab(tabs(), tab));
+            UiTestDriver::settle();
+        }
+        openMoreRow(QStringLiteral("个人中心"));
+        QVERIFY(qobject_cast<UserCenterViewController *>(stack(3)->topViewController())->uLoginView());
+        snapshot(QStringLiteral("23-signed-out"));
+        m_clock->advanceSeconds(120);
+        QTest::qWait(50);
+        UiTestDriver::waitForMainQueue();
+
+        const QList<StandInRequest> all = m_standIn->requests();
+        QVERIFY(all.size() > before);
+        const QByteArray plain = token.toUtf8();
+        const QByteArray escaped = QUrl::toPercentEncoding(token);
+        for (qsizetype i = before; i < all.size(); ++i) {
+            const QByteArray &q = all.at(i).rawQuery;
+            QVERIFY2(!q.contains(plain) && !q.contains(escaped), qPrintable(all.at(i).operation + ": " + q));
+        }
+    }
+
 private slots:
     void init()
     {
@@ -406,6 +720,21 @@ private slots:
         evaluateAndReadTheDetail(first);
         if (QTest::currentTestFailed())
             return;
+
+        qputenv("VEROLT_CONTACTS_DIR", QFINDTESTDATA("../../resources/contacts").toUtf8());
+        const QString second = bookFromTheForm();
+        qunsetenv("VEROLT_CONTACTS_DIR");
+        QVERIFY2(!second.isEmpty(), "the order form's booking was not sent as filled in");
+        cancelTheFormsOrder(second);
+        if (QTest::currentTestFailed())
+            return;
+        theUserCentre();
+        if (QTest::currentTestFailed())
+            return;
+        theMoreTabsPages();
+        if (QTest::currentTestFailed())
+            return;
+        signOutAndForget();
     }
 };
 
