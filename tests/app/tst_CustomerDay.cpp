@@ -653,7 +653,12 @@ class TestCustomerDay : public QObject
         UiTestDriver::waitForMainQueue();
 
         const QList<StandInRequest> all = m_standIn->requests();
-        QVERIFY(all.size() > before);
+        // The map's refresh carries a protocol key: it is heard, with the key emptied.
+        bool mapAsked = false;
+        for (qsizetype i = before; i < all.size(); ++i)
+            mapAsked = mapAsked || (all.at(i).operation == QStringLiteral("driverLocation.do")
+                                    && all.at(i).rawQuery.contains("&protocol="));
+        QVERIFY(mapAsked);
         const QByteArray plain = token.toUtf8();
         const QByteArray escaped = QUrl::toPercentEncoding(token);
         for (qsizetype i = before; i < all.size(); ++i) {
