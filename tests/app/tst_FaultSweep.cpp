@@ -17,6 +17,7 @@
 #include "account/PasswordViewController.h"
 #include "account/UserCenterViewController.h"
 #include "ordering/CountdownViewController.h"
+#include "ordering/CustomMapView.h"
 #include "ordering/DriverCenterViewController.h"
 #include "ordering/SubmitOrderViewController.h"
 #include "orders/CustomCurrentView.h"
@@ -84,6 +85,7 @@ DriverInfo aDriver()
 
 struct Context
 {
+    StandInFixture *standIn = nullptr;
     QString orderID; // an order of the customer's, booked before the drive
     QPointer<NavigationController> root;    // the window's stack
     QPointer<NavigationController> covering; // a stack presented over it
@@ -120,6 +122,8 @@ enum Needs {
     SignedIn = 1,
     NamelessRecord = 2, // the record lacks name and sex, so the screen asks for them
     WritesRecord = 4,   // a good answer is stored, so only its soundness is checked
+    NewSession = 8,     // a good sign-in comes first: the record holds a new token
+    FinishedOrder = 16, // the booked order has run to its end
 };
 
 struct Operation
@@ -148,6 +152,63 @@ QList<Operation> operations()
              host->panel->lCodeField()->setText(QStringLiteral("1234"));
              host->panel->handleLoginBtnPress();
              return host;
+         }},
+        {"accountQRCode.do", SignedOut | WritesRecord | NewSession,
+         [](Context &c) -> ViewController * {
+             // A good sign-in, then the payment code that follows it is spoiled.
+             auto *host = new PanelHost;
+             UiTestDriver::showRoot(host);
+             host->panel->lPhoneField()->setText(kTel);
+             host->panel->handleCodeBtnPress();
+             c.standIn->waitForRequests(QStringLiteral("captcha.do"));
+             UiTestDriver::waitForMainQueue();
+             host->panel->lCodeField()->setText(c.standIn->smsCode(kTel));
+             host->panel->handleLoginBtnPress();
+             return host;
+         }},
+        {"saveNameInfo.do", SignedIn | WritesRecord,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->customModifyUserName(QStringLiteral("李四"));
+             return screen;
+         }},
+        {"saveSexInfo.do", SignedIn | WritesRecord,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->customSelectSex(QStringLiteral("女"));
+             return screen;
+         }},
+        {"accountInfo.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->getMemberCardInfo();
+             return screen;
+         }},
+        {"hiddenOrder.do", SignedIn | FinishedOrder,
+         [](Context &c) -> ViewController * {
+             auto *screen = new OrderViewController;
+             showInStack(c, screen);
+             CustomListView *history = screen->oListOrderView();
+             history->downloadCurrentOrderInfo(QStringLiteral("1"));
+             QTest::qWaitFor([&] { UiTestDriver::waitForMainQueue(); return !history->cListOrderArr().isEmpty(); }, 5000);
+             history->tableView_commitEditingStyle_forRowAtIndexPath(history->cTableView(), TableViewCellEditingStyle::Delete,
+                                                                     IndexPath::indexPathForRow_inSection(0, 0));
+             if (AlertView *confirm = UiTestDriver::topAlert())
+                 UiTestDriver::tapAlertButton(confirm, 1);
+             return screen;
+         }},
+        {"driverLocation.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new ViewController;
+             showInStack(c, screen);
+             auto *map = new CustomMapView(screen->view()->bounds());
+             screen->view()->addSubview(map);
+             map->setCLastUserLocation(CLLocationCoordinate2D{30.2741, 120.1551});
+             map->customDownloadDriverInfoWith();
+             return screen;
          }},
         {"clientInfo.do", SignedIn | NamelessRecord | WritesRecord, [](Context &c) { return showInStack(c, new UserCenterViewController); }},
         {"accountInfoDetail.do", SignedIn, [](Context &c) { return showInStack(c, new AmountViewController); }},
@@ -408,8 +469,13 @@ private slots:
 
         const OrderServerState::Session session = storeEarlierSession(op.needs);
         Context context;
+        context.standIn = m_standIn.get();
         context.orderID = bookOrder(session);
         QVERIFY(!context.orderID.isEmpty());
+        if (op.needs & FinishedOrder) {
+            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished)
+                QVERIFY(m_standIn->advanceOrder(context.orderID));
+        }
         m_standIn->clearRequests();
         const QByteArray record = recordBytes();
         const std::optional<UserInfo> before = Persistency().incodeUserInfo();
@@ -450,8 +516,10 @@ private slots:
         const std::optional<UserInfo> after = Persistency().incodeUserInfo();
         QVERIFY2(after, "the stored record is gone or damaged");
         QCOMPARE(after->uTel(), before->uTel());
-        QCOMPARE(after->uProtocol(), before->uProtocol());
-        QCOMPARE(after->uSignTime(), before->uSignTime());
+        if (!(op.needs & NewSession)) {
+            QCOMPARE(after->uProtocol(), before->uProtocol());
+            QCOMPARE(after->uSignTime(), before->uSignTime());
+        }
         if (!(op.needs & WritesRecord))
             QCOMPARE(recordBytes(), record);
     }
