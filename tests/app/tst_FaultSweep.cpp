@@ -1,0 +1,529 @@
+// Every operation the screens send, under every way the stand-in can answer badly:
+// the screen that sends it is brought to the point of sending, the answer is spoiled,
+// and afterwards the screen must still be alive and usable: no progress message left
+// up, every message dismissible, a tap still taken, and the stored session record as
+// it was (a spoiled answer must never be taken for a new session or profile).
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
+#include "model/Persistency.h"
+#include "model/UserInfo.h"
+#include "net/DriverAPI.h"
+#include "config/Settings.h"
+#include "net/HTTPClient.h"
+#include "net/HtmlObject.h"
+#include "net/RunTimeShare.h"
+#include "account/AmountViewController.h"
+#include "account/PasswordViewController.h"
+#include "account/UserCenterViewController.h"
+#include "ordering/CountdownViewController.h"
+#include "ordering/CustomMapView.h"
+#include "ordering/DriverCenterViewController.h"
+#include "ordering/SubmitOrderViewController.h"
+#include "orders/CustomCurrentView.h"
+#include "orders/CustomListView.h"
+#include "orders/EvaluateViewController.h"
+#include "orders/ListDetailViewController.h"
+#include "orders/LocationViewController.h"
+#include "orders/OrderViewController.h"
+#include "service/InvitationViewController.h"
+#include "service/MoreViewController.h"
+#include "service/OpinionViewController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/UrlSession.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "StandInFixture.h"
+#include "UiTestDriver.h"
+#include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginView.h"
+#include "ui/UIPlaceHolderTextView.h"
+
+#include <QFile>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kTel = QStringLiteral("13800000000");
+// The client gives up on a request after this long; the slow stand-in answers well
+// after it, so the screen meets a time-out, not a late success.
+constexpr int kRequestTimeoutMs = 150;
+constexpr int kSlowMs = 450;
+
+// A screen that carries the sign-in panel as the signed-out screens do.
+class PanelHost : public ViewController, public CustomLoginInDelegate
+{
+public:
+    QPointer<LoginView> panel;
+    void viewDidLoad() override
+    {
+        ViewController::viewDidLoad();
+        panel = new LoginView(view()->bounds());
+        panel->setLDelegate(this);
+        view()->addSubview(panel);
+    }
+    void customLoginInSuccessDelegate() override {}
+};
+
+DriverInfo aDriver()
+{
+    return DriverInfo(Image::imageNamed(QStringLiteral("driver_default.png")).toQImage(), QStringLiteral("王师傅"),
+                      QStringLiteral("1"), 8.5f, QStringLiteral("8年"), 120, QStringLiteral("300米"),
+                      QStringLiteral("13900000000"), 30.25f, 120.15f, QStringLiteral("HZ0012"));
+}
+
+struct Context
+{
+    StandInFixture *standIn = nullptr;
+    QString orderID; // an order of the customer's, booked before the drive
+    QPointer<NavigationController> root;    // the window's stack
+    QPointer<NavigationController> covering; // a stack presented over it
+};
+
+// Shows the screen and makes it send; returns the screen whose view takes the last tap.
+using Drive = std::function<ViewController *(Context &)>;
+
+// The screen pushed over a plain one, so that a screen that closes itself has
+// somewhere to go back to.
+ViewController *showInStack(Context &c, ViewController *screen)
+{
+    c.root = new NavigationController(new ViewController);
+    UiTestDriver::showRoot(c.root);
+    c.root->pushViewController_animated(screen, false);
+    UiTestDriver::settle();
+    return screen;
+}
+
+// The screen in a stack of its own presented over a plain one, as the waiting screen
+// comes after a booking.
+ViewController *showPresented(Context &c, ViewController *screen)
+{
+    c.root = new NavigationController(new ViewController);
+    UiTestDriver::showRoot(c.root);
+    c.covering = new NavigationController(screen);
+    c.root->presentViewController_animated_completion(c.covering, false);
+    UiTestDriver::settle();
+    return screen;
+}
+
+enum Needs {
+    SignedOut = 0,
+    SignedIn = 1,
+    NamelessRecord = 2, // the record lacks name and sex, so the screen asks for them
+    WritesRecord = 4,   // a good answer is stored, so only its soundness is checked
+    NewSession = 8,     // a good sign-in comes first: the record holds a new token
+    FinishedOrder = 16, // the booked order has run to its end
+};
+
+struct Operation
+{
+    QString name; // the operation whose answer is spoiled
+    int needs;
+    Drive drive;
+};
+
+QList<Operation> operations()
+{
+    return {
+        {"captcha.do", SignedOut,
+         [](Context &) -> ViewController * {
+             auto *host = new PanelHost;
+             UiTestDriver::showRoot(host);
+             host->panel->lPhoneField()->setText(kTel);
+             host->panel->handleCodeBtnPress();
+             return host;
+         }},
+        {"login.do", SignedOut | WritesRecord,
+         [](Context &) -> ViewController * {
+             auto *host = new PanelHost;
+             UiTestDriver::showRoot(host);
+             host->panel->lPhoneField()->setText(kTel);
+             host->panel->lCodeField()->setText(QStringLiteral("1234"));
+             host->panel->handleLoginBtnPress();
+             return host;
+         }},
+        {"accountQRCode.do", SignedOut | WritesRecord | NewSession,
+         [](Context &c) -> ViewController * {
+             // A good sign-in, then the payment code that follows it is spoiled.
+             auto *host = new PanelHost;
+             UiTestDriver::showRoot(host);
+             host->panel->lPhoneField()->setText(kTel);
+             host->panel->handleCodeBtnPress();
+             c.standIn->waitForRequests(QStringLiteral("captcha.do"));
+             UiTestDriver::waitForMainQueue();
+             host->panel->lCodeField()->setText(c.standIn->smsCode(kTel));
+             host->panel->handleLoginBtnPress();
+             return host;
+         }},
+        {"saveNameInfo.do", SignedIn | WritesRecord,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->customModifyUserName(QStringLiteral("李四"));
+             return screen;
+         }},
+        {"saveSexInfo.do", SignedIn | WritesRecord,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->customSelectSex(QStringLiteral("女"));
+             return screen;
+         }},
+        {"accountInfo.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new UserCenterViewController;
+             showInStack(c, screen);
+             screen->getMemberCardInfo();
+             return screen;
+         }},
+        {"hiddenOrder.do", SignedIn | FinishedOrder,
+         [](Context &c) -> ViewController * {
+             auto *screen = new OrderViewController;
+             showInStack(c, screen);
+             CustomListView *history = screen->oListOrderView();
+             history->downloadCurrentOrderInfo(QStringLiteral("1"));
+             QTest::qWaitFor([&] { UiTestDriver::waitForMainQueue(); return !history->cListOrderArr().isEmpty(); }, 5000);
+             history->tableView_commitEditingStyle_forRowAtIndexPath(history->cTableView(), TableViewCellEditingStyle::Delete,
+                                                                     IndexPath::indexPathForRow_inSection(0, 0));
+             if (AlertView *confirm = UiTestDriver::topAlert())
+                 UiTestDriver::tapAlertButton(confirm, 1);
+             return screen;
+         }},
+        {"driverLocation.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new ViewController;
+             showInStack(c, screen);
+             auto *map = new CustomMapView(screen->view()->bounds());
+             screen->view()->addSubview(map);
+             map->setCLastUserLocation(CLLocationCoordinate2D{30.2741, 120.1551});
+             map->customDownloadDriverInfoWith();
+             return screen;
+         }},
+        {"clientInfo.do", SignedIn | NamelessRecord | WritesRecord, [](Context &c) { return showInStack(c, new UserCenterViewController); }},
+        {"accountInfoDetail.do", SignedIn, [](Context &c) { return showInStack(c, new AmountViewController); }},
+        {"savePasswordInfo.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new PasswordViewController;
+             showInStack(c, screen);
+             screen->pFirstField()->setText(QStringLiteral("123456"));
+             screen->pSecondField()->setText(QStringLiteral("123456"));
+             screen->handleSavePasswordBtn();
+             return screen;
+         }},
+        {"reservedOrderCount.do", SignedIn, [](Context &c) { return showInStack(c, new OrderViewController); }},
+        {"reservedOrderList.do", SignedIn, [](Context &c) { return showInStack(c, new OrderViewController); }},
+        {"orderList.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new OrderViewController;
+             showInStack(c, screen);
+             screen->oListOrderView()->downloadCurrentOrderInfo(QStringLiteral("1"));
+             return screen;
+         }},
+        {"cancelOrders.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             // No driver takes the order: the wait runs out and the customer cancels
+             // from the sheet that says so.
+             auto *screen = new CountdownViewController(c.orderID, QStringLiteral("0"));
+             showPresented(c, screen);
+             for (int i = 0; i < 240 && !UiTestDriver::topActionSheet(); ++i) {
+                 UiTestDriver::settle(0.5);
+                 UiTestDriver::waitForMainQueue();
+             }
+             if (ActionSheet *sheet = UiTestDriver::topActionSheet())
+                 UiTestDriver::tapActionSheetButton(sheet, 1);
+             return screen;
+         }},
+        {"getOrdersStatus.do", SignedIn,
+         [](Context &c) { return showPresented(c, new CountdownViewController(c.orderID, QStringLiteral("0"))); }},
+        {"orderInfo.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new ListDetailViewController;
+             screen->setOrderID(c.orderID);
+             return showInStack(c, screen);
+         }},
+        {"submitEvaluate.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new EvaluateViewController;
+             screen->setOrderID(c.orderID);
+             showInStack(c, screen);
+             screen->placeHolderView()->setText(QStringLiteral("准时"));
+             screen->handleSubmitBtn();
+             return screen;
+         }},
+        {"driverPosition.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new LocationViewController;
+             screen->setGPSInfo(QJsonObject{{"orderID", c.orderID},
+                                            {"driverStatus", "2"},
+                                            {"driverBh", "HZ0012"},
+                                            {"driverName", "王师傅"},
+                                            {"driverTel", "13900000000"},
+                                            {"driverLevel", 8}});
+             return showInStack(c, screen);
+         }},
+        {"driverEvaluateList.do", SignedIn, [](Context &c) { return showInStack(c, new DriverCenterViewController(aDriver())); }},
+        {"submitOrder.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new DriverCenterViewController(aDriver());
+             showInStack(c, screen);
+             UiTestDriver::tap(screen->oneKeyButton());
+             if (AlertView *confirm = UiTestDriver::topAlert())
+                 UiTestDriver::tapAlertButton(confirm, 1);
+             return screen;
+         }},
+        {"getInvitationCode.do", SignedIn, [](Context &c) { return showInStack(c, new MoreViewController); }},
+        {"checkInvitationCode.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new InvitationViewController;
+             showInStack(c, screen);
+             screen->getActivityOneCouponCodeWith(QStringLiteral("ABC123"));
+             return screen;
+         }},
+        {"AdviceBackList.do", SignedIn, [](Context &c) { return showInStack(c, new OpinionViewController); }},
+        {"AdviceBack.do", SignedIn,
+         [](Context &c) -> ViewController * {
+             auto *screen = new OpinionViewController;
+             showInStack(c, screen);
+             screen->oPlaceholderText()->setText(QStringLiteral("司机很好"));
+             screen->handleSubmitBtn();
+             return screen;
+         }},
+    };
+}
+
+QList<FaultMode> faultModes()
+{
+    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson, FaultMode::JsonScalar,
+            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500, FaultMode::HugeValues};
+}
+
+QByteArray recordBytes()
+{
+    QFile f(Persistency::recordFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every open dialog with its first button; the title of one that will not
+// go, else null.
+QString dialogThatStays()
+{
+    for (int round = 0; round < 10; ++round) {
+        if (AlertView *alert = UiTestDriver::topAlert()) {
+            if (!UiTestDriver::tapAlertButton(alert, 0))
+                return alert->title();
+        } else if (ActionSheet *sheet = UiTestDriver::topActionSheet()) {
+            if (!UiTestDriver::tapActionSheetButton(sheet, 0))
+                return sheet->title();
+        } else {
+            return QString();
+        }
+        UiTestDriver::waitForMainQueue();
+        UiTestDriver::settle(0.5);
+    }
+    if (AlertView *alert = UiTestDriver::topAlert())
+        return QStringLiteral("alert ") + alert->title();
+    if (ActionSheet *sheet = UiTestDriver::topActionSheet())
+        return QStringLiteral("sheet ") + sheet->title();
+    return QString();
+}
+
+int g_casesRun = 0;
+
+} // namespace
+
+class TestFaultSweep : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SandboxScope> m_sandbox;
+    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<LogCapture> m_log;
+
+    // The customer signed in earlier: the record on disk, and (when signedIn) the
+    // live session too.
+    OrderServerState::Session storeEarlierSession(int needs)
+    {
+        const bool live = needs & SignedIn;
+        const OrderServerState::Session session = m_standIn->signIn(kTel);
+        UserInfo info;
+        info.setUTel(kTel);
+        info.setUProtocol(session.token);
+        info.setUClientId(session.clientID);
+        if (!(needs & NamelessRecord)) {
+            info.setUName(QStringLiteral("张三"));
+            info.setUSex(QStringLiteral("男"));
+        }
+        info.setUSignTime(Clock::now());
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.saveUserInfoWithObj(info);
+        if (!live)
+            return session;
+        api.setDClientTel(kTel);
+        api.setDProcotol(session.token);
+        api.setDClientID(session.clientID);
+        api.setDClientName(info.uName());
+        api.setDSignTime(info.uSignTime());
+        api.setDLocation(Location(30.2741, 120.1551));
+        api.setDLocationStr(QStringLiteral("西湖区文三路"));
+        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+        return session;
+    }
+
+    static void signOut()
+    {
+        DriverAPI &api = DriverAPI::sharedInstance();
+        api.setDClientTel(QString());
+        api.setDProcotol(QString());
+        api.setDClientID(QString());
+        api.setDClientName(QString());
+        api.setDVer(QString());
+        api.setDSignTime(QDateTime());
+        api.setDLocation(Location());
+        api.setDLocationStr(QString());
+        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    }
+
+    // An order of the customer's, booked before any fault is set, so that only the
+    // operation under test meets a spoiled answer.
+    QString bookOrder(const OrderServerState::Session &session)
+    {
+        const QString url =
+            HtmlObject::newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
+                ClientVersion, kTel, session.clientID, QStringLiteral("西湖区文三路"), QStringLiteral("滨江区江南大道"),
+                QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f, 120.1551f, QStringLiteral("30"), session.token);
+        if (!UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000))
+            return QString();
+        const QStringList ids = m_standIn->state().orderIDs(kTel);
+        return ids.isEmpty() ? QString() : ids.last();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs);
+    }
+
+    void cleanupTestCase()
+    {
+        HTTPClient::setTimeoutsForTesting(0, 0);
+        qInfo("fault sweep: %d (operation, fault) cases ran", g_casesRun);
+    }
+
+    void init()
+    {
+        m_sandbox = std::make_unique<SandboxScope>();
+        m_clock = std::make_unique<VirtualClockScope>();
+        m_standIn = std::make_unique<StandInFixture>();
+        QVERIFY(m_standIn->isRunning());
+        m_log = std::make_unique<LogCapture>();
+        ProgressHUD::dismiss();
+    }
+
+    void cleanup()
+    {
+        m_standIn->clearFaults();
+        UrlSession::sharedSession().waitForQueuedRequestsForTesting();
+        UiTestDriver::waitForMainQueue();
+        for (AlertView *a : AlertView::visibleAlerts())
+            a->dismissWithClickedButtonIndex_animated(0, false);
+        delete Window::keyWindow();
+        UiTestDriver::waitForMainQueue();
+        ProgressHUD::dismiss();
+        signOut();
+        m_log.reset();
+        m_standIn.reset();
+        m_clock.reset();
+        m_sandbox.reset();
+    }
+
+    void aSpoiledAnswerLeavesTheScreenUsable_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("fault");
+        const QList<Operation> ops = operations();
+        for (int o = 0; o < ops.size(); ++o) {
+            for (FaultMode m : faultModes())
+                QTest::addRow("%s %s", qPrintable(ops.at(o).name), qPrintable(FaultModes::name(m))) << o << int(m);
+        }
+    }
+
+    void aSpoiledAnswerLeavesTheScreenUsable()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, fault);
+        const Operation op = operations().at(operation);
+        const FaultMode mode = FaultMode(fault);
+
+        const OrderServerState::Session session = storeEarlierSession(op.needs);
+        Context context;
+        context.standIn = m_standIn.get();
+        context.orderID = bookOrder(session);
+        QVERIFY(!context.orderID.isEmpty());
+        if (op.needs & FinishedOrder) {
+            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished)
+                QVERIFY(m_standIn->advanceOrder(context.orderID));
+        }
+        m_standIn->clearRequests();
+        const QByteArray record = recordBytes();
+        const std::optional<UserInfo> before = Persistency().incodeUserInfo();
+        QVERIFY(before);
+
+        m_standIn->setFault(op.name, mode, mode == FaultMode::Slow ? kSlowMs : 0);
+        QPointer<ViewController> screen = op.drive(context);
+        QVERIFY2(screen, "the screen went away while sending");
+        // Some screens send on a timer of their own (the countdown polls).
+        for (int i = 0; i < 40 && m_standIn->requests(op.name).isEmpty(); ++i) {
+            UiTestDriver::settle(0.5);
+            QTest::qWait(2);
+        }
+        QVERIFY2(m_standIn->waitForRequests(op.name, 1, 5000), "the screen never sent the operation");
+        ++g_casesRun;
+
+        // The time-out and every self-dismissing message run out.
+        for (int i = 0; i < 4; ++i) {
+            UiTestDriver::waitForMainQueue();
+            UiTestDriver::settle(3.0);
+        }
+        const QString stuck = dialogThatStays();
+        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
+        UiTestDriver::settle(3.0);
+        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
+                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
+
+        // Still answers a tap: the screen, or where it went back to.
+        const bool covered = context.covering && context.root && context.root->presentedViewController() == context.covering;
+        ViewController *shown = covered ? context.covering->topViewController()
+                                : context.root   ? context.root->topViewController()
+                                                 : screen.data();
+        QVERIFY2(shown, "nothing left on screen");
+        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(dialogThatStays().isNull());
+
+        const std::optional<UserInfo> after = Persistency().incodeUserInfo();
+        QVERIFY2(after, "the stored record is gone or damaged");
+        QCOMPARE(after->uTel(), before->uTel());
+        if (!(op.needs & NewSession)) {
+            QCOMPARE(after->uProtocol(), before->uProtocol());
+            QCOMPARE(after->uSignTime(), before->uSignTime());
+        }
+        if (!(op.needs & WritesRecord))
+            QCOMPARE(recordBytes(), record);
+    }
+};
+
+VEROLT_UI_TEST_MAIN(TestFaultSweep)
+#include "tst_FaultSweep.moc"
