@@ -13,7 +13,11 @@ if [ "${1:-}" = "--sanitize" ]; then
   build_dir="$VEROLT_ROOT/build-sanitize"
   cmake_args=(-DVEROLT_SANITIZE=ON)
   # Every entry of the suppression files says why it is there.
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  # new_delete_type_mismatch=0: the web engine's Chromium frees some of its own objects
+  # through a base of smaller size when a page goes (every frame of the report is inside
+  # libQt6WebEngineCore, from ~QWebEnginePagePrivate); ASan has no per-library
+  # suppression for this check. See scripts/sanitize/README.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export LSAN_OPTIONS="suppressions=$VEROLT_ROOT/scripts/sanitize/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$VEROLT_ROOT/scripts/sanitize/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 fi
