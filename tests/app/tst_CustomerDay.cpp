@@ -367,7 +367,6 @@ class TestCustomerDay : public QObject
         QCOMPARE(nav->topViewController(), orders());
     }
 
-
     // Back through the screen's own back item, as every pushed screen here has one.
     void goBack(NavigationController *nav)
     {
@@ -665,6 +664,9 @@ class TestCustomerDay : public QObject
             const QByteArray &q = all.at(i).rawQuery;
             QVERIFY2(!q.contains(plain) && !q.contains(escaped), qPrintable(all.at(i).operation + ": " + q));
         }
+        // Nor did the day's log ever show the token or the payment password in clear.
+        for (const QString &line : m_log->lines())
+            QVERIFY2(!line.contains(token) && !line.contains(QStringLiteral("246810")), qPrintable(line));
     }
 
 private slots:
