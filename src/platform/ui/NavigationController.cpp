@@ -283,12 +283,9 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
     }
 
     View *container = view();
-    // Loaded before the slide begins: a screen that sets its edges in viewDidLoad is
-    // placed for them at once, as a stack's first screen is, and builds from its final
-    // bounds.
-    View *toView = to->view();
     m_transitioning = true;
     const bool anim = animated && Animations::areAnimationsEnabled();
+    View *toView = to->view();
     if (toView->superview() != container)
         container->insertSubview_belowSubview(toView, m_bar);
     updateBar();
@@ -307,10 +304,6 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         fromView->raise();
     m_bar->raise();
 
-    // The coming screen has its final size before it hears it will appear (it may build
-    // views from its bounds then); a slide starts it beside the screen.
-    const double w = b.width();
-    toView->setFrame(anim ? target.translated(push ? w : -w * 0.3, 0) : target);
     if (from)
         from->beginAppearanceTransition(false, anim);
     to->beginAppearanceTransition(true, anim);
@@ -340,6 +333,8 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         finish(true);
         return;
     }
+    const double w = b.width();
+    toView->setFrame(target.translated(push ? w : -w * 0.3, 0));
     Animations::animateWithDuration_delay_options_animations_completion(
         SlideSeconds, 0, Animations::EaseOut,
         [toView, target, fromView, push, w] {

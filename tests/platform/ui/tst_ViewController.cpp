@@ -18,7 +18,6 @@
 #include "platform/ui/Window.h"
 
 #include <QtTest>
-#include <optional>
 
 namespace {
 QStringList journal;
@@ -27,18 +26,8 @@ class Screen_ : public ViewController
 {
 public:
     explicit Screen_(const QString &name) : m_name(name) { setTitle(name); }
-    void viewDidLoad() override
-    {
-        if (edgesFromDidLoad)
-            setEdgesForExtendedLayout(edgesFromDidLoad.value());
-        sizeAtDidLoad = view()->bounds().size();
-        journal << m_name + ":didLoad";
-    }
-    void viewWillAppear(bool) override
-    {
-        sizeAtWillAppear = view()->bounds().size();
-        journal << m_name + ":willAppear";
-    }
+    void viewDidLoad() override { journal << m_name + ":didLoad"; }
+    void viewWillAppear(bool) override { journal << m_name + ":willAppear"; }
     void viewDidAppear(bool) override { journal << m_name + ":didAppear"; }
     void viewWillDisappear(bool) override { journal << m_name + ":willDisappear"; }
     void viewDidDisappear(bool) override { journal << m_name + ":didDisappear"; }
@@ -48,9 +37,6 @@ public:
             journal << m_name + ":leftStack";
     }
     QString m_name;
-    QSizeF sizeAtWillAppear;
-    QSizeF sizeAtDidLoad;
-    std::optional<RectEdges> edgesFromDidLoad;
 };
 
 class TabDelegate : public TabBarControllerDelegate
@@ -162,38 +148,6 @@ private slots:
         UiTestDriver::showRoot(tabs);
         QCOMPARE(root->view()->frame(), frame);
         QCOMPARE(root->view()->convertPoint_toView(QPointF(0, 0), nullptr), frame.topLeft());
-    }
-
-    // Screens build views from their bounds in viewWillAppear: the size they see then is
-    // the one they keep.
-    void pushedScreenHasItsSizeBeforeItWillAppear_data()
-    {
-        QTest::addColumn<bool>("animated");
-        QTest::addColumn<bool>("edgesInDidLoad");
-        QTest::newRow("sliding") << true << false;
-        QTest::newRow("at once") << false << false;
-        QTest::newRow("sliding, edges set in viewDidLoad") << true << true;
-        QTest::newRow("at once, edges set in viewDidLoad") << false << true;
-    }
-    void pushedScreenHasItsSizeBeforeItWillAppear()
-    {
-        QFETCH(bool, animated);
-        QFETCH(bool, edgesInDidLoad);
-        auto *tabs = new TabBarController();
-        NavigationController *nav = stack("root");
-        tabs->setViewControllers({nav});
-        UiTestDriver::showRoot(tabs);
-        auto *next = new Screen_("next");
-        if (edgesInDidLoad)
-            next->edgesFromDidLoad = RectEdge::None;
-        else
-            next->setEdgesForExtendedLayout(RectEdge::None);
-        nav->pushViewController_animated(next, animated);
-        if (edgesInDidLoad)
-            QCOMPARE(next->sizeAtDidLoad, QSizeF(320, 568 - 64 - 49));
-        QCOMPARE(next->sizeAtWillAppear, QSizeF(320, 568 - 64 - 49));
-        UiTestDriver::settle();
-        QCOMPARE(next->view()->frame(), QRectF(0, 64, 320, 568 - 64 - 49));
     }
 
     void backButtonPopsAndBarShowsTitles()
