@@ -175,14 +175,17 @@ QRectF Button::imageRect() const
 
 QRectF Button::titleRect() const
 {
+    // Title insets narrow the area the title may take and move it within the content,
+    // as on the phone; they never eat into the title's own width.
     const QRectF content = m_contentInsets.insetRect(bounds());
+    const QRectF area = m_titleInsets.insetRect(content);
     const QRectF ir = imageRect();
     const double iw = ir.isNull() ? 0 : ir.width();
     const QSizeF ts = m_titleLabel->sizeThatFits(QSizeF());
-    const double tw = qMin(ts.width(), qMax(0.0, content.width() - iw));
+    const double tw = qMin(ts.width(), qMax(0.0, area.width() - iw));
     const double total = iw + tw;
-    QRectF r(content.center().x() - total / 2 + iw, content.top(), tw, content.height());
-    return m_titleInsets.insetRect(r);
+    const double shift = (m_titleInsets.left - m_titleInsets.right) / 2;
+    return QRectF(content.center().x() - total / 2 + iw + shift, area.top(), tw, qMax(0.0, area.height()));
 }
 
 void Button::layoutSubviews()

@@ -100,5 +100,12 @@ bool GestureRecognizer::eventFilter(QObject *watched, QEvent *event)
         return touchMoved(winPos);
     m_tracking = false;
     const bool eat = touchReleased(winPos);
+    if (eat) {
+        // What else followed this touch (a scroll view, a table row, a control) hears it
+        // end far outside, as a cancelled touch: nothing stays pressed and nothing taps.
+        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-10000, -10000), QPointF(-10000, -10000),
+                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(watched, &cancel);
+    }
     return eat;
 }

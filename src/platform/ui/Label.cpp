@@ -20,6 +20,9 @@ void Label::setText(const QString &text)
     if (text == m_text && text.isNull() == m_text.isNull())
         return;
     m_text = text;
+    // Whoever places the label by its text (a cell's built-in labels) lays out again.
+    if (View *owner = superview())
+        owner->setNeedsLayout();
     textLayoutChanged();
 }
 

@@ -314,6 +314,10 @@ void TableView::layoutVisibleRows()
                 addSubview(cell);
             cell->setHidden(false);
             cell->setFrame(frame);
+            // The data source has just set its texts: place its parts now, even when
+            // the frame kept its size.
+            cell->setNeedsLayout();
+            cell->layoutIfNeeded();
             cell->setSelected_animated(p == m_selected, false);
             if (dg)
                 dg->tableView_willDisplayCell_forRowAtIndexPath(this, cell, p);

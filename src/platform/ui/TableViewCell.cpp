@@ -27,18 +27,38 @@ const CellTextStyle &textStyleFor(TableViewCellStyle style)
     }
     return st.defaultText;
 }
+// The content view tells its cell when a label in it asks for layout (its text changed),
+// since where the built-in labels go depends on their texts.
+class CellContentView : public View
+{
+public:
+    explicit CellContentView(TableViewCell *cell) : View(QRectF(0, 0, 320, 44)), m_cell(cell) {}
+    bool cellIsLayingOut = false;
+
+protected:
+    void layoutSubviews() override
+    {
+        if (!cellIsLayingOut)
+            m_cell->setNeedsLayout();
+    }
+
+private:
+    TableViewCell *m_cell;
+};
 } // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString &reuseIdentifier)
     : View(QRectF(0, 0, 320, 44)),
       m_style(style),
       m_reuseIdentifier(reuseIdentifier),
-      m_contentView(new View(QRectF(0, 0, 320, 44)))
+      m_contentView(new CellContentView(this))
 {
     setBackgroundColor(Style::standard().cell.background);
     m_contentView->setProperty("verolt_private", true);
     addSubview(m_contentView);
     ensureLabels();
+    // A cell made at the size it is shown at gets no resize, yet its parts need placing.
+    setNeedsLayout();
 }
 
 TableViewCell::~TableViewCell() = default;
@@ -178,6 +198,14 @@ void TableViewCell::setShowingDeleteConfirmation(bool on, const QString &title)
 }
 
 void TableViewCell::layoutSubviews()
+{
+    auto *content = static_cast<CellContentView *>(m_contentView);
+    content->cellIsLayingOut = true;
+    layoutParts();
+    content->cellIsLayingOut = false;
+}
+
+void TableViewCell::layoutParts()
 {
     const TableCellStyle &st = Style::standard().cell;
     const double margin = st.margin, deleteWidth = st.deleteWidth, titleWidth = st.value2TitleWidth;

@@ -55,6 +55,7 @@ protected:
 private:
     friend class TableView;
     void ensureLabels() const;
+    void layoutParts();
     void setShowingDeleteConfirmation(bool on, const QString &title);
     TableViewCellStyle m_style;
     QString m_reuseIdentifier;

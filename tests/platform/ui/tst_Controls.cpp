@@ -14,6 +14,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
@@ -230,6 +231,35 @@ private slots:
         b->titleLabel()->setFont(Font::systemFontOfSize(20));
         UiTestDriver::waitForMainQueue();
         QVERIFY(b->titleLabel()->frame().width() >= b->titleLabel()->sizeThatFits(QSizeF()).width());
+    }
+
+    // Title insets move the title and narrow where it may go; its own width stays.
+    void buttonTitleInsetsMoveTheTitle_data()
+    {
+        // As margins: left, top, right, bottom.
+        QTest::addColumn<QMarginsF>("margins");
+        QTest::addColumn<double>("shift");
+        QTest::newRow("none") << QMarginsF(0, 0, 0, 0) << 0.0;
+        QTest::newRow("left") << QMarginsF(20, 0, 0, 0) << 10.0;
+        QTest::newRow("right") << QMarginsF(0, 0, 20, 0) << -10.0;
+        QTest::newRow("top and bottom") << QMarginsF(0, 5, 0, 5) << 0.0;
+    }
+    void buttonTitleInsetsMoveTheTitle()
+    {
+        QFETCH(QMarginsF, margins);
+        QFETCH(double, shift);
+        const EdgeInsets insets = EdgeInsets::make(margins.top(), margins.left(), margins.bottom(), margins.right());
+        auto *b = new Button(ButtonType::Custom, QRectF(10, 60, 200, 44));
+        b->setTitle_forState(QStringLiteral("确定"), ControlState::Normal);
+        root()->addSubview(b);
+        b->setTitleEdgeInsets(insets);
+        UiTestDriver::waitForMainQueue();
+        const QRectF title = b->titleLabel()->frame();
+        const double width = b->titleLabel()->sizeThatFits(QSizeF()).width();
+        QVERIFY(width > 0);
+        QCOMPARE(title.width(), width);
+        QCOMPARE(title.center().x(), 100 + shift);
+        QCOMPARE(title.height(), 44 - insets.top - insets.bottom);
     }
 
     void spinnerHidesWhenStopped()
@@ -487,6 +517,32 @@ private slots:
         QCOMPARE(states.size(), 0);
         QVERIFY(UiTestDriver::longPress(panel, 0.6));
         QCOMPARE(states, QList<GestureRecognizerState>({GestureRecognizerState::Began, GestureRecognizerState::Ended}));
+    }
+
+    // A tap the recogniser takes ends the touch for the scroll view around it too: the
+    // pointer moving on afterwards scrolls nothing.
+    void recognisedTapLeavesTheScrollViewIdle()
+    {
+        auto *scroll = new ScrollView(QRectF(0, 100, 320, 300));
+        scroll->setContentSize(QSizeF(320, 1000));
+        root()->addSubview(scroll);
+        auto *row = new View(QRectF(0, 0, 320, 44));
+        scroll->addSubview(row);
+        int taps = 0;
+        row->addGestureRecognizer(new TapGestureRecognizer([&] { ++taps; }));
+        QVERIFY(UiTestDriver::tap(row));
+        QCOMPARE(taps, 1);
+        Window *w = Window::keyWindow();
+        QTest::mouseMove(w->windowHandle(), QPoint(160, 300));
+        QTest::mouseMove(w->windowHandle(), QPoint(160, 200));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(!scroll->isDragging());
+        QCOMPARE(scroll->contentOffset(), QPointF(0, 0));
+        // A real drag still scrolls.
+        UiTestDriver::drag(QPointF(160, 350), QPointF(160, 250));
+        UiTestDriver::settle();
+        QVERIFY(scroll->contentOffset().y() > 0);
+        QCOMPARE(taps, 1);
     }
 
     void animationsRunOnTheVirtualClock()

@@ -197,6 +197,45 @@ private slots:
         QCOMPARE(t->contentOffset().y(), bottom);
     }
 
+    // Built-in labels are placed when the cell is handed out at its row's size, and
+    // again when only their texts change.
+    void builtInLabelsAreLaidOutAtTheRowsSize()
+    {
+        struct Plain : TableViewDataSource
+        {
+            TableViewCell *tableView_cellForRowAtIndexPath(TableView *t, const IndexPath &) override
+            {
+                TableViewCell *c = t->dequeueReusableCellWithIdentifier("Help");
+                if (!c)
+                    c = new TableViewCell(TableViewCellStyle::Value1, "Help");
+                c->textLabel()->setText("常见问题");
+                c->detailTextLabel()->setText("3");
+                return c;
+            }
+            int tableView_numberOfRowsInSection(TableView *, int) override { return 1; }
+        } source;
+        auto *t = new TableView(QRectF(0, 0, 320, 300), TableViewStyle::Plain);
+        t->setDataSource(&source);
+        screen->view()->addSubview(t);
+        t->reloadData();
+        UiTestDriver::waitForMainQueue();
+        TableViewCell *cell = t->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
+        QVERIFY(cell);
+        QCOMPARE(cell->frame().size(), QSizeF(320, 44));
+        Label *text = cell->textLabel();
+        Label *detail = cell->detailTextLabel();
+        QVERIFY(text->frame().width() >= text->sizeThatFits(QSizeF()).width());
+        QCOMPARE(text->frame().height(), 44.0);
+        QVERIFY(detail->frame().width() > 0);
+        QVERIFY(detail->frame().left() >= text->frame().right());
+
+        text->setText("常见问题与帮助说明");
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(text->frame().width() >= text->sizeThatFits(QSizeF()).width());
+        QVERIFY(detail->frame().left() >= text->frame().right());
+        delete t;
+    }
+
     void viewsAddedToTheTableScrollWithIt()
     {
         TableView *t = screen->table;
