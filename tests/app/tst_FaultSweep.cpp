@@ -50,6 +50,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -419,7 +420,10 @@ private slots:
     void cleanupTestCase()
     {
         HTTPClient::setTimeoutsForTesting(0, 0);
-        qInfo("fault sweep: %d (operation, fault) cases ran", g_casesRun);
+        // Straight to the output: the count must show whatever message filter a case left.
+        std::printf("fault sweep: %d (operation, fault) cases ran over %d operations and %d faults\n", g_casesRun,
+                    int(operations().size()), int(faultModes().size()));
+        std::fflush(stdout);
     }
 
     void init()
