@@ -59,8 +59,8 @@ namespace {
 const QString kTel = QStringLiteral("13800000000");
 // The client gives up on a request after this long; the slow stand-in answers well
 // after it, so the screen meets a time-out, not a late success.
-constexpr int kRequestTimeoutMs = 150;
-constexpr int kSlowMs = 450;
+constexpr int kRequestTimeoutMs = 400;
+constexpr int kSlowMs = 1000;
 
 // A screen that carries the sign-in panel as the signed-out screens do.
 class PanelHost : public ViewController, public CustomLoginInDelegate
