@@ -1,4 +1,5 @@
 #include "orders/CustomCurrentView.h"
+#include "orders/CellButton.h"
 
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -210,23 +211,9 @@ TableViewCell *CustomCurrentView::makeCell()
         cell->addSubview(label);
     }
 
-    auto *location = new Button(ButtonType::Custom);
-    location->setTag(LocationTag);
-    location->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("local.png")), ControlState::Normal);
-    location->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleLocationBtn(static_cast<Button *>(sender)); });
-    cell->addSubview(location);
-
-    auto *call = new Button(ButtonType::Custom);
-    call->setTag(CallTag);
-    call->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("call.png")), ControlState::Normal);
-    call->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleCallBtn(static_cast<Button *>(sender)); });
-    cell->addSubview(call);
-
-    auto *cancel = new Button(ButtonType::Custom);
-    cancel->setTag(CancelTag);
-    cancel->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("close.png")), ControlState::Normal);
-    cancel->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleCancelOrderBtn(static_cast<Button *>(sender)); });
-    cell->addSubview(cancel);
+    addCellButton(cell, LocationTag, QStringLiteral("local.png"), [this](Button *b) { handleLocationBtn(b); });
+    addCellButton(cell, CallTag, QStringLiteral("call.png"), [this](Button *b) { handleCallBtn(b); });
+    addCellButton(cell, CancelTag, QStringLiteral("close.png"), [this](Button *b) { handleCancelOrderBtn(b); });
     return cell;
 }
 

@@ -1,4 +1,5 @@
 #include "orders/CustomListView.h"
+#include "orders/CellButton.h"
 
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -146,11 +147,7 @@ TableViewCell *CustomListView::makeOrderCell()
         label->setTag(tag);
         cell->addSubview(label);
     }
-    auto *evaluate = new Button(ButtonType::Custom);
-    evaluate->setTag(EvaluateTag);
-    evaluate->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("assess.png")), ControlState::Normal);
-    evaluate->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleEvaluateBtn(static_cast<Button *>(sender)); });
-    cell->addSubview(evaluate);
+    addCellButton(cell, EvaluateTag, QStringLiteral("assess.png"), [this](Button *b) { handleEvaluateBtn(b); });
     return cell;
 }
 
