@@ -2,6 +2,7 @@
 // first-run guide (each in a fresh data folder) and a minimal Qt Widgets window, in
 // turn, for several rounds, and prints the medians of the time from exec to the first
 // painted frame and of the peak resident memory, with the app's ratios to the window.
+// Every program ends right after its first frame, so the peak is that of start-up.
 //
 //   bench_startup [rounds]     (default 9; needs an X display, else it starts Xvfb)
 #include <QCoreApplication>

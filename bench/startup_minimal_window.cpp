@@ -1,11 +1,12 @@
 // The yardsticks of the start-up benchmark: the least a Qt Widgets program does to show a
 // window of the app's size, bare or (with --text) with one line of Chinese text in the
-// default font. It reports its first painted frame as the app's probe does.
+// default font. It reports its first painted frame, and ends, as the app's probe does.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 class Window : public QWidget
@@ -19,7 +20,7 @@ protected:
         QTimer::singleShot(0, [] {
             std::printf("first-frame webengine-mapped=no\n");
             std::fflush(stdout);
-            QCoreApplication::quit();
+            std::_Exit(0);
         });
     }
 

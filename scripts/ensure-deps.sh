@@ -7,7 +7,7 @@ VEROLT_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-positioning-dev
   qt6-webengine-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
   libqrencode-dev libcpp-httplib-dev libssl-dev zlib1g-dev libbrotli-dev
-  zbar-tools fonts-noto-cjk xvfb xdotool x11-utils x11vnc
+  zbar-tools fonts-wqy-microhei fonts-noto-cjk xvfb xdotool x11-utils x11vnc
 )
 
 verolt_ensure_deps() {

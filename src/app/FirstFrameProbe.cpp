@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
                 QTimer::singleShot(0, this, [] {
                     std::printf("first-frame webengine-mapped=%s\n", webEngineMapped() ? "yes" : "no");
                     std::fflush(stdout);
-                    QCoreApplication::quit();
+                    std::_Exit(0);
                 });
             }
         }

@@ -7,8 +7,6 @@
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -42,22 +40,11 @@ QImage readImage(const QString &path)
 {
     if (!QFile::exists(path))
         return QImage();
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg")) {
-        // Drawn here rather than through an image reader, which would look through
-        // every image-format plugin first. It comes out at its document's own size.
-        QSvgRenderer svg(path);
-        if (!svg.isValid() || svg.defaultSize().isEmpty())
-            return QImage();
-        QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        svg.render(&painter);
-        return image;
-    }
-    // The name says the format; no plugin need guess it from the content.
-    QImageReader reader(path, suffix.toLatin1());
+    // The name says the format: no image-format plugin is loaded and asked whether it
+    // wants the file (which a reader otherwise does for every plugin installed).
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
     reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
@@ -90,8 +77,6 @@ QImage Bundle::imageNamed(const QString &fileName)
         // Like the phone, a name without an extension means a PNG.
         if (info.suffix().isEmpty())
             candidates << fileName + QStringLiteral(".png");
-        const QString base = info.suffix().isEmpty() ? fileName : fileName.left(fileName.size() - info.suffix().size() - 1);
-        candidates << base + QStringLiteral(".svg");
         for (const QString &candidate : std::as_const(candidates)) {
             image = readImage(dir + candidate);
             if (!image.isNull())

@@ -11,9 +11,9 @@ class Bundle
 public:
     // The resource path of name.type under bundle/, or a null QString when there is none.
     static QString pathForResource(const QString &name, const QString &type);
-    // The picture the app names by file name ("driver_default.png"): the file itself
-    // when present, else an SVG source of the same base name drawn at its own size.
-    // A null image (and one log line) when neither exists.
+    // The picture the app names by file name ("driver_default.png"; a name without an
+    // extension means a PNG). The build turns the bundle's drawings into these pictures.
+    // A null image (and one log line) when there is none.
     static QImage imageNamed(const QString &fileName);
 
     // Drops the picture from the cache (a screen that showed large pictures once lets

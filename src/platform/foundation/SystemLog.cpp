@@ -34,6 +34,18 @@ const QString kMasked = QStringLiteral("***");
 // or "protocolVersion" stay readable.
 const QString kNames = QStringLiteral("protocol|captcha|password|dimensionalCode|key|notify_id|sign|accountNum");
 
+// The patterns can only match where one of the names stands: most lines name none, and
+// for them the patterns are neither compiled nor run.
+bool namesASecret(const QString &line)
+{
+    static const QStringList names = kNames.split(QLatin1Char('|'));
+    for (const QString &name : names) {
+        if (line.contains(name, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 // name=value as in a URL query, and name = value as in a dictionary's description.
 const QRegularExpression &assignmentPattern()
 {
@@ -94,6 +106,8 @@ QString SystemLog::mask(const QString &line)
     // Literal secrets first: a key may appear anywhere, not only after its name.
     for (const QString &secret : std::as_const(known))
         out.replace(secret, kMasked);
+    if (!namesASecret(out))
+        return out;
     out = maskGroup(out, jsonPattern(), 2, QStringLiteral("\"***\""));
     out = maskGroup(out, assignmentPattern(), 3, kMasked);
     return out;

@@ -1,5 +1,6 @@
 #include "platform/foundation/UrlSession.h"
 
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QCoreApplication>
@@ -254,6 +255,20 @@ void UrlSession::enqueue(const QUrl &url, const std::optional<QByteArray> &postB
         completion(std::nullopt);
         return;
     }
+    // The worker and the network stack start once the first frame is up (a request's
+    // time-out counts from when it starts); a request made later goes at once.
+    FirstFrameGate::whenOpen([this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
+        dispatch(url, postBody, std::move(completion), timeoutMs);
+    });
+}
+
+void UrlSession::dispatch(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion,
+                          int timeoutMs)
+{
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        completion(std::nullopt);
+        return;
+    }
     QObject *ctx = d->ensureWorker();
     QMetaObject::invokeMethod(ctx, [this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
         d->startOnWorker(url, postBody, std::move(completion), timeoutMs);
@@ -300,7 +315,7 @@ std::optional<QByteArray> UrlSession::sendSynchronously(const QUrl &url, const s
         std::optional<QByteArray> result;
     };
     auto waiter = std::make_shared<Waiter>();
-    enqueue(url, postBody, [waiter](const std::optional<QByteArray> &data) {
+    dispatch(url, postBody, [waiter](const std::optional<QByteArray> &data) {
         std::lock_guard lock(waiter->mutex);
         waiter->result = data;
         waiter->done = true;

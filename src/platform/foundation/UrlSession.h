@@ -84,7 +84,10 @@ private:
     // A body (even an empty one) makes the request a POST.
     std::optional<QByteArray> sendSynchronously(const QUrl &url, const std::optional<QByteArray> &postBody,
                                                 int timeoutMs);
+    // Hands the request to the worker once the first frame is up (see FirstFrameGate).
     void enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
+    // Hands it over now: a caller that blocks for the reply cannot wait for a frame.
+    void dispatch(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
     struct Private;
     Private *d;
 };

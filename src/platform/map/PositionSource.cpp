@@ -1,5 +1,6 @@
 #include "platform/map/PositionSource.h"
 
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@ struct QtPositionSource::Private
 {
     QGeoPositionInfoSource *source = nullptr;
     bool tried = false;
+    bool wanted = false; // started and not stopped since
 };
 
 QtPositionSource::QtPositionSource() : d(std::make_unique<Private>()) {}
@@ -25,6 +27,17 @@ QtPositionSource::~QtPositionSource()
 }
 
 void QtPositionSource::startUpdates()
+{
+    d->wanted = true;
+    // Finding the system's source loads its plugins: that waits for the first frame.
+    QPointer<QtPositionSource> self(this);
+    FirstFrameGate::whenOpen([self] {
+        if (self && self->d->wanted)
+            self->startNow();
+    });
+}
+
+void QtPositionSource::startNow()
 {
     if (!d->tried) {
         d->tried = true;
@@ -72,6 +85,7 @@ void QtPositionSource::startUpdates()
 
 void QtPositionSource::stopUpdates()
 {
+    d->wanted = false;
     if (d->source)
         d->source->stopUpdates();
 }

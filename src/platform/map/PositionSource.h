@@ -34,6 +34,7 @@ public:
     void stopUpdates() override;
 
 private:
+    void startNow();
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -16,12 +16,30 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 
 namespace {
 constexpr int kTileTimeoutMs = 15000;
 constexpr qint64 kRetryAfterMs = 20000; // a failed tile is asked for again after this
+
+// Reading and writing tiles is disk work, not computing: two threads keep a screenful
+// coming, where the global pool would start one per core (each with its own stack and
+// allocation arena) for the first screen's few tiles.
+QThreadPool &diskPool()
+{
+    static QMutex mutex;
+    static QPointer<QThreadPool> pool;
+    QMutexLocker lock(&mutex);
+    if (!pool) {
+        // The application owns it: its end waits for the last tile being read or kept.
+        QCoreApplication *app = QCoreApplication::instance();
+        pool = new QThreadPool(app && app->thread() == QThread::currentThread() ? app : nullptr);
+        pool->setMaxThreadCount(2);
+    }
+    return *pool;
+}
 
 QString diskPath(int z, int x, int y)
 {
@@ -144,7 +162,8 @@ void TileCache::insert(int z, int x, int y, const QImage &image)
     image.save(&buffer, "PNG");
     const QString path = diskPath(z, x, y);
     QDir().mkpath(QFileInfo(path).path());
-    Sandbox::writeFileAtomically(path, png);
+    if (!Sandbox::writeFileAtomically(path, png))
+        SystemLog::log(QStringLiteral("TileCache: could not keep tile %1/%2/%3 on disk").arg(z).arg(x).arg(y));
     arrived(z, x, y, image, false);
 }
 
@@ -165,7 +184,7 @@ void TileCache::load(int z, int x, int y)
         });
     };
     // Disk first, off the main thread; the network only when the disk has nothing.
-    QThreadPool::globalInstance()->start([z, x, y, url, deliver] {
+    diskPool().start([z, x, y, url, deliver] {
         const QString path = diskPath(z, x, y);
         if (const auto data = Sandbox::readFile(path)) {
             const QImage image = QImage::fromData(*data);
@@ -193,9 +212,11 @@ void TileCache::load(int z, int x, int y)
                     return;
                 }
                 // Writing and trimming stay off the session's worker.
-                QThreadPool::globalInstance()->start([path, bytes = *data] {
+                diskPool().start([path, bytes = *data] {
                     QDir().mkpath(QFileInfo(path).path());
-                    Sandbox::writeFileAtomically(path, bytes);
+                    // A tile that cannot be kept is fetched again next time; nothing else is lost.
+                    if (!Sandbox::writeFileAtomically(path, bytes))
+                        return;
                     trimDisk();
                 });
                 deliver(image, false);

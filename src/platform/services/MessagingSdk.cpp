@@ -2,9 +2,9 @@
 
 #include "platform/foundation/SystemLog.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -23,10 +23,16 @@ State &state()
     return s;
 }
 
+// A letter, then letters, digits, "+", "." or "-" (a URL scheme). Checked by hand: the
+// app registers at start, where compiling a pattern would cost more than the check.
 bool isSchemeText(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*$"));
-    return re.match(text).hasMatch();
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.isEmpty() || !isAsciiLetter(text.front()))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), [&](QChar c) {
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'.' || c == u'-';
+    });
 }
 
 } // namespace

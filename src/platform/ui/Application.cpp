@@ -74,11 +74,14 @@ void Application::prepareProcess()
 
 void Application::didCreateQApplication()
 {
-    // Every text of the app is Chinese: a CJK sans when the machine has one.
+    // Every text of the app is Chinese: a CJK sans when the machine has one. WenQuanYi
+    // Micro Hei comes first for what it costs: one TrueType face, from which bold is
+    // synthesized, against Noto Sans CJK's two CFF collections (regular and bold), which
+    // take about 3.5 MiB each the first time a screen draws with them.
     const QStringList families = QFontDatabase::families();
     QString family;
-    for (const QString &want : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Droid Sans Fallback")}) {
+    for (const QString &want : {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("Noto Sans SC"), QStringLiteral("Droid Sans Fallback")}) {
         if (families.contains(want)) {
             family = want;
             break;

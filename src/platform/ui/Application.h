@@ -1,6 +1,6 @@
 // The application object and its delegate hooks. prepareProcess() must run before the
 // QApplication exists (it fixes the scale: one point is one pixel);
-// didCreateQApplication() then sets the app font ("Noto Sans CJK SC" when installed).
+// didCreateQApplication() then sets the app font (a CJK sans, see there).
 // ApplicationMain does both, runs didFinishLaunching, the event loop, then will-terminate.
 #pragma once
 

@@ -13,7 +13,7 @@ public:
     static QFont fontWithName_size(const QString &family, double points);
 
     // The family every system font uses; Application sets it at start
-    // ("Noto Sans CJK SC" when installed, else the platform's default sans).
+    // (a CJK sans when one is installed, else the platform's default sans).
     static QString systemFamily();
     static void setSystemFamily(const QString &family);
     // Size in points of a font made here (pixelSize; pointSizeF when set the Qt way).

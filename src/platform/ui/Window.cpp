@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationBar.h"
@@ -14,8 +15,11 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
+// A window that never gets drawn (no display) keeps nothing back for longer than this.
+constexpr int kFirstFrameGateLimitMs = 1000;
 QPointer<Window> &keyWindowRef()
 {
     static QPointer<Window> w;
@@ -119,6 +123,7 @@ Window::Window(const QRectF &frame) : View(frame.isEmpty() ? Screen::mainScreen(
 
 Window::~Window()
 {
+    releaseFirstFrameGate();
     if (keyWindowRef() == this)
         keyWindowRef() = nullptr;
     // The root's tree goes before the widgets it lives in.
@@ -166,6 +171,14 @@ void Window::makeKeyAndVisible()
 {
     keyWindowRef() = this;
     const bool wasVisible = isVisible();
+    // The first window on its way to the screen keeps back what its frame does not show.
+    static bool firstFrameAwaited = false;
+    if (!wasVisible && !firstFrameAwaited) {
+        firstFrameAwaited = true;
+        m_holdsFirstFrameGate = true;
+        FirstFrameGate::hold();
+        QTimer::singleShot(kFirstFrameGateLimitMs, this, [this] { releaseFirstFrameGate(); });
+    }
     show();
     if (!wasVisible && m_root) {
         View *v = m_root->view();
@@ -204,6 +217,23 @@ void Window::setFirstResponder(View *view)
 void Window::paintEvent(QPaintEvent *event)
 {
     View::paintEvent(event);
+    // Opened once this frame is done (its subviews are drawn after the window itself).
+    if (m_holdsFirstFrameGate)
+        QTimer::singleShot(0, this, [this] { releaseFirstFrameGate(); });
+}
+
+void Window::hideEvent(QHideEvent *event)
+{
+    releaseFirstFrameGate();
+    View::hideEvent(event);
+}
+
+void Window::releaseFirstFrameGate()
+{
+    if (!m_holdsFirstFrameGate)
+        return;
+    m_holdsFirstFrameGate = false;
+    FirstFrameGate::open();
 }
 
 void Window::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 // The one window: a fixed 320 x 568 top-level widget titled "Verolt". It lays its root
 // view controller's view over the whole screen and keeps layers above it, bottom to
 // top: presented screens, the 20-point status bar, alerts and action sheets, the HUD.
+// The first one shown holds the first-frame gate (platform/foundation) until drawn.
 #pragma once
 
 #include "platform/ui/View.h"
@@ -35,12 +36,14 @@ public:
 protected:
     void layoutSubviews() override;
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     friend class TextInputCore;
     friend struct ResponderChain;
     void setFirstResponder(View *view);
+    void releaseFirstFrameGate();
     QPointer<ViewController> m_root;
     View *m_rootHolder;
     View *m_modalLayer;
@@ -48,4 +51,5 @@ private:
     View *m_hudLayer;
     View *m_statusBar;
     QPointer<View> m_firstResponder;
+    bool m_holdsFirstFrameGate = false; // the first window shown, not drawn yet
 };

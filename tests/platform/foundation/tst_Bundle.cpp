@@ -21,11 +21,6 @@ private slots:
         png.fill(Qt::blue);
         QVERIFY(png.save(root.filePath("images/photo.png")));
         QVERIFY(png.save(root.filePath("images/plain.png")));
-        QFile svg(root.filePath("images/我要代驾_返回.svg"));
-        QVERIFY(svg.open(QIODevice::WriteOnly));
-        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
-                  "<rect width=\"30\" height=\"20\" fill=\"#ff0000\"/></svg>");
-        svg.close();
         QFile plist(root.filePath("bundle/daijiaaddress1.plist"));
         QVERIFY(plist.open(QIODevice::WriteOnly));
         plist.write("<plist/>");
@@ -46,13 +41,6 @@ private slots:
         QCOMPARE(Bundle::imageNamed("plain").size(), QSize(4, 3));
     }
 
-    void svgSourceDrawnAtItsOwnSize()
-    {
-        const QImage image = Bundle::imageNamed("我要代驾_返回.png");
-        QCOMPARE(image.size(), QSize(30, 20));
-        QCOMPARE(QColor(image.pixel(15, 10)), QColor(Qt::red));
-    }
-
     void missingImageIsNullAndLoggedOnce()
     {
         LogCapture log;
@@ -70,14 +58,16 @@ private slots:
         QVERIFY(Bundle::pathForResource("missing", "plist").isNull());
     }
 
-    // The pictures compiled into the program all load (nothing to check while there are none).
+    // The pictures compiled into the program all load, each drawing as a picture.
     void compiledInPicturesLoad()
     {
         Bundle::setResourceRootForTesting(QString());
         const QStringList names = QDir(":/images").entryList(QDir::Files);
+        QVERIFY(names.contains("map_coor.png"));
+        QVERIFY(names.contains("bg.png.png"));
         for (const QString &name : names) {
-            const QString asNamed = name.endsWith(".svg") ? name.chopped(4) + ".png" : name;
-            QVERIFY2(!Bundle::imageNamed(asNamed).isNull(), qPrintable(name));
+            QVERIFY2(!name.endsWith(".svg"), qPrintable(name));
+            QVERIFY2(!Bundle::imageNamed(name).isNull(), qPrintable(name));
         }
         Bundle::setResourceRootForTesting(m_dir.path());
     }

@@ -1,5 +1,6 @@
 #include "core/ClosedPort.h"
 #include "core/LoopbackHttpServer.h"
+#include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UrlSession.h"
 
@@ -99,6 +100,7 @@ private slots:
     void cleanupTestCase() { delete m_server; }
     void cleanup()
     {
+        FirstFrameGate::open();
         session().setInterceptorForTesting(nullptr);
         m_server->clearRoutes();
         m_server->clearRequests();
@@ -177,6 +179,24 @@ private slots:
         session().dataTaskWithURL(QUrl(QStringLiteral("no scheme at all")), recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
         QCOMPARE(outcome->data, Result());
+    }
+
+    // Made before the first frame, a request goes once the frame is up; synchronous ones
+    // (which the caller waits for) never wait.
+    void requestMadeBeforeTheFirstFrameGoesWhenItIsUp()
+    {
+        m_server->setRoute("/early", "[]");
+        auto outcome = std::make_shared<Outcome>();
+        FirstFrameGate::hold();
+        session().dataTaskWithURL(m_server->url("/early"), recorder(outcome), 300);
+        QVERIFY(session().sendSynchronousRequest(m_server->url("/early"), 5000).has_value());
+        QTest::qWait(500); // longer than its time-out: that counts from when it goes
+        QCOMPARE(outcome->calls.load(), 0);
+        QCOMPARE(m_server->requestCount("/early"), 1);
+        FirstFrameGate::open();
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
+        QCOMPARE(outcome->data, Result("[]"));
+        QCOMPARE(m_server->requestCount("/early"), 2);
     }
 
     void everyRequestGoesToTheServer()

@@ -85,8 +85,8 @@ private slots:
     void appFontRendersChinese()
     {
         QVERIFY(!Font::systemFamily().isEmpty());
-        if (!Font::systemFamily().contains("CJK"))
-            qWarning("no Noto Sans CJK on this machine; using %s", qPrintable(Font::systemFamily()));
+        if (Font::systemFamily() != QLatin1String("WenQuanYi Micro Hei"))
+            qWarning("no WenQuanYi Micro Hei on this machine; using %s", qPrintable(Font::systemFamily()));
         QVERIFY(QFontMetricsF(Font::systemFontOfSize(17)).inFont(QChar(0x4EE3))); // 代
     }
 
@@ -95,7 +95,7 @@ private slots:
         // From the tests' source folder: built through ccache, this file's own path is
         // relative and QFINDTESTDATA looks for it from the wrong folder.
         Bundle::setResourceRootForTesting(QStringLiteral(QT_TESTCASE_SOURCEDIR "/platform/ui/data"));
-        const Image img = Image::imageNamed("tab_test.png"); // the SVG source of that name
+        const Image img = Image::imageNamed("tab_test.png");
         QVERIFY(!img.isNull());
         QCOMPARE(img.size(), QSizeF(20, 20));
         QStringList logged;

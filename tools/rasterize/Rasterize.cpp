@@ -1,0 +1,39 @@
+#include "Rasterize.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cstdio>
+
+QImage Rasterize::drawing(const QString &svgPath)
+{
+    if (!QFileInfo(svgPath).isFile())
+        return QImage();
+    QSvgRenderer svg(svgPath);
+    if (!svg.isValid() || svg.defaultSize().isEmpty())
+        return QImage();
+    QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    return image;
+}
+
+bool Rasterize::toDirectory(const QString &outputDir, const QStringList &svgPaths)
+{
+    if (!QDir().mkpath(outputDir)) {
+        std::fprintf(stderr, "rasterize: cannot make %s\n", qPrintable(outputDir));
+        return false;
+    }
+    for (const QString &path : svgPaths) {
+        const QImage image = drawing(path);
+        const QString out = QDir(outputDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
+        if (image.isNull() || !image.save(out, "PNG")) {
+            std::fprintf(stderr, "rasterize: cannot turn %s into %s\n", qPrintable(path), qPrintable(out));
+            return false;
+        }
+    }
+    return true;
+}
