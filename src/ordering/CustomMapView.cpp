@@ -14,13 +14,11 @@
 #include "platform/map/GeoMath.h"
 #include "platform/map/MapView.h"
 #include "platform/map/PinAnnotationView.h"
-#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 
@@ -287,14 +285,7 @@ AnnotationView *CustomMapView::mapView_viewForAnnotation(MapView *, MapAnnotatio
 
 void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views)
 {
-    for (AnnotationView *view : views) {
-        BasicAnimation drop = BasicAnimation::animationWithKeyPath(QStringLiteral("position.y"));
-        drop.fromValue = 50.0;
-        drop.toValue = 300.0;
-        drop.duration = 0.5;
-        drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
-        view->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
-    }
+    DriverAnnotationView::dropIn(views);
     // A falling card is drawn away from its own frame, and the map under the places
     // it has passed is not told to draw again: the map is redrawn while the cards fall
     // and once after they land, so that no trail of cards stays behind.

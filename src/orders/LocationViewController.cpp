@@ -12,8 +12,6 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
 #include "platform/map/MapView.h"
-#include "platform/ui/BasicAnimation.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
@@ -202,12 +200,5 @@ AnnotationView *LocationViewController::mapView_viewForAnnotation(MapView *, Map
 
 void LocationViewController::mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views)
 {
-    for (AnnotationView *pin : views) {
-        BasicAnimation drop = BasicAnimation::animationWithKeyPath(QStringLiteral("position.y"));
-        drop.fromValue = 50.0;
-        drop.toValue = 300.0;
-        drop.duration = 0.5;
-        drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
-        pin->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
-    }
+    DriverAnnotationView::dropIn(views);
 }

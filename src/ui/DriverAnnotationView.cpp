@@ -3,10 +3,12 @@
 #include "config/Settings.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/ui/BasicAnimation.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
@@ -89,4 +91,16 @@ void DriverAnnotationView::buildCard(bool pinLayout)
     m_background->addSubview(m_rating);
 
     setFrame(QRectF(0, 0, 124, 54));
+}
+
+void DriverAnnotationView::dropIn(const QList<AnnotationView *> &views)
+{
+    for (AnnotationView *view : views) {
+        BasicAnimation drop = BasicAnimation::animationWithKeyPath(QStringLiteral("position.y"));
+        drop.fromValue = 50.0;
+        drop.toValue = 300.0;
+        drop.duration = 0.5;
+        drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
+        view->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
+    }
 }

@@ -36,6 +36,10 @@ public:
         return isFree(status) ? QStringLiteral("空闲") : QStringLiteral("预约");
     }
 
+    // The cards a map has just added fall into place (half a second, from 50 to 300
+    // points down), as on the map tab and the driver map alike.
+    static void dropIn(const QList<AnnotationView *> &views);
+
     ImageView *backgroundView() const { return m_background; }
     ImageView *photoView() const { return m_photo; }
     Label *nameLabel() const { return m_name; }
