@@ -3,6 +3,7 @@
 // emptied again, and reading a QR code back with zbar.
 #pragma once
 
+#include "LiveSession.h"
 #include "StandInFixture.h"
 #include "UiTestDriver.h"
 #include "model/UserInfo.h"
@@ -24,35 +25,24 @@ inline const QString kTel = QStringLiteral("13800000000");
 inline UserInfo signIn(StandInFixture &standIn, const QString &tel = kTel, const QString &name = QStringLiteral("张三"),
                        const QString &sex = QStringLiteral("男"))
 {
-    const OrderServerState::Session session = standIn.signIn(tel);
+    const QDateTime signedInAt = Clock::now();
+    const OrderServerState::Session session = LiveSession::start(standIn, tel, signedInAt);
     UserInfo info;
     info.setUTel(tel);
     info.setUProtocol(session.token);
     info.setUClientId(session.clientID);
     info.setUName(name);
     info.setUSex(sex);
-    info.setUSignTime(Clock::now());
+    info.setUSignTime(signedInAt);
     DriverAPI &api = DriverAPI::sharedInstance();
     api.saveUserInfoWithObj(info);
-    api.setDClientTel(tel);
-    api.setDProcotol(session.token);
-    api.setDClientID(session.clientID);
     api.setDClientName(name);
-    api.setDSignTime(info.uSignTime());
-    RunTimeShare::sharedInstance().setLoginInOrOut(true);
     return info;
 }
 
 inline void signOutEverywhere()
 {
-    DriverAPI &api = DriverAPI::sharedInstance();
-    api.setDClientTel(QString());
-    api.setDProcotol(QString());
-    api.setDClientID(QString());
-    api.setDClientName(QString());
-    api.setDVer(QString());
-    api.setDSignTime(QDateTime());
-    RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    LiveSession::end();
 }
 
 // The text of the QR code in the picture, "" when zbar reads none. The picture goes on

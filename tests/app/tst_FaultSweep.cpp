@@ -3,6 +3,7 @@
 // and afterwards the screen must still be alive and usable: no progress message left
 // up, every message dismissible, a tap still taken, and the stored session record as
 // it was (a spoiled answer must never be taken for a new session or profile).
+#include "LiveSession.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
@@ -358,7 +359,9 @@ private:
     OrderServerState::Session storeEarlierSession(int needs)
     {
         const bool live = needs & SignedIn;
-        const OrderServerState::Session session = m_standIn->signIn(kTel);
+        const QDateTime signedInAt = Clock::now();
+        const OrderServerState::Session session =
+            live ? LiveSession::start(*m_standIn, kTel, signedInAt) : m_standIn->signIn(kTel);
         UserInfo info;
         info.setUTel(kTel);
         info.setUProtocol(session.token);
@@ -367,34 +370,23 @@ private:
             info.setUName(QStringLiteral("张三"));
             info.setUSex(QStringLiteral("男"));
         }
-        info.setUSignTime(Clock::now());
+        info.setUSignTime(signedInAt);
         DriverAPI &api = DriverAPI::sharedInstance();
         api.saveUserInfoWithObj(info);
         if (!live)
             return session;
-        api.setDClientTel(kTel);
-        api.setDProcotol(session.token);
-        api.setDClientID(session.clientID);
         api.setDClientName(info.uName());
-        api.setDSignTime(info.uSignTime());
         api.setDLocation(Location(30.2741, 120.1551));
         api.setDLocationStr(QStringLiteral("西湖区文三路"));
-        RunTimeShare::sharedInstance().setLoginInOrOut(true);
         return session;
     }
 
     static void signOut()
     {
+        LiveSession::end();
         DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(QString());
-        api.setDProcotol(QString());
-        api.setDClientID(QString());
-        api.setDClientName(QString());
-        api.setDVer(QString());
-        api.setDSignTime(QDateTime());
         api.setDLocation(Location());
         api.setDLocationStr(QString());
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
     }
 
     // An order of the customer's, booked before any fault is set, so that only the

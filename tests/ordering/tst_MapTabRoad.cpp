@@ -3,6 +3,7 @@
 // with the SMS code, the confirmation, the countdown, the dispatch, the alert, and the
 // orders tab. And the road of a booking nobody takes: twelve polls, the give-up sheet
 // at -5, and nothing after it.
+#include "LiveSession.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
@@ -264,13 +265,7 @@ private slots:
 
     void givesUpWhenNobodyTakesTheOrder()
     {
-        const OrderServerState::Session session = m_standIn->signIn(kTel);
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(kTel);
-        api.setDProcotol(session.token);
-        api.setDClientID(session.clientID);
-        api.setDSignTime(Clock::now().addSecs(-5));
-        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+        LiveSession::start(*m_standIn, kTel, Clock::now().addSecs(-5));
 
         launch();
         locate();

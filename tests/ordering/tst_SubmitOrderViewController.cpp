@@ -3,6 +3,7 @@
 // the address book, the start address from the map or the address search, the check,
 // the confirmation, what goes over the wire, and each answer's report. Signed out, the
 // sign-in panel stands in its place.
+#include "LiveSession.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
@@ -76,13 +77,7 @@ class TestSubmitOrderViewController : public QObject
 
     void signIn()
     {
-        session = standIn->signIn(kTel);
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(kTel);
-        api.setDProcotol(session.token);
-        api.setDClientID(session.clientID);
-        api.setDSignTime(Clock::now());
-        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+        session = LiveSession::start(*standIn, kTel);
     }
 
     // The four tabs with the form second, the form's tab selected.

@@ -1,6 +1,7 @@
 // Feedback against the stand-in: the remarks sent before with the operator's answers,
 // a remark refused when empty, sent with the right name, and a failed send that keeps
 // the text.
+#include "LiveSession.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
 #include "StandInFixture.h"
@@ -45,13 +46,8 @@ private:
 
     void signIn(const QString &liveName)
     {
-        const OrderServerState::Session session = m_standIn->signIn(kTel);
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(kTel);
-        api.setDProcotol(session.token);
-        api.setDClientName(liveName);
-        api.setDSignTime(Clock::now());
-        RunTimeShare::sharedInstance().setLoginInOrOut(true);
+        LiveSession::start(*m_standIn, kTel);
+        DriverAPI::sharedInstance().setDClientName(liveName);
     }
     void show()
     {

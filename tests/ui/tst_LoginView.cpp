@@ -2,6 +2,7 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
+#include "LiveSession.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
@@ -199,17 +200,7 @@ private:
         return !waitForCodeImage || waitForLog(QStringLiteral("获取支付二维码结束"));
     }
 
-    static void resetSession()
-    {
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(QString());
-        api.setDProcotol(QString());
-        api.setDClientID(QString());
-        api.setDClientName(QString());
-        api.setDVer(QString());
-        api.setDSignTime(QDateTime());
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
-    }
+    static void resetSession() { LiveSession::end(); }
 
     // A record from an earlier sign-in of kTel, with its payment QR image.
     static UserInfo earlierRecord()
