@@ -29,8 +29,14 @@ QList<DialogView *> DialogView::shownDialogs()
 
 void DialogView::presentIn(Window *w)
 {
-    if (!w || m_shown)
+    if (m_shown)
         return;
+    if (!w) {
+        // Nothing can show it or take it: a reply that lands as the app's window goes
+        // would otherwise leave the dialog to nobody.
+        deleteLater();
+        return;
+    }
     m_shown = true;
     reportWillPresent();
     setFrame(w->bounds());

@@ -31,7 +31,8 @@ public:
 protected:
     DialogView() = default;
 
-    // Covers w and lists the view as shown (nothing without a window or when shown).
+    // Covers w and lists the view as shown; nothing when shown already. Without a
+    // window the view deletes itself (later, so the caller's pointer stays good for now).
     void presentIn(Window *w);
     // The dialogs of kind T on screen, oldest first.
     template <typename T>

@@ -41,6 +41,21 @@ private slots:
         Clock::useRealTime();
     }
 
+    // A reply can land after the app's window is gone: its alert is nobody's to keep.
+    void dialogWithoutAWindowGoesAway()
+    {
+        delete Window::keyWindow();
+        Listener listener;
+        QPointer<AlertView> alert = new AlertView("t", "m", &listener, "关闭", {});
+        QPointer<ActionSheet> sheet = new ActionSheet("t", &listener, "取消", QString(), {"拍照"});
+        alert->show();
+        sheet->showInView(nullptr);
+        QVERIFY(!alert->isVisible() && !sheet->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alert && !sheet);
+        QVERIFY(listener.heard.isEmpty());
+    }
+
     void alertButtonsAreIndexedCancelFirst_data()
     {
         QTest::addColumn<QString>("cancel");
