@@ -174,14 +174,10 @@ private slots:
             m_source = source.get();
             return source;
         });
+        LiveSession::end();
         DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(QString());
-        api.setDProcotol(QString());
-        api.setDClientID(QString());
-        api.setDSignTime(QDateTime());
         api.setDLocation(Location());
         api.setDLocationStr(QString());
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
     }
 
     void cleanup()
