@@ -6,15 +6,23 @@
 #include "LiveSession.h"
 #include "StandInFixture.h"
 #include "UiTestDriver.h"
+#include "core/LogCapture.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
 #include "model/UserInfo.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Window.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
 
 namespace AccountTestSession {
 
@@ -44,6 +52,34 @@ inline void signOutEverywhere()
 {
     LiveSession::end();
 }
+
+// One test function's world: files, clock and stand-in of its own, the log heard, the
+// customer signed out; when it goes, what the screens left queued runs out, then the
+// window goes, then the rest in reverse order.
+class Scope
+{
+public:
+    Scope()
+    {
+        signOutEverywhere();
+        ProgressHUD::dismiss();
+    }
+    ~Scope()
+    {
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        delete Window::keyWindow();
+        UiTestDriver::waitForMainQueue();
+        log.reset();
+        standIn.reset();
+        ProgressHUD::dismiss();
+    }
+
+    SandboxScope sandbox;
+    VirtualClockScope clock;
+    std::unique_ptr<StandInFixture> standIn = std::make_unique<StandInFixture>();
+    std::unique_ptr<LogCapture> log = std::make_unique<LogCapture>();
+};
 
 // The text of the QR code in the picture, "" when zbar reads none. The picture goes on
 // white paper at four times its size so that transparent modules read as light.

@@ -47,9 +47,7 @@ class TestAmountViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<Scope> m_scope;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<AmountViewController> m_screen;
@@ -68,14 +66,14 @@ private:
 
     void waitForPages(int count)
     {
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), count));
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), count));
         QTRY_VERIFY(!m_screen->isLoadingPage());
     }
 
     QList<int> pagesAsked() const
     {
         QList<int> pages;
-        for (const QByteArray &q : m_standIn->queries(QStringLiteral("accountInfoDetail.do")))
+        for (const QByteArray &q : m_scope->standIn->queries(QStringLiteral("accountInfoDetail.do")))
             pages << QUrlQuery(QString::fromLatin1(q)).queryItemValue(QStringLiteral("page")).toInt();
         return pages;
     }
@@ -91,31 +89,19 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
-        signOutEverywhere();
-        m_signedIn = signIn(*m_standIn);
+        m_scope = std::make_unique<Scope>();
+        QVERIFY(m_scope->standIn->isRunning());
+        m_signedIn = signIn(*m_scope->standIn);
     }
 
-    void cleanup()
-    {
-        QTest::qWait(20);
-        UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
-    }
+    void cleanup() { m_scope.reset(); }
 
     void firstPageShowsTheMovements()
     {
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("账户明细"));
-        const QUrlQuery query(QString::fromLatin1(m_standIn->queries(QStringLiteral("accountInfoDetail.do")).first()));
+        const QUrlQuery query(QString::fromLatin1(m_scope->standIn->queries(QStringLiteral("accountInfoDetail.do")).first()));
         QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
         QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), m_signedIn.uProtocol());
         QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
@@ -148,7 +134,7 @@ private slots:
     {
         showScreen();
         waitForPages(1);
-        m_standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
+        m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
         QVERIFY(tapLoadMore());
         QVERIFY(m_screen->isLoadingPage());
         QVERIFY(tapLoadMore());
@@ -159,7 +145,7 @@ private slots:
         QCOMPARE(m_screen->aPageIndex(), 1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 2);
 
-        m_standIn->clearFaults();
+        m_scope->standIn->clearFaults();
         QVERIFY(tapLoadMore());
         waitForPages(3);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
@@ -167,7 +153,7 @@ private slots:
 
     void pagesAreAppendedInOrder()
     {
-        m_standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
+        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 11);
@@ -195,7 +181,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_standIn->setReply(QStringLiteral("accountInfoDetail.do"), status, body);
+        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), status, body);
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 1);
@@ -208,12 +194,12 @@ private slots:
 
     void answerForAScreenThatHasGoneIsDropped()
     {
-        m_standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 200);
+        m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 200);
         showScreen();
         m_nav->popViewControllerAnimated(false);
         UiTestDriver::settle();
         QTRY_VERIFY(m_screen.isNull());
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("accountInfoDetail.do")));
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do")));
         QTest::qWait(50);
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_nav->topViewController(), m_root.data());

@@ -35,9 +35,7 @@ class TestApayViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<Scope> m_scope;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<ApayViewController> m_screen;
@@ -64,20 +62,10 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        signOutEverywhere();
+        m_scope = std::make_unique<Scope>();
     }
 
-    void cleanup()
-    {
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
-    }
+    void cleanup() { m_scope.reset(); }
 
     void signedOutShowsThePanel()
     {
@@ -93,7 +81,7 @@ private slots:
     {
         showScreen();
         QPointer<LoginView> panel = m_screen->aLoginView();
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         m_screen->customLoginInSuccessDelegate();
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("会员充值"));
         QVERIFY(m_screen->aTableView());
@@ -110,7 +98,7 @@ private slots:
 
     void formShowsTheAccountAndTheChoices()
     {
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showScreen();
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("会员充值"));
         TableView *table = m_screen->aTableView();
@@ -173,7 +161,7 @@ private slots:
         QFETCH(int, section);
         QFETCH(int, row);
         QFETCH(QRectF, frame);
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showScreen();
         QVERIFY(UiTestDriver::tapRow(m_screen->aTableView(), path(section, row)));
         QCOMPARE(m_screen->aImageView()->isHidden(), frame.isNull());
@@ -187,7 +175,7 @@ private slots:
     // content size is not the one it had at first.
     void customAmountMakesRoomForTheKeyboard()
     {
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showScreen();
         TableView *table = m_screen->aTableView();
         const QSizeF size = table->contentSize();
@@ -226,7 +214,7 @@ private slots:
     void payButtonOnlyClosesTheKeyboard()
     {
         QFETCH(QString, amount);
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showScreen();
         LogCapture log;
         QVERIFY(UiTestDriver::tapRow(m_screen->aTableView(), path(1, 3)));
@@ -237,7 +225,7 @@ private slots:
         QCOMPARE(m_screen->aMoneyField()->text(), amount);
         QVERIFY(log.lines().contains(QStringLiteral("前往支付")));
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_standIn->requests().isEmpty());
+        QVERIFY(m_scope->standIn->requests().isEmpty());
     }
 };
 

@@ -26,10 +26,7 @@ class TestPasswordViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<Scope> m_scope;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<PasswordViewController> m_screen;
@@ -54,27 +51,11 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
-        m_log = std::make_unique<LogCapture>();
-        signOutEverywhere();
-        ProgressHUD::dismiss();
+        m_scope = std::make_unique<Scope>();
+        QVERIFY(m_scope->standIn->isRunning());
     }
 
-    void cleanup()
-    {
-        QTest::qWait(20);
-        UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_log.reset();
-        m_standIn.reset();
-        ProgressHUD::dismiss();
-        m_clock.reset();
-        m_sandbox.reset();
-    }
+    void cleanup() { m_scope.reset(); }
 
     void layout()
     {
@@ -134,23 +115,23 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, refusal);
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showScreen();
         enterAndSave(first, second);
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), refusal);
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_standIn->requests(QStringLiteral("savePasswordInfo.do")).isEmpty());
+        QVERIFY(m_scope->standIn->requests(QStringLiteral("savePasswordInfo.do")).isEmpty());
         QCOMPARE(m_nav->topViewController(), m_screen.data());
     }
 
     // The account is the stored record's at the tap, not the live session's.
     void savedPasswordReachesTheServer()
     {
-        const UserInfo signedIn = signIn(*m_standIn);
+        const UserInfo signedIn = signIn(*m_scope->standIn);
         DriverAPI::sharedInstance().setDClientTel(QStringLiteral("13900000000"));
         DriverAPI::sharedInstance().setDProcotol(QStringLiteral("livetoken"));
-        m_standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
+        m_scope->standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
         showScreen();
         UiTestDriver::typeText(m_screen->pFirstField(), QStringLiteral("135790"));
         UiTestDriver::typeText(m_screen->pSecondField(), QStringLiteral("135790"));
@@ -158,16 +139,16 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改密码中..."));
 
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改成功"));
         UiTestDriver::settle(0.5);
         QCOMPARE(m_nav->topViewController(), m_root.data());
-        QCOMPARE(m_standIn->state().paymentPassword(kTel), QStringLiteral("135790"));
-        const QUrlQuery query(QString::fromLatin1(m_standIn->queries(QStringLiteral("savePasswordInfo.do")).first()));
+        QCOMPARE(m_scope->standIn->state().paymentPassword(kTel), QStringLiteral("135790"));
+        const QUrlQuery query(QString::fromLatin1(m_scope->standIn->queries(QStringLiteral("savePasswordInfo.do")).first()));
         QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
         QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), signedIn.uProtocol());
-        for (const QString &line : m_log->lines())
+        for (const QString &line : m_scope->log->lines())
             QVERIFY2(!line.contains(QStringLiteral("135790")), qPrintable(line));
     }
 
@@ -184,11 +165,11 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        signIn(*m_standIn);
-        m_standIn->setReply(QStringLiteral("savePasswordInfo.do"), status, body);
+        signIn(*m_scope->standIn);
+        m_scope->standIn->setReply(QStringLiteral("savePasswordInfo.do"), status, body);
         showScreen();
         enterAndSave(QStringLiteral("246801"), QStringLiteral("246801"));
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改失败"));
         UiTestDriver::settle(0.5);
@@ -205,20 +186,20 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改失败"));
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_standIn->requests().isEmpty());
+        QVERIFY(m_scope->standIn->requests().isEmpty());
     }
 
     // The customer went back before the answer: the spinner still gives way to it.
     void answerAfterLeavingStillEndsTheSpinner()
     {
-        signIn(*m_standIn);
-        m_standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
+        signIn(*m_scope->standIn);
+        m_scope->standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
         showScreen();
         enterAndSave(QStringLiteral("246801"), QStringLiteral("246801"));
         QVERIFY(UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->leftBarButtonItem()));
         UiTestDriver::settle();
         QTRY_VERIFY(m_screen.isNull());
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(m_nav->topViewController(), m_root.data());
     }

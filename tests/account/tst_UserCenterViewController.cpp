@@ -54,10 +54,7 @@ class TestUserCenterViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
-    std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<Scope> m_scope;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<UserCenterViewController> m_centre;
@@ -92,7 +89,7 @@ private:
     // Lets the answers of the requests counted so far reach the main thread.
     void waitForAnswers(const QString &operation, int count = 1)
     {
-        QVERIFY(m_standIn->waitForRequests(operation, count));
+        QVERIFY(m_scope->standIn->waitForRequests(operation, count));
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
     }
@@ -100,27 +97,11 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
-        m_log = std::make_unique<LogCapture>();
-        signOutEverywhere();
-        ProgressHUD::dismiss();
+        m_scope = std::make_unique<Scope>();
+        QVERIFY(m_scope->standIn->isRunning());
     }
 
-    void cleanup()
-    {
-        QTest::qWait(20);
-        UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_log.reset();
-        m_standIn.reset();
-        ProgressHUD::dismiss();
-        m_clock.reset();
-        m_sandbox.reset();
-    }
+    void cleanup() { m_scope.reset(); }
 
     void signedOutShowsThePanel()
     {
@@ -131,7 +112,7 @@ private slots:
         QVERIFY(!m_centre->uTableView());
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("user-centre-signed-out")).isEmpty());
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_standIn->requests().isEmpty());
+        QVERIFY(m_scope->standIn->requests().isEmpty());
     }
 
     // The whole road on a fresh stand-in customer: the panel, the SMS code, the table,
@@ -143,7 +124,7 @@ private slots:
         UiTestDriver::typeText(panel->lPhoneField(), kTel);
         QVERIFY(UiTestDriver::tap(panel->lCodeBtn()));
         waitForAnswers(QStringLiteral("captcha.do"));
-        UiTestDriver::typeText(panel->lCodeField(), m_standIn->smsCode(kTel));
+        UiTestDriver::typeText(panel->lCodeField(), m_scope->standIn->smsCode(kTel));
         QVERIFY(UiTestDriver::tap(panel->loginBtn()));
         QTRY_VERIFY(m_centre->uTableView());
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("个人中心"));
@@ -193,15 +174,15 @@ private slots:
         QFETCH(bool, asks);
         QFETCH(QString, nameShown);
         QFETCH(QString, sexShown);
-        const UserInfo signedIn = signIn(*m_standIn, kTel, name, sex);
-        m_standIn->state().setProfile(kTel, QStringLiteral("李四"), QStringLiteral("女"));
+        const UserInfo signedIn = signIn(*m_scope->standIn, kTel, name, sex);
+        m_scope->standIn->state().setProfile(kTel, QStringLiteral("李四"), QStringLiteral("女"));
         showCentre();
         QVERIFY(m_centre->uTableView());
         QVERIFY(!m_centre->uLoginView());
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("个人中心"));
         if (asks) {
             waitForAnswers(QStringLiteral("clientInfo.do"));
-            QCOMPARE(decodedQuery(m_standIn->queries(QStringLiteral("clientInfo.do")).first()),
+            QCOMPARE(decodedQuery(m_scope->standIn->queries(QStringLiteral("clientInfo.do")).first()),
                      QStringLiteral("ver=3.150000&clientTel=%1&agentID=%2&protocol=%3")
                          .arg(kTel, AgentID, signedIn.uProtocol()));
         } else {
@@ -209,7 +190,7 @@ private slots:
         }
         QTRY_COMPARE(valueShown(0, 0), nameShown);
         QCOMPARE(valueShown(0, 1), sexShown);
-        QCOMPARE(m_standIn->requests(QStringLiteral("clientInfo.do")).size(), asks ? 1 : 0);
+        QCOMPARE(m_scope->standIn->requests(QStringLiteral("clientInfo.do")).size(), asks ? 1 : 0);
         QCOMPARE(record()->uName(), nameShown);
         QCOMPARE(record()->uSex(), sexShown);
         QCOMPARE(record()->uClientId(), signedIn.uClientId());
@@ -229,8 +210,8 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        signIn(*m_standIn, kTel, QString(), QStringLiteral("男"));
-        m_standIn->setReply(QStringLiteral("clientInfo.do"), status, body);
+        signIn(*m_scope->standIn, kTel, QString(), QStringLiteral("男"));
+        m_scope->standIn->setReply(QStringLiteral("clientInfo.do"), status, body);
         showCentre();
         waitForAnswers(QStringLiteral("clientInfo.do"));
         QCOMPARE(valueShown(0, 0), QStringLiteral(""));
@@ -241,7 +222,7 @@ private slots:
 
     void rowsShowTheRecord()
     {
-        signIn(*m_standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
         struct Row { int section, row; const char16_t *title; QString value; int icon; bool disclosure; };
         const QList<Row> rows = {
@@ -284,7 +265,7 @@ private slots:
 
     void rowsOpenTheirScreens()
     {
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showCentre();
         const QList<QPair<IndexPath, QByteArray>> screens = {
             {path(0, 0), "NameViewController"},     {path(0, 1), "SexViewController"},
@@ -306,7 +287,7 @@ private slots:
 
     void changingTheNameReachesServerAndRecord()
     {
-        const UserInfo signedIn = signIn(*m_standIn);
+        const UserInfo signedIn = signIn(*m_scope->standIn);
         showCentre();
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(0, 0)));
         UiTestDriver::settle();
@@ -319,17 +300,17 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveNameInfo.do"));
-        QCOMPARE(decodedQuery(m_standIn->queries(QStringLiteral("saveNameInfo.do")).first()),
+        QCOMPARE(decodedQuery(m_scope->standIn->queries(QStringLiteral("saveNameInfo.do")).first()),
                  QStringLiteral("ver=3.150000&clientTel=%1&name=王 五&1&protocol=%2&agentID=%3")
                      .arg(kTel, signedIn.uProtocol(), AgentID));
         QTRY_COMPARE(valueShown(0, 0), QStringLiteral("王 五&1"));
         QCOMPARE(record()->uName(), QStringLiteral("王 五&1"));
-        QVERIFY(m_log->lines().contains(QStringLiteral("修改联系姓名为:王 五&1")));
+        QVERIFY(m_scope->log->lines().contains(QStringLiteral("修改联系姓名为:王 五&1")));
     }
 
     void changingTheSexReachesServerAndRecord()
     {
-        signIn(*m_standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(0, 1)));
         UiTestDriver::settle();
@@ -341,16 +322,16 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveSexInfo.do"));
-        QVERIFY(decodedQuery(m_standIn->queries(QStringLiteral("saveSexInfo.do")).first()).contains(QStringLiteral("&sex=女&")));
+        QVERIFY(decodedQuery(m_scope->standIn->queries(QStringLiteral("saveSexInfo.do")).first()).contains(QStringLiteral("&sex=女&")));
         QTRY_COMPARE(valueShown(0, 1), QStringLiteral("女"));
         QCOMPARE(record()->uSex(), QStringLiteral("女"));
     }
 
     void failedChangeShowsNothingAndKeepsTheRecord()
     {
-        signIn(*m_standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
-        m_standIn->setReply(QStringLiteral("saveNameInfo.do"), 200, R"({"result":0})");
-        m_standIn->setFault(QStringLiteral("saveSexInfo.do"), FaultMode::NotJson);
+        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        m_scope->standIn->setReply(QStringLiteral("saveNameInfo.do"), 200, R"({"result":0})");
+        m_scope->standIn->setFault(QStringLiteral("saveSexInfo.do"), FaultMode::NotJson);
         showCentre();
         m_centre->customModifyUserName(QStringLiteral("王五"));
         m_centre->customSelectSex(QStringLiteral("女"));
@@ -366,7 +347,7 @@ private slots:
     // came): the name answer changes the name only.
     void changeKeepsWhatTheRecordGainedMeanwhile()
     {
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showCentre();
         const QImage code = QRCodeImage::imageWithText(QStringLiteral("VRLT-LATER"));
         DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &r) {
@@ -383,8 +364,8 @@ private slots:
     // account's details back into the record.
     void answerAfterSignOutIsDropped()
     {
-        signIn(*m_standIn);
-        m_standIn->setFault(QStringLiteral("saveNameInfo.do"), FaultMode::Slow, 300);
+        signIn(*m_scope->standIn);
+        m_scope->standIn->setFault(QStringLiteral("saveNameInfo.do"), FaultMode::Slow, 300);
         showCentre();
         m_centre->customModifyUserName(QStringLiteral("王五"));
         QVERIFY(UiTestDriver::tap(m_centre->exitButton()));
@@ -395,7 +376,7 @@ private slots:
 
     void signOutEmptiesRecordAndLiveSession()
     {
-        UserInfo signedIn = signIn(*m_standIn);
+        UserInfo signedIn = signIn(*m_scope->standIn);
         DriverAPI::sharedInstance().updateUserInfo([](std::optional<UserInfo> &r) {
             r->setUVer(QStringLiteral("3.15"));
             r->setUCodeImg(QRCodeImage::imageWithText(QStringLiteral("VRLT1")));
@@ -426,14 +407,14 @@ private slots:
         QVERIFY(!api.dSignTime().isValid());
 
         // The next visit finds a signed-out customer and sends nothing under the old token.
-        m_standIn->clearRequests();
+        m_scope->standIn->clearRequests();
         m_centre = new UserCenterViewController;
         m_nav->pushViewController_animated(m_centre, true);
         UiTestDriver::settle();
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("未登录"));
         QVERIFY(m_centre->uLoginView());
-        QVERIFY(m_log->lines().contains(QStringLiteral("***UserCenterViewController handleExitBtn")));
-        for (const StandInRequest &request : m_standIn->requests())
+        QVERIFY(m_scope->log->lines().contains(QStringLiteral("***UserCenterViewController handleExitBtn")));
+        for (const StandInRequest &request : m_scope->standIn->requests())
             QVERIFY2(!request.rawQuery.contains(signedIn.uProtocol().toUtf8()), request.rawQuery.constData());
     }
 
@@ -443,7 +424,7 @@ private slots:
         showCentre();
         QPointer<LoginView> panel = m_centre->uLoginView();
         QVERIFY(panel);
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         m_nav->pushViewController_animated(new ViewController, false);
         m_nav->popViewControllerAnimated(false);
         UiTestDriver::settle();
@@ -457,7 +438,7 @@ private slots:
     // The payment QR answer of a sign-in arrives as "downloadCodeImg" on the worker.
     void codeImageNotificationRereadsTheRecord()
     {
-        signIn(*m_standIn);
+        signIn(*m_scope->standIn);
         showCentre();
         DriverAPI::sharedInstance().updateUserInfo([](std::optional<UserInfo> &r) {
             r->setUName(QStringLiteral("赵六"));

@@ -249,12 +249,6 @@ void UrlSession::enqueue(const QUrl &url, const std::optional<QByteArray> &postB
 {
     if (!completion)
         completion = [](const std::optional<QByteArray> &) {};
-    const QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QCoreApplication::closingDown()) {
-        // Nothing can run any more; the request brings no data.
-        completion(std::nullopt);
-        return;
-    }
     // The worker and the network stack start once the first frame is up (a request's
     // time-out counts from when it starts); a request made later goes at once.
     FirstFrameGate::whenOpen([this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
@@ -266,6 +260,7 @@ void UrlSession::dispatch(const QUrl &url, const std::optional<QByteArray> &post
                           int timeoutMs)
 {
     if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+        // Nothing can run any more; the request brings no data.
         completion(std::nullopt);
         return;
     }
