@@ -3,6 +3,7 @@
 // hotline.
 #include "config/Settings.h"
 #include "core/LogCapture.h"
+#include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -24,8 +25,6 @@
 #include "UiTestDriver.h"
 #include "ui/DriverAnnotation.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -39,37 +38,6 @@ const QByteArray kTwoDrivers = R"([
  {"driverBh":"D1","driverName":"王一","driverStatus":1,"driverLevel":8,"driverLat":30.26,"driverLon":120.15},
  {"driverBh":"D2","driverName":"李二","driverStatus":"2","driverLevel":"6.5","driverLat":30.25,"driverLon":120.14}])";
 const QByteArray kAddressOK = R"({"status":"OK","result":{"formatted_address":"浙江省杭州市西湖区北山街"}})";
-
-class FakeServer
-{
-public:
-    InterceptedReply answer(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_urls.append(url);
-        const QByteArray body = m_replies.value(url.path().section(QLatin1Char('/'), -1));
-        return body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body);
-    }
-    void reply(const QString &op, const QByteArray &body)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_replies.insert(op, body);
-    }
-    QList<QUrl> urls(const QString &op) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QUrl> out;
-        for (const QUrl &u : m_urls)
-            if (u.path().endsWith(QLatin1Char('/') + op))
-                out.append(u);
-        return out;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QUrl> m_urls;
-    QHash<QString, QByteArray> m_replies;
-};
 
 // A point the given distance north of kHere, checked against the kit's own measure.
 CLLocationCoordinate2D north(double metres)
@@ -97,7 +65,7 @@ class TestCustomMapView : public QObject
 
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<FakeServer> m_server;
+    std::shared_ptr<RecordingServer> m_server;
     std::unique_ptr<LogCapture> m_log;
     QPointer<ViewController> m_host;
     QPointer<CustomMapView> m_map;
@@ -128,11 +96,9 @@ private slots:
     {
         m_sandbox = std::make_unique<SandboxScope>();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_server = std::make_shared<FakeServer>();
+        m_server = RecordingServer::install();
         m_server->reply(QStringLiteral("driverLocation.do"), kTwoDrivers);
         m_server->reply(QStringLiteral("geocoder"), kAddressOK);
-        auto server = m_server;
-        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
         m_log = std::make_unique<LogCapture>();
         m_addresses.clear();
         m_opened.clear();

@@ -3,6 +3,7 @@
 // evaluations with masked numbers, and the way back after a dispatch.
 #include "config/Settings.h"
 #include "core/LogCapture.h"
+#include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -28,8 +29,6 @@
 #include "ui/LoginView.h"
 #include "ui/RatingView.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
@@ -39,44 +38,6 @@ const QString kTel = QStringLiteral("13800000000");
 const QByteArray kEvaluations = R"([{"commentNum":7.5,"clientTel":"13912345678","commentDate":"2026-01-01","commentContent":"开得很稳"},
  {"commentNum":"10","clientTel":"1391","commentDate":"2026-01-02","commentContent":"好"},
  {"commentNum":4,"commentDate":"2026-01-03","commentContent":"准时"}])";
-
-class FakeServer
-{
-public:
-    InterceptedReply answer(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_urls.append(url);
-        const QString op = url.path().section(QLatin1Char('/'), -1);
-        const QByteArray body = m_replies.value(op);
-        return body.isNull() ? InterceptedReply::fail(m_delayMs) : InterceptedReply::respond(body, m_delayMs);
-    }
-    void setDelay(int ms)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_delayMs = ms;
-    }
-    void reply(const QString &op, const QByteArray &body)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_replies.insert(op, body);
-    }
-    QList<QUrl> urls(const QString &op) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QUrl> out;
-        for (const QUrl &u : m_urls)
-            if (u.path().endsWith(QLatin1Char('/') + op))
-                out.append(u);
-        return out;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QUrl> m_urls;
-    QHash<QString, QByteArray> m_replies;
-    int m_delayMs = 0;
-};
 
 DriverInfo driver(const QString &status)
 {
@@ -93,7 +54,7 @@ class TestDriverCenterViewController : public QObject
 
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<FakeServer> m_server;
+    std::shared_ptr<RecordingServer> m_server;
     std::unique_ptr<LogCapture> m_log;
     QPointer<NavigationController> m_nav;
     QPointer<DriverCenterViewController> m_page;
@@ -144,10 +105,8 @@ private slots:
     {
         m_sandbox = std::make_unique<SandboxScope>();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_server = std::make_shared<FakeServer>();
+        m_server = RecordingServer::install();
         m_server->reply(QStringLiteral("driverEvaluateList.do"), kEvaluations);
-        auto server = m_server;
-        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
         m_log = std::make_unique<LogCapture>();
         m_posted.clear();
         m_opened.clear();
@@ -332,7 +291,7 @@ private slots:
     void oneBookingAtATime()
     {
         showPage();
-        m_server->setDelay(300);
+        m_server->reply(QStringLiteral("submitOrder.do"), InterceptedReply::fail(300));
         m_page->getOnePointReverseDriver();
         QVERIFY(m_page->isBooking());
         m_page->getOnePointReverseDriver();
@@ -345,8 +304,8 @@ private slots:
 
     void aPageThatHasLeftPresentsNothing()
     {
-        m_server->reply(QStringLiteral("submitOrder.do"), R"({"result":1,"orderID":["20001"]})");
-        m_server->setDelay(300);
+        m_server->reply(QStringLiteral("driverEvaluateList.do"), InterceptedReply::respond(kEvaluations, 300));
+        m_server->reply(QStringLiteral("submitOrder.do"), InterceptedReply::respond(R"({"result":1,"orderID":["20001"]})", 300));
         showPage();
         m_page->getOnePointReverseDriver();
         QPointer<DriverCenterViewController> page = m_page;

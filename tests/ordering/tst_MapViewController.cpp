@@ -2,6 +2,7 @@
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
 #include "config/Settings.h"
 #include "core/LogCapture.h"
+#include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -23,39 +24,10 @@
 #include "platform/ui/Window.h"
 #include "UiTestDriver.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
 namespace {
-
-class FakeServer
-{
-public:
-    InterceptedReply answer(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_ops.append(url.path().section(QLatin1Char('/'), -1));
-        const QByteArray body = m_replies.value(m_ops.last());
-        return body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body);
-    }
-    void reply(const QString &op, const QByteArray &body)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_replies.insert(op, body);
-    }
-    int count(const QString &op) const
-    {
-        QMutexLocker lock(&m_mutex);
-        return int(m_ops.count(op));
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_ops;
-    QHash<QString, QByteArray> m_replies;
-};
 
 } // namespace
 
@@ -65,7 +37,7 @@ class TestMapViewController : public QObject
 
     std::unique_ptr<SandboxScope> m_sandbox;
     std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<FakeServer> m_server;
+    std::shared_ptr<RecordingServer> m_server;
     std::unique_ptr<LogCapture> m_log;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_nav;
@@ -111,9 +83,7 @@ private slots:
     {
         m_sandbox = std::make_unique<SandboxScope>();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_server = std::make_shared<FakeServer>();
-        auto server = m_server;
-        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
+        m_server = RecordingServer::install();
         m_log = std::make_unique<LogCapture>();
         m_events.clear();
         m_opened.clear();
@@ -256,12 +226,12 @@ private slots:
         launch();
         m_map->reflashDriverListInfo();
         UiTestDriver::waitForMainQueue();
-        QCOMPARE(m_server->count(QStringLiteral("driverLocation.do")), 0);
+        QCOMPARE(int(m_server->urls(QStringLiteral("driverLocation.do")).size()), 0);
         m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
         UiTestDriver::waitForMainQueue();
         m_map->reflashDriverListInfo();
-        QTRY_COMPARE(m_server->count(QStringLiteral("driverLocation.do")), 2);
-        QTRY_COMPARE(m_server->count(QStringLiteral("geocoder")), 2);
+        QTRY_COMPARE(int(m_server->urls(QStringLiteral("driverLocation.do")).size()), 2);
+        QTRY_COMPARE(int(m_server->urls(QStringLiteral("geocoder")).size()), 2);
     }
 
     void aDispatchSelectsTheOrdersTab()

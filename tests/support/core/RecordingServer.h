@@ -1,6 +1,7 @@
 // The order server as unit tests play it: one canned answer per operation (the last
 // path segment, "login.do"), every URL kept. It answers through the URL session's
-// interceptor, on the worker thread; an operation without an answer fails.
+// interceptor, on the worker thread; an operation without an answer fails, and so does
+// one whose canned body is null (no reply at all).
 //
 //     auto server = RecordingServer::install();
 //     server->reply("login.do", R"({"result":1})");
@@ -40,7 +41,10 @@ public:
         QMutexLocker lock(&m_mutex);
         m_replies.insert(operation, r);
     }
-    void reply(const QString &operation, const QByteArray &body) { reply(operation, InterceptedReply::respond(body)); }
+    void reply(const QString &operation, const QByteArray &body)
+    {
+        reply(operation, body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body));
+    }
     QList<QUrl> urls(const QString &operation) const
     {
         QMutexLocker lock(&m_mutex);
