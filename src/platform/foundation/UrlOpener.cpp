@@ -50,7 +50,25 @@ bool UrlOpener::openURL(const QString &url)
         return record(url);
     if (!canOpenURL(url))
         return false;
-    return QDesktopServices::openUrl(QUrl(url));
+    const QUrl desktop = desktopUrl(url);
+    if (!desktop.isValid())
+        return false;
+    return QDesktopServices::openUrl(desktop);
+}
+
+QUrl UrlOpener::desktopUrl(const QString &url)
+{
+    const QString scheme = schemeOf(url);
+    if (scheme != QLatin1String("tel") && scheme != QLatin1String("sms"))
+        return QUrl(url);
+    QString number = url.mid(url.indexOf(u':') + 1).trimmed();
+    while (number.startsWith(u'/'))
+        number.remove(0, 1);
+    QUrl desktop;
+    desktop.setScheme(scheme);
+    // Decoded: whatever the number holds is escaped, never taken as a query or fragment.
+    desktop.setPath(number, QUrl::DecodedMode);
+    return desktop;
 }
 
 void UrlOpener::setRecorderForTesting(std::function<bool(const QString &)> r)
