@@ -13,6 +13,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Window.h"
 
 #include <QPainter>
+#include <cmath>
 #include <QtTest>
 
 namespace {
@@ -222,6 +224,52 @@ private slots:
         stacks[0]->pushViewController_animated(next, false);
         QVERIFY(!ScreenCapture::capture(tabs, "gallery-navigation-bar").isEmpty());
         stacks[0]->popViewControllerAnimated(false);
+    }
+
+    // The app's bar buttons show these pictures on the blue navigation bar: each must
+    // stand out from the bar, not merely be there.
+    void barButtonPicturesStandOutFromTheBar_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<bool>("asBackground");
+        QTest::newRow("back") << QStringLiteral("我要代驾_返回.png") << false;
+        QTest::newRow("hotline") << QStringLiteral("map_user.png") << true;
+    }
+    void barButtonPicturesStandOutFromTheBar()
+    {
+        QFETCH(QString, picture);
+        QFETCH(bool, asBackground);
+        tabs->setSelectedIndex(0);
+        auto *next = new ViewController();
+        auto *button = new Button(ButtonType::Custom, QRectF(0, 0, 30, 30));
+        if (asBackground)
+            button->setBackgroundImage_forState(Image::imageNamed(picture), ControlState::Normal);
+        else
+            button->setImage_forState(Image::imageNamed(picture), ControlState::Normal);
+        next->navigationItem()->setRightBarButtonItem(new BarButtonItem(button));
+        stacks[0]->pushViewController_animated(next, false);
+        UiTestDriver::settle();
+        const QImage img = ScreenCapture::grab(Window::keyWindow());
+        ScreenCapture::save(img, QStringLiteral("gallery-bar-button-%1").arg(QTest::currentDataTag()));
+        const QColor bar(0x1E, 0x90, 0xFF);
+        const QRectF area(button->convertPoint_toView(QPointF(0, 0), nullptr), QSizeF(30, 30));
+        // Pixels a person tells from the bar: a contrast of 3 to 1, as for any control.
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const double barLuminance = luminance(bar);
+        int standingOut = 0;
+        for (int y = int(area.top()); y < int(area.bottom()); ++y) {
+            for (int x = int(area.left()); x < int(area.right()); ++x) {
+                const double l = luminance(img.pixelColor(x, y));
+                const double ratio = (std::max(l, barLuminance) + 0.05) / (std::min(l, barLuminance) + 0.05);
+                standingOut += ratio >= 3.0;
+            }
+        }
+        stacks[0]->popViewControllerAnimated(false);
+        UiTestDriver::settle();
+        QVERIFY2(standingOut >= 45, qPrintable(QStringLiteral("%1 of 900 pixels stand out").arg(standingOut)));
     }
 
     void alerts()
