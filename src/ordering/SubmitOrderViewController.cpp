@@ -482,8 +482,11 @@ void SubmitOrderViewController::handleSubmitReply(const std::optional<QJsonDocum
         title = QStringLiteral("温馨提醒：您的订单下发失败！");
     }
     // Only an order the server took back ends this contact; a failed one keeps the form.
-    if (result == 1 || result == 2)
+    if (result == 1 || result == 2) {
         isresetContaxtTel = true;
+        // The chosen place has served its order: the map's own place may follow again.
+        m_addressChosen = false;
+    }
     auto *alert = new AlertView(title, QString(), this, QStringLiteral("关闭"));
     alert->show();
 }
@@ -492,38 +495,50 @@ void SubmitOrderViewController::handleSubmitReply(const std::optional<QJsonDocum
 
 void SubmitOrderViewController::locationSuccessNotify(const Notification &notification)
 {
+    // The place the customer chose stands until the order goes or another is chosen.
+    if (m_addressChosen)
+        return;
+    // The map stores the point of this address in the live session before it posts.
+    const Location here = DriverAPI::sharedInstance().dLocation();
     _sBeginAddr = notification.userInfo.value(QStringLiteral("address")).toString();
+    lat = static_cast<float>(here.latitude());
+    lon = static_cast<float>(here.longitude());
     customReloadTableView();
 }
 
 void SubmitOrderViewController::messagedeal(const Notification &notification)
 {
     const QVariantMap entry = notification.object.toMap();
-    const QString address = entry.value(QStringLiteral("address")).toString();
-    const QString location = entry.value(QStringLiteral("location")).toString();
-    if (location.size() >= 2) {
-        const int comma = location.indexOf(QLatin1Char(','));
-        if (comma >= 0) {
-            const QString first = location.left(comma), second = location.mid(comma + 1);
-            if (!first.isEmpty() && !second.isEmpty()) {
-                lat = leadingFloat(first);
-                lon = leadingFloat(second);
-            }
-        }
-    }
-    SystemLog::log(QStringLiteral("***SubmitOrderViewController get message:%1").arg(address));
-    if (!address.isEmpty()) {
-        _sBeginAddr = address;
-        if (_sTableView)
-            _sTableView->reloadRowsAtIndexPaths_withRowAnimation({IndexPath::indexPathForRow_inSection(0, 0)},
-                                                                 TableViewRowAnimation::None);
-    }
+    SystemLog::log(QStringLiteral("***SubmitOrderViewController get message:%1")
+                       .arg(entry.value(QStringLiteral("address")).toString()));
+    takeChosenAddress(entry);
 }
 
 void SubmitOrderViewController::didChoseAddressForBeginAddressWithDic(const QVariantMap &entry)
 {
-    _sBeginAddr = entry.value(QStringLiteral("address")).toString();
-    customReloadTableView();
+    takeChosenAddress(entry);
+}
+
+void SubmitOrderViewController::takeChosenAddress(const QVariantMap &entry)
+{
+    // An address goes out with its own point or not at all: an entry that lacks either
+    // half changes nothing, so the order never carries one place's text and another's
+    // coordinates.
+    const QString address = entry.value(QStringLiteral("address")).toString();
+    const QString location = entry.value(QStringLiteral("location")).toString();
+    const int comma = location.indexOf(QLatin1Char(','));
+    if (address.isEmpty() || location.size() < 2 || comma < 0)
+        return;
+    const QString first = location.left(comma), second = location.mid(comma + 1);
+    if (first.isEmpty() || second.isEmpty())
+        return;
+    lat = leadingFloat(first);
+    lon = leadingFloat(second);
+    _sBeginAddr = address;
+    m_addressChosen = true;
+    if (_sTableView)
+        _sTableView->reloadRowsAtIndexPaths_withRowAnimation({IndexPath::indexPathForRow_inSection(0, 0)},
+                                                             TableViewRowAnimation::None);
 }
 
 // ---- The contact field and the address book

@@ -103,6 +103,7 @@ public:
 private:
     void handleSubmitReply(const std::optional<QJsonDocument> &reply);
     void resetContactToSessionPhone();
+    void takeChosenAddress(const QVariantMap &entry);
 
     QPointer<LoginView> _sLoginView;
     QPointer<TableView> _sTableView;
@@ -120,4 +121,5 @@ private:
     float lon = 0;
     bool isresetContaxtTel = false;
     bool m_submitting = false;
+    bool m_addressChosen = false; // chosen in the address search: map refreshes leave it
 };

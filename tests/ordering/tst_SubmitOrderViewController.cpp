@@ -389,13 +389,14 @@ private slots:
         QTest::addColumn<float>("lat");
         QTest::addColumn<float>("lon");
         const float lat0 = float(30.2783), lon0 = float(120.1405);
+        // Text and point go together: an entry missing either half changes neither.
         QTest::newRow("both") << "延安路1号" << "30.262000,120.165497" << "延安路1号" << 30.262f << 120.165497f;
-        QTest::newRow("empty address: coordinates only") << "" << "30.262000,120.165497" << kAddress << 30.262f << 120.165497f;
-        QTest::newRow("no comma") << "延安路1号" << "30.262000" << "延安路1号" << lat0 << lon0;
-        QTest::newRow("nothing before the comma") << "延安路1号" << ",120.1" << "延安路1号" << lat0 << lon0;
-        QTest::newRow("nothing after the comma") << "延安路1号" << "30.1," << "延安路1号" << lat0 << lon0;
-        QTest::newRow("too short") << "延安路1号" << "," << "延安路1号" << lat0 << lon0;
-        QTest::newRow("no location") << "延安路1号" << QString() << "延安路1号" << lat0 << lon0;
+        QTest::newRow("empty address") << "" << "30.262000,120.165497" << kAddress << lat0 << lon0;
+        QTest::newRow("no comma") << "延安路1号" << "30.262000" << kAddress << lat0 << lon0;
+        QTest::newRow("nothing before the comma") << "延安路1号" << ",120.1" << kAddress << lat0 << lon0;
+        QTest::newRow("nothing after the comma") << "延安路1号" << "30.1," << kAddress << lat0 << lon0;
+        QTest::newRow("too short") << "延安路1号" << "," << kAddress << lat0 << lon0;
+        QTest::newRow("no location") << "延安路1号" << QString() << kAddress << lat0 << lon0;
     }
     void aChosenAddressTakesWhatItCarries()
     {
@@ -416,7 +417,7 @@ private slots:
         QVERIFY(log.lines().contains(QStringLiteral("***SubmitOrderViewController get message:") + address));
     }
 
-    void theMapsAddressChangesTheTextOnly()
+    void theMapsAddressComesWithItsPoint()
     {
         signIn();
         showForm();
@@ -426,8 +427,39 @@ private slots:
         QCOMPARE(rowLabel(form->sTableView(), 0, 501)->text(), QStringLiteral("南山路1号"));
         QVERIFY(submitAndConfirm());
         QCOMPARE(QString::fromLatin1(standIn->queries(QStringLiteral("submitOrder.do")).last()),
-                 expectedQuery(QStringLiteral("0"), 1, kTel, QStringLiteral("30.278299"), QStringLiteral("120.140503"),
+                 expectedQuery(QStringLiteral("0"), 1, kTel, QStringLiteral("30.250000"), QStringLiteral("120.160004"),
                                QStringLiteral("南山路1号")));
+    }
+
+    // The map refreshes (each tap on the map tab) while the customer fills the form in:
+    // the place chosen in the search goes out whole, with its own point; once that order
+    // is sent, the map's place takes over again at the next refresh.
+    void aChosenAddressOutlastsMapRefreshesUntilItsOrderGoes()
+    {
+        signIn();
+        showForm();
+        NotificationCenter::defaultCenter().postNotificationName(kAddressToOrderNotification,
+                                                                 entry(QStringLiteral("延安路1号"), "30.262000,120.165497"));
+        const auto mapRefresh = [](const QString &address, const Location &point) {
+            DriverAPI::sharedInstance().setDLocation(point);
+            NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
+                                                                     {{QStringLiteral("address"), address}});
+        };
+        mapRefresh(QStringLiteral("南山路1号"), Location(30.25, 120.16));
+        QCOMPARE(rowLabel(form->sTableView(), 0, 501)->text(), QStringLiteral("延安路1号"));
+        QVERIFY(submitAndConfirm());
+        QCOMPARE(QString::fromLatin1(standIn->queries(QStringLiteral("submitOrder.do")).last()),
+                 expectedQuery(QStringLiteral("0"), 1, kTel, QStringLiteral("30.261999"), QStringLiteral("120.165497"),
+                               QStringLiteral("延安路1号")));
+        UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0);
+        UiTestDriver::settle();
+
+        tabs->setSelectedIndex(1);
+        UiTestDriver::settle();
+        mapRefresh(QStringLiteral("南山路1号"), Location(30.25, 120.16));
+        QCOMPARE(form->sBeginAddr(), QStringLiteral("南山路1号"));
+        QCOMPARE(form->latitude(), 30.25f);
+        QCOMPARE(form->longitude(), 120.16f);
     }
 
     void moreDriversCallsTheHotline_data()
