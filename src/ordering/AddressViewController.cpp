@@ -134,8 +134,11 @@ void AddressViewController::showWithStatusMsg(const QString &text)
 
 bool AddressViewController::showsLoadMoreRow() const
 {
+    // "More" only while there can be more: a page came back empty, or the place search
+    // cannot go past the page shown, and a tap would only flash the spinner.
     const int n = aContactArr.size();
-    return n > 0 && n % kPageCapacity == 0;
+    return n > 0 && n % kPageCapacity == 0 && !m_lastPageReached
+           && PoiSearch::canAskPage(n / kPageCapacity + 1, kPageCapacity);
 }
 
 int AddressViewController::tableView_numberOfRowsInSection(TableView *, int)
@@ -253,6 +256,7 @@ void AddressViewController::searchBarSearchButtonClicked(SearchBar *searchBar)
     aPageIndex_ = 1;
     aContactArr.clear();
     aContactEntries.clear();
+    m_lastPageReached = false;
     if (_aTableView)
         _aTableView->reloadData();
     refreshKeywordDataWithStr(searchBar->text());
@@ -294,12 +298,17 @@ void AddressViewController::onGetPoiResult(PoiSearch *, const QList<PoiInfo> &pl
     m_searchPending = false;
     // An empty page is no failure: the keyword simply found nothing (more).
     const bool failed = errorCode != PoiSearch::NoError && errorCode != PoiSearch::NotFound;
+    if (errorCode == PoiSearch::NotFound)
+        m_lastPageReached = true;
     if (errorCode == PoiSearch::NoError) {
         for (const PoiInfo &place : places) {
             aContactArr.append(place.address);
             aContactEntries.append(addressEntry(place.address, place.pt.latitude, place.pt.longitude));
         }
     }
+    // A page that failed is asked again by the next tap on "more", not skipped.
+    if (failed && aPageIndex_ > 1)
+        --aPageIndex_;
     if (failed)
         dismissErrorMsg(QStringLiteral("搜索失败"));
     else

@@ -107,6 +107,7 @@ private:
     bool _aStartOrContactAddr;
     QString _aCityName;
     bool m_searchPending = false;
+    bool m_lastPageReached = false; // a page came back empty: no "more" row
     QPointer<PoiSearch> m_poiSearch;
     Geocoder m_geocoder;
     WeakDelegate<ChoseAddressProtocol> m_aDelegate;

@@ -189,6 +189,9 @@ private slots:
         QTest::newRow("10") << QList<int>{10} << 11 << true;
         QTest::newRow("10 + 10") << QList<int>{10, 10} << 21 << true;
         QTest::newRow("10 + 3") << QList<int>{10, 3} << 13 << false;
+        // No more to have: a tap would only flash the spinner.
+        QTest::newRow("10, then an empty page") << QList<int>{10, 0} << 10 << false;
+        QTest::newRow("50: all the place search gives") << QList<int>{10, 10, 10, 10, 10} << 50 << false;
     }
     void resultRowsOfferMoreAfterFullPages()
     {
@@ -203,7 +206,7 @@ private slots:
         QCOMPARE(table->dataSource()->tableView_titleForHeaderInSection(table, 0), QStringLiteral("相关地址"));
         int from = 0;
         for (int n : pages) {
-            screen->onGetPoiResult(nullptr, places(n, from), 0);
+            screen->onGetPoiResult(nullptr, places(n, from), n > 0 ? PoiSearch::NoError : PoiSearch::NotFound);
             from += n;
         }
         QCOMPARE(table->numberOfRowsInSection(0), rows);

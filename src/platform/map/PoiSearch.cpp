@@ -31,10 +31,15 @@ void PoiSearch::setBaseUrlForTesting(const QString &url)
     baseOverride() = url;
 }
 
+bool PoiSearch::canAskPage(int pageIndex, int pageCapacity)
+{
+    return pageCapacity >= 1 && pageCapacity <= MaxResults && qMax(1, pageIndex) <= MaxResults / pageCapacity;
+}
+
 bool PoiSearch::poiSearchInCity(const QString &city, const QString &keyword, int pageIndex, int pageCapacity)
 {
     const int page = qMax(1, pageIndex);
-    if (keyword.trimmed().isEmpty() || pageCapacity < 1 || pageCapacity > MaxResults || page > MaxResults / pageCapacity)
+    if (keyword.trimmed().isEmpty() || !canAskPage(page, pageCapacity))
         return false;
     const QUrl url = PlaceProtocol::url(QStringLiteral("/search"),
                                         {{QStringLiteral("q"), keyword},

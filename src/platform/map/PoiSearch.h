@@ -50,6 +50,8 @@ public:
     // Page indexes count from 1 (0 is taken as 1). False, with no answer to come, for an
     // empty keyword, a capacity below 1, or a page beyond what the protocol can give.
     bool poiSearchInCity(const QString &city, const QString &keyword, int pageIndex, int pageCapacity);
+    // Whether a page can be asked at all (the protocol gives at most MaxResults places).
+    static bool canAskPage(int pageIndex, int pageCapacity);
 
     // The service's base address (build setting; tests point it elsewhere).
     static QString baseUrl();
