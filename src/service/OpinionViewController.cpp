@@ -22,12 +22,89 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <QFontMetricsF>
+#include <cmath>
+
 namespace {
 
 const QString kCellId = QStringLiteral("MoreOpinionCell");
 constexpr int kContentTag = 401;
 constexpr int kDateTag = 402;
 const QColor kOrange(255, 127, 0);
+
+// Where an entry's texts go in a row of the given width: the state and the date on the
+// first line, the remark and the operator's answer below, each wrapped over as many lines
+// as it needs, so the row is as tall as its texts and no text covers another.
+struct OpinionRow
+{
+    QRectF status, date, content, answer;
+    double height = 0;
+};
+
+QString answerText(const QJsonObject &entry)
+{
+    const QString response = Json::text(entry, QStringLiteral("response"));
+    return response.isEmpty() ? QStringLiteral("暂无反馈意见") : QStringLiteral("反馈意见：%1").arg(response);
+}
+
+// Counted as the label breaks its lines when it draws, so the height always holds them.
+double wrappedHeight(const QString &text, const QFont &font, double width)
+{
+    if (text.isEmpty())
+        return 0;
+    Label measure;
+    measure.setFont(font);
+    measure.setNumberOfLines(0);
+    measure.setText(text);
+    measure.setFrame(QRectF(0, 0, width, 1e6));
+    const int lines = int(measure.displayedText().count(QLatin1Char('\n'))) + 1;
+    return std::ceil(lines * QFontMetricsF(measure.font()).lineSpacing());
+}
+
+OpinionRow layoutRow(const QJsonObject &entry, double width)
+{
+    constexpr double margin = 15, top = 8, gap = 4;
+    const double textWidth = qMax(0.0, width - 2 * margin);
+    OpinionRow row;
+    Label date;
+    date.setFont(Font::systemFontOfSize(12));
+    date.setText(Json::text(entry, QStringLiteral("createdate")));
+    const QSizeF dateSize = date.sizeThatFits(QSizeF());
+    const double dateWidth = qMin(dateSize.width(), textWidth / 2);
+    row.date = QRectF(width - margin - dateWidth, top, dateWidth, dateSize.height());
+    const QFont bold = Font::boldSystemFontOfSize(14);
+    const double statusHeight = QFontMetricsF(bold).height();
+    row.status = QRectF(margin, top, qMax(0.0, row.date.left() - 8 - margin), statusHeight);
+    const double contentTop = qMax(row.status.bottom(), row.date.bottom()) + gap;
+    row.content = QRectF(margin, contentTop, textWidth,
+                         wrappedHeight(Json::text(entry, QStringLiteral("content")), bold, textWidth));
+    row.answer = QRectF(margin, row.content.bottom() + (row.content.height() > 0 ? gap : 0), textWidth,
+                        wrappedHeight(answerText(entry), bold, textWidth));
+    row.height = std::ceil(row.answer.bottom() + top);
+    return row;
+}
+
+// The subtitle cell places its two labels for one line each; this one places every text
+// where layoutRow puts it.
+class OpinionCell : public TableViewCell
+{
+public:
+    OpinionCell() : TableViewCell(TableViewCellStyle::Subtitle, kCellId) {}
+    QJsonObject entry;
+
+protected:
+    void layoutSubviews() override
+    {
+        TableViewCell::layoutSubviews();
+        const OpinionRow row = layoutRow(entry, bounds().width());
+        textLabel()->setFrame(row.status);
+        detailTextLabel()->setFrame(row.answer);
+        if (View *content = viewWithTag(kContentTag))
+            content->setFrame(row.content);
+        if (View *date = viewWithTag(kDateTag))
+            date->setFrame(row.date);
+    }
+};
 
 QString logged(const std::optional<QJsonDocument> &reply)
 {
@@ -162,9 +239,9 @@ double OpinionViewController::tableView_heightForHeaderInSection(TableView *, in
 
 TableViewCell *OpinionViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
-    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    auto *cell = static_cast<OpinionCell *>(tableView->dequeueReusableCellWithIdentifier(kCellId));
     if (!cell) {
-        cell = new TableViewCell(TableViewCellStyle::Subtitle, kCellId);
+        cell = new OpinionCell();
         auto *content = new Label();
         content->setTag(kContentTag);
         cell->addSubview(content);
@@ -174,16 +251,15 @@ TableViewCell *OpinionViewController::tableView_cellForRowAtIndexPath(TableView 
     }
     // An entry that is not an object shows empty texts.
     const QJsonObject entry = m_arr.at(indexPath.row()).toObject();
+    cell->entry = entry;
 
     auto *content = static_cast<Label *>(cell->viewWithTag(kContentTag));
-    content->setFrame(QRectF(100, 5, 200, 15));
     content->setText(Json::text(entry, QStringLiteral("content")));
     content->setFont(Font::boldSystemFontOfSize(14));
-    // A single line justified is a line set from the left.
+    content->setNumberOfLines(0);
     content->setTextAlignment(TextAlignment::Left);
 
     auto *date = static_cast<Label *>(cell->viewWithTag(kDateTag));
-    date->setFrame(QRectF(230, 5, 80, 15));
     date->setText(Json::text(entry, QStringLiteral("createdate")));
     date->setFont(Font::systemFontOfSize(12));
     date->setTextAlignment(TextAlignment::Right);
@@ -193,11 +269,16 @@ TableViewCell *OpinionViewController::tableView_cellForRowAtIndexPath(TableView 
     cell->textLabel()->setFont(Font::boldSystemFontOfSize(14));
     cell->textLabel()->setTextColor(status == QStringLiteral("已提交") ? QColor(Qt::green) : QColor(Qt::red));
 
-    const QString response = Json::text(entry, QStringLiteral("response"));
-    cell->detailTextLabel()->setText(response.isEmpty() ? QStringLiteral("暂无反馈意见")
-                                                        : QStringLiteral("反馈意见：%1").arg(response));
+    cell->detailTextLabel()->setText(answerText(entry));
     cell->detailTextLabel()->setFont(Font::boldSystemFontOfSize(14));
+    cell->detailTextLabel()->setNumberOfLines(0);
+    cell->setNeedsLayout();
     return cell;
+}
+
+double OpinionViewController::tableView_heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+{
+    return layoutRow(m_arr.at(indexPath.row()).toObject(), tableView->bounds().width()).height;
 }
 
 void OpinionViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)

@@ -35,6 +35,7 @@ public:
     TableViewCell *tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     QString tableView_titleForHeaderInSection(TableView *tableView, int section) override;
     double tableView_heightForHeaderInSection(TableView *tableView, int section) override;
+    double tableView_heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     void tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
     TableView *oTableView() const { return m_tableView; }

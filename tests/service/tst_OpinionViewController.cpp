@@ -124,8 +124,44 @@ private slots:
         QCOMPARE(static_cast<Label *>(answered->viewWithTag(401))->text(), QStringLiteral("司机很准时"));
         QCOMPARE(answered->textLabel()->textColor(), QColor(Qt::red));
         QCOMPARE(answered->detailTextLabel()->text(), QStringLiteral("反馈意见：谢谢您的肯定"));
-        QCOMPARE(static_cast<Label *>(answered->viewWithTag(402))->frame(), QRectF(230, 5, 80, 15));
         QVERIFY(!static_cast<Label *>(answered->viewWithTag(402))->text().isEmpty());
+    }
+
+    // A long remark and a long answer: every text shows whole, none covers another, and
+    // the row is as tall as its texts.
+    void eachRowShowsItsTextsWholeAndApart()
+    {
+        signIn(QStringLiteral("张三"));
+        const QString remark = QStringLiteral("司机师傅非常准时而且开车很稳，全程服务态度也很好，希望以后夜间也能有更多司机可以预约");
+        const QString answer = QStringLiteral("感谢您的宝贵意见，我们已经在增加夜间司机的数量，并会继续改进预约流程和服务质量");
+        show();
+        QVERIFY(submit(remark));
+        QVERIFY(m_standIn->state().answerFeedback(kTel, answer));
+        show();
+        QTRY_COMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 1);
+        UiTestDriver::settle();
+        ScreenCapture::capture(m_screen, QStringLiteral("feedback-long"));
+
+        TableView *table = m_screen->oTableView();
+        TableViewCell *cell = table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
+        QVERIFY(cell);
+        const QList<Label *> labels{cell->textLabel(), static_cast<Label *>(cell->viewWithTag(402)),
+                                    static_cast<Label *>(cell->viewWithTag(401)), cell->detailTextLabel()};
+        QList<QRectF> frames;
+        for (Label *label : labels) {
+            const QRectF frame(label->convertPoint_toView(QPointF(0, 0), cell), label->frame().size());
+            QVERIFY2(QString(label->displayedText()).remove(QLatin1Char('\n')) == label->text(),
+                     qPrintable(label->displayedText()));
+            QVERIFY2(frame.left() >= 0 && frame.right() <= cell->frame().width() && frame.top() >= 0
+                         && frame.bottom() <= cell->frame().height(),
+                     qPrintable(label->text()));
+            for (const QRectF &other : frames)
+                QVERIFY2(!frame.intersects(other), qPrintable(label->text()));
+            frames << frame;
+        }
+        QCOMPARE(static_cast<Label *>(cell->viewWithTag(401))->text(), remark);
+        QCOMPARE(cell->detailTextLabel()->text(), QStringLiteral("反馈意见：") + answer);
+        QVERIFY(cell->detailTextLabel()->frame().height() > 2 * cell->detailTextLabel()->font().pixelSize());
     }
 
     void aSentRemarkThanksAndLeaves()
