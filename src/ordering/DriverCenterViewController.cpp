@@ -172,11 +172,19 @@ void DriverCenterViewController::handleScanBigPic()
     if (m_dSmallOrBig) {
         if (nav)
             nav->setNavigationBarHidden(true);
+        // The whole photo at its own proportions on black, not the small round cut
+        // stretched over the screen.
+        m_dDriverImgView->setImage(Image(m_dDriverInfo.dDriverPic()));
+        m_dDriverImgView->setContentMode(ContentMode::ScaleAspectFit);
+        m_dDriverImgView->setBackgroundColor(Qt::black);
         m_dDriverImgView->setFrame(QRectF(0, 0, 320, Screen::mainScreen().bounds().height()));
         view()->bringSubviewToFront(m_dDriverImgView);
     } else {
         if (nav)
             nav->setNavigationBarHidden(false);
+        m_dDriverImgView->setImage(Image(Utils::circleImage_withParam(m_dDriverInfo.dDriverPic(), 3)));
+        m_dDriverImgView->setContentMode(ContentMode::ScaleToFill);
+        m_dDriverImgView->setBackgroundColor(Qt::transparent);
         m_dDriverImgView->setFrame(kSmallPhotoFrame);
     }
     m_dSmallOrBig = !m_dSmallOrBig;

@@ -39,9 +39,9 @@ const QByteArray kEvaluations = R"([{"commentNum":7.5,"clientTel":"13912345678",
  {"commentNum":"10","clientTel":"1391","commentDate":"2026-01-02","commentContent":"好"},
  {"commentNum":4,"commentDate":"2026-01-03","commentContent":"准时"}])";
 
-DriverInfo driver(const QString &status)
+DriverInfo driver(const QString &status, const QImage &photo = Image::imageNamed(QStringLiteral("driver_default.png")).toQImage())
 {
-    return DriverInfo(Image::imageNamed(QStringLiteral("driver_default.png")).toQImage(), QStringLiteral("王师傅"), status,
+    return DriverInfo(photo, QStringLiteral("王师傅"), status,
                       8.5f, QStringLiteral("8年"), 5000000000LL, QStringLiteral("300米"), QStringLiteral("13900000000"),
                       30.25f, 120.15f, QStringLiteral("HZ0012"));
 }
@@ -61,11 +61,11 @@ class TestDriverCenterViewController : public QObject
     QStringList m_posted;
     QStringList m_opened;
 
-    void showPage(const QString &status = QStringLiteral("1"))
+    void showPage(const QString &status = QStringLiteral("1"), const DriverInfo &info = DriverInfo())
     {
         m_nav = new NavigationController(new ViewController);
         UiTestDriver::showRoot(m_nav);
-        m_page = new DriverCenterViewController(driver(status));
+        m_page = new DriverCenterViewController(info.dDriverName().isNull() ? driver(status) : info);
         m_nav->pushViewController_animated(m_page, false);
         UiTestDriver::settle(0.5);
         QVERIFY(waitForLog(QStringLiteral("评价内容 = ")));
@@ -342,6 +342,25 @@ private slots:
         QVERIFY(UiTestDriver::tap(photo));
         QVERIFY(!m_nav->isNavigationBarHidden());
         QCOMPARE(photo->frame(), QRectF(5, 5, 60, 60));
+    }
+
+    // A portrait photo of 120 x 160 fills the width and keeps its proportions, on black.
+    void theFullScreenPhotoKeepsItsAspect()
+    {
+        QImage portrait(120, 160, QImage::Format_RGB32);
+        portrait.fill(Qt::red);
+        showPage(QStringLiteral("1"), driver(QStringLiteral("1"), portrait));
+        QVERIFY(UiTestDriver::tap(m_page->dDriverImgView()));
+        UiTestDriver::settle();
+        const QImage shown = ScreenCapture::grab(Window::keyWindow());
+        ScreenCapture::save(shown, QStringLiteral("driver-photo-full-screen"));
+        // 320 x 427 in the middle of the 568-point screen: y 71 to 497.
+        QCOMPARE(ScreenCapture::colorAt(shown, QPointF(160, 284)), QColor(Qt::red));
+        QCOMPARE(ScreenCapture::colorAt(shown, QPointF(2, 284)), QColor(Qt::red));
+        QCOMPARE(ScreenCapture::colorAt(shown, QPointF(160, 40)), QColor(Qt::black));
+        QCOMPARE(ScreenCapture::colorAt(shown, QPointF(160, 530)), QColor(Qt::black));
+        QVERIFY(UiTestDriver::tap(m_page->dDriverImgView()));
+        QCOMPARE(m_page->dDriverImgView()->contentMode(), ContentMode::ScaleToFill);
     }
 
     void callsTheHotline()
