@@ -46,8 +46,10 @@ void MapViewController::viewDidLoad()
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     if (NavigationController *nav = navigationController())
         nav->setNavigationBarHidden(false);
-    customAppear();
+    // Before the map exists: its first fix may come as it starts, and the drivers asked
+    // for then must be asked as the signed-in customer.
     restoreSession();
+    customAppear();
     mapCheckVersionUpdate();
     if (RunTimeShare::sharedInstance().isLoginIn())
         NotificationCenter::defaultCenter().postNotificationName(kLoginOrNotNotification,

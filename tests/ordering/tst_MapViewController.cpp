@@ -25,9 +25,21 @@
 #include "UiTestDriver.h"
 
 #include <QPointer>
+#include <QUrlQuery>
 #include <QtTest>
 
 namespace {
+
+// A position source that has a fix the moment it starts, as one warmed up by the guide.
+class FixAtStartSource : public FakePositionSource
+{
+public:
+    void startUpdates() override
+    {
+        FakePositionSource::startUpdates();
+        pushFix(CLLocationCoordinate2D{30.259, 120.148});
+    }
+};
 
 } // namespace
 
@@ -137,6 +149,18 @@ private slots:
         QCOMPARE(api.dClientName(), QStringLiteral("张三"));
         QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
         QCOMPARE(m_events, QStringList{QStringLiteral("loginOrNot, version asked")});
+    }
+
+    void theFirstDriversAreAskedAsTheRestoredCustomer()
+    {
+        LocationService::setDefaultSourceFactoryForTesting([] { return std::make_unique<FixAtStartSource>(); });
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record(QStringLiteral("13800000000"), QStringLiteral("tok")));
+        launch();
+        QTRY_VERIFY(!m_server->urls(QStringLiteral("driverLocation.do")).isEmpty());
+        const QUrlQuery first(m_server->urls(QStringLiteral("driverLocation.do")).first());
+        QCOMPARE(first.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("13800000000"));
+        QCOMPARE(first.queryItemValue(QStringLiteral("protocol")), QStringLiteral("tok"));
+        QCOMPARE(first.queryItemValue(QStringLiteral("stat")), QStringLiteral("2"));
     }
 
     void anEmptiedRecordStaysSignedOut()
