@@ -180,7 +180,7 @@ void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply]() {
-                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
                 // The customer hears how the activation went even after leaving the screen.
                 (new AlertView(activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
             });
