@@ -129,7 +129,7 @@ TableViewCell *AmountViewController::tableView_cellForRowAtIndexPath(TableView *
     const QJsonObject &entry = m_aAccountDetailArr.at(indexPath.row());
     cell->textLabel()->setFont(Font::systemFontOfSize(14));
     cell->textLabel()->setText(QStringLiteral("%1: %2").arg(Json::text(entry, QStringLiteral("type")),
-                                                           Json::text(entry, QStringLiteral("amount"))));
+                                                            Json::text(entry, QStringLiteral("amount"))));
     cell->detailTextLabel()->setText(Json::text(entry, QStringLiteral("time")));
     auto *cash = static_cast<Label *>(cell->viewWithTag(kCashLabelTag));
     cash->setFrame(QRectF(200, 10, 120, 20));

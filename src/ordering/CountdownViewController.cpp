@@ -123,7 +123,8 @@ void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDo
 {
     if (m_closed)
         return;
-    const QString s = reply && reply->isObject() ? Json::identifier(reply->object(), QStringLiteral("orderIDsStatus")) : QString();
+    const QString s =
+        reply && reply->isObject() ? Json::identifier(reply->object(), QStringLiteral("orderIDsStatus")) : QString();
     if (s.isNull())
         return;
     if (s == kDispatchedCode) {

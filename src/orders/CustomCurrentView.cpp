@@ -253,7 +253,8 @@ void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &
     status->setTextColor(Qt::red);
     status->setHidden(false);
     styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"), 12, Qt::blue);
-    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20), Json::identifier(order, QStringLiteral("orderID")), 12, Qt::black);
+    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20),
+               Json::identifier(order, QStringLiteral("orderID")), 12, Qt::black);
     styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20), QStringLiteral("%1位置:").arg(serviceWord()), 12, Qt::blue);
     auto *address = part<Label>(cell, Value2Tag);
     styleLabel(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")), 12, Qt::black);
@@ -342,7 +343,8 @@ void CustomCurrentView::handleCancelOrderBtn(Button *sender)
     auto *alert = new AlertView(QStringLiteral("温馨提醒：确认取消该订单?"), QString(), this, QStringLiteral("关闭"),
                                 {QStringLiteral("确定")});
     alert->setTag(CancelConfirmTag);
-    alert->setProperty(kOrderIDProperty, Json::identifier(m_cDistributionArr.at(path.row()), QStringLiteral("orderID")));
+    alert->setProperty(kOrderIDProperty,
+                       Json::identifier(m_cDistributionArr.at(path.row()), QStringLiteral("orderID")));
     alert->show();
 }
 

@@ -194,10 +194,11 @@ TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableV
     showLabel(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
               Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), Qt::black);
     showLabel(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"), Qt::blue);
-    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), Json::text(order, QStringLiteral("daijiaTime")), Qt::black);
-    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
-    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25), Json::text(order, QStringLiteral("startAddress")),
+    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), Json::text(order, QStringLiteral("daijiaTime")),
               Qt::black);
+    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
+    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25),
+              Json::text(order, QStringLiteral("startAddress")), Qt::black);
     View *evaluate = part<View>(cell, EvaluateTag);
     evaluate->setFrame(QRectF(250, 20, 30, 30));
     evaluate->setHidden(Json::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));
@@ -252,7 +253,8 @@ void CustomListView::tableView_commitEditingStyle_forRowAtIndexPath(TableView *,
     auto *alert = new AlertView(QStringLiteral("温馨提醒：确认删除该订单?"), QString(), this, QStringLiteral("关闭"),
                                 {QStringLiteral("确定")});
     // The order is taken now: a reply may rebuild the list while the alert is up.
-    alert->setProperty(kOrderIDProperty, Json::identifier(m_cListOrderArr.at(indexPath.row()), QStringLiteral("orderID")));
+    alert->setProperty(kOrderIDProperty,
+                       Json::identifier(m_cListOrderArr.at(indexPath.row()), QStringLiteral("orderID")));
     alert->show();
 }
 

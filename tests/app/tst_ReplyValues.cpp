@@ -64,9 +64,11 @@ QString driverField(const QByteArray &key, const QByteArray &value)
 
 QString signIn(const QByteArray &key, const QByteArray &value)
 {
-    const LoginView::LoginReply r = LoginView::readLoginReply(replyWith(key == "result" ? "" : "\"result\":1,", key, value));
+    const LoginView::LoginReply r =
+        LoginView::readLoginReply(replyWith(key == "result" ? "" : "\"result\":1,", key, value));
     if (key == "result")
-        return r.outcome == LoginView::LoginReply::Outcome::SignedIn ? QStringLiteral("signed in") : QStringLiteral("failed");
+        return r.outcome == LoginView::LoginReply::Outcome::SignedIn ? QStringLiteral("signed in")
+                                                                     : QStringLiteral("failed");
     const QHash<QByteArray, QString> fields{
         {"clientID", r.clientID}, {"name", r.name}, {"protocol", r.protocol}, {"sex", r.sex}, {"ver", r.ver}};
     return fields.value(key);
@@ -112,9 +114,14 @@ QString currentOrder(const QByteArray &key, const QByteArray &value)
 const QHash<QString, Reader> &readers()
 {
     static const QHash<QString, Reader> all{
-        {"nearby drivers", driverField}, {"sign-in", signIn},       {"client info", clientInfo},
-        {"version file", versionFile},   {"booking", booking},      {"cancellation", cancellation},
-        {"activation", activation},      {"current order", currentOrder},
+        {"nearby drivers", driverField},
+        {"sign-in", signIn},
+        {"client info", clientInfo},
+        {"version file", versionFile},
+        {"booking", booking},
+        {"cancellation", cancellation},
+        {"activation", activation},
+        {"current order", currentOrder},
     };
     return all;
 }
@@ -135,8 +142,9 @@ private slots:
         QTest::addColumn<QString>("fromText");
         QTest::addColumn<QString>("fromNumber");
         auto same = [](const char *reader, const char *key, const char *text, const char *number, const QString &read) {
-            QTest::addRow("%s %s", reader, key) << QString::fromLatin1(reader) << QByteArray(key)
-                                                << ("\"" + QByteArray(text) + "\"") << QByteArray(number) << read << read;
+            QTest::addRow("%s %s", reader, key)
+                << QString::fromLatin1(reader) << QByteArray(key) << ("\"" + QByteArray(text) + "\"")
+                << QByteArray(number) << read << read;
         };
         same("nearby drivers", "driverStatus", "1", "1", "空闲");
         same("nearby drivers", "driverName", "7", "7", "7");

@@ -281,8 +281,8 @@ private slots:
             << QByteArray(R"({"result":"1","protocol":"t"})") << int(O::SignedIn)
             << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
         QTest::newRow("numbers where texts belong")
-            << QByteArray(R"({"result":1,"clientID":1001,"name":7,"protocol":42,"sex":1,"ver":3.15})") << int(O::SignedIn)
-            << QStringList{"1001", "7", "42", "1", "3.15"};
+            << QByteArray(R"({"result":1,"clientID":1001,"name":7,"protocol":42,"sex":1,"ver":3.15})")
+            << int(O::SignedIn) << QStringList{"1001", "7", "42", "1", "3.15"};
         QTest::newRow("an identifier no server sent")
             << QByteArray(R"({"result":1,"clientID":1e20,"protocol":20001.7})") << int(O::SignedIn)
             << QStringList{"<null>", "<null>", "<null>", "<null>", "<null>"};

@@ -112,14 +112,20 @@ private slots:
         const QString missing;
         QTest::newRow("text") << QByteArray(R"("张三")") << QStringLiteral("张三") << QStringLiteral("张三");
         QTest::newRow("empty text is not absent") << QByteArray(R"("")") << QStringLiteral("") << QStringLiteral("");
-        QTest::newRow("id as text stays as sent") << QByteArray(R"("0020001")") << "0020001" << "0020001";
+        QTest::newRow("id as text stays as sent") << QByteArray(R"("0020001")") << "0020001"
+                                                  << "0020001";
         QTest::newRow("huge id as text") << QByteArray(R"("100000000000000000000")") << "100000000000000000000"
                                          << "100000000000000000000";
-        QTest::newRow("number") << QByteArray("12") << "12" << "12";
-        QTest::newRow("negative number") << QByteArray("-3") << "-3" << "-3";
-        QTest::newRow("whole float") << QByteArray("2.0") << "2" << "2";
-        QTest::newRow("exponent, whole") << QByteArray("2e3") << "2000" << "2000";
-        QTest::newRow("2^53") << QByteArray("9007199254740992") << "9007199254740992" << "9007199254740992";
+        QTest::newRow("number") << QByteArray("12") << "12"
+                                << "12";
+        QTest::newRow("negative number") << QByteArray("-3") << "-3"
+                                         << "-3";
+        QTest::newRow("whole float") << QByteArray("2.0") << "2"
+                                     << "2";
+        QTest::newRow("exponent, whole") << QByteArray("2e3") << "2000"
+                                         << "2000";
+        QTest::newRow("2^53") << QByteArray("9007199254740992") << "9007199254740992"
+                              << "9007199254740992";
         QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993" << missing;
         QTest::newRow("fraction") << QByteArray("4.5") << "4.5" << missing;
         QTest::newRow("id with a fraction") << QByteArray("20001.7") << "20001.7" << missing;
