@@ -2,13 +2,6 @@
 
 #include "platform/foundation/Json.h"
 
-#include <QJsonArray>
-
-QString AccountReplies::describe(const std::optional<QJsonDocument> &reply)
-{
-    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
-}
-
 bool AccountReplies::resultIsOne(const std::optional<QJsonDocument> &reply)
 {
     return reply && reply->isObject() && Json::integerValue(reply->object(), QStringLiteral("result")) == 1;
@@ -23,7 +16,7 @@ std::optional<AccountReplies::ClientInfo> AccountReplies::clientInfo(const std::
     if (Json::integerValue(o, QStringLiteral("result")) != 0)
         return std::nullopt;
     return ClientInfo{Json::text(o, QStringLiteral("name")), sexText(o.value(QStringLiteral("sex"))),
-                      Json::text(o, QStringLiteral("clientID"))};
+                      Json::identifier(o, QStringLiteral("clientID"))};
 }
 
 QString AccountReplies::sexText(const QJsonValue &value)
@@ -39,26 +32,4 @@ QString AccountReplies::sexText(const QJsonValue &value)
         return value.toString();
     }
     return Json::integerValue(value) == 0 ? female : male;
-}
-
-QList<QJsonObject> AccountReplies::accountPage(const std::optional<QJsonDocument> &reply)
-{
-    QList<QJsonObject> entries;
-    if (!reply || !reply->isArray())
-        return entries;
-    for (const QJsonValue &v : reply->array()) {
-        if (v.isObject())
-            entries.append(v.toObject());
-    }
-    return entries;
-}
-
-QString AccountReplies::displayText(const QJsonObject &entry, const QString &key)
-{
-    const QJsonValue v = entry.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return QStringLiteral("");
 }

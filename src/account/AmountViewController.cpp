@@ -1,11 +1,11 @@
 #include "account/AmountViewController.h"
 
-#include "account/AccountReplies.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
@@ -75,8 +75,8 @@ void AmountViewController::downloadAccountDetailsWithPages_isAdd(qint32 page, bo
     QPointer<AmountViewController> self(this);
     api.fetchDataWithArray_withHtml(
         [self, page, add](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("账户明细 arr = %1").arg(AccountReplies::describe(reply)));
-            const QList<QJsonObject> entries = AccountReplies::accountPage(reply);
+            SystemLog::log(QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
+            const QList<QJsonObject> entries = Json::objects(reply);
             MainQueue::async([self, page, add, entries] {
                 if (self)
                     self->applyPage(page, add, entries);
@@ -128,13 +128,13 @@ TableViewCell *AmountViewController::tableView_cellForRowAtIndexPath(TableView *
     }
     const QJsonObject &entry = m_aAccountDetailArr.at(indexPath.row());
     cell->textLabel()->setFont(Font::systemFontOfSize(14));
-    cell->textLabel()->setText(QStringLiteral("%1: %2").arg(AccountReplies::displayText(entry, QStringLiteral("type")),
-                                                           AccountReplies::displayText(entry, QStringLiteral("amount"))));
-    cell->detailTextLabel()->setText(AccountReplies::displayText(entry, QStringLiteral("time")));
+    cell->textLabel()->setText(QStringLiteral("%1: %2").arg(Json::text(entry, QStringLiteral("type")),
+                                                            Json::text(entry, QStringLiteral("amount"))));
+    cell->detailTextLabel()->setText(Json::text(entry, QStringLiteral("time")));
     auto *cash = static_cast<Label *>(cell->viewWithTag(kCashLabelTag));
     cash->setFrame(QRectF(200, 10, 120, 20));
     cash->setTextColor(Qt::red);
-    cash->setText(QStringLiteral("余额: %1").arg(AccountReplies::displayText(entry, QStringLiteral("cash"))));
+    cash->setText(QStringLiteral("余额: %1").arg(Json::text(entry, QStringLiteral("cash"))));
     return cell;
 }
 

@@ -217,7 +217,7 @@ void UserCenterViewController::update()
             const std::optional<AccountReplies::ClientInfo> info = AccountReplies::clientInfo(reply);
             if (!info)
                 return;
-            const QString line = QStringLiteral("访问个人信息 = %1").arg(AccountReplies::describe(reply));
+            const QString line = QStringLiteral("访问个人信息 = %1").arg(Json::describe(reply));
             MainQueue::async([self, tel, token, info, line] {
                 SystemLog::log(line);
                 DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
@@ -330,10 +330,10 @@ void UserCenterViewController::getMemberCardInfo()
     QPointer<UserCenterViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("会员卡信息 = %1").arg(AccountReplies::describe(reply)));
+            SystemLog::log(QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
             const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
-            const QString createTime = AccountReplies::displayText(o, QStringLiteral("fakaTime"));
-            const QString amount = AccountReplies::displayText(o, QStringLiteral("cash"));
+            const QString createTime = Json::text(o, QStringLiteral("fakaTime"));
+            const QString amount = Json::text(o, QStringLiteral("cash"));
             MainQueue::async([self, createTime, amount] {
                 if (!self)
                     return;

@@ -74,7 +74,7 @@ struct PhotoBatch
                                Json::text(o, QStringLiteral("driverTel")),
                                Json::floatValue(o, QStringLiteral("driverLat")),
                                Json::floatValue(o, QStringLiteral("driverLon")),
-                               Json::text(o, QStringLiteral("driverBh")));
+                               Json::identifier(o, QStringLiteral("driverBh")));
         }
         return list;
     }
@@ -122,17 +122,12 @@ void HTTPClient::downloadDriverInfoAndPic_withHtml(DriversCompletion completion,
                 return;
             }
             const std::optional<QJsonDocument> reply = Json::decode(*data);
-            SystemLog::log(QStringLiteral("array = ") + (reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            SystemLog::log(QStringLiteral("array = ") + Json::describe(reply));
 
             auto batch = std::make_shared<PhotoBatch>();
             batch->completion = completion;
-            if (reply && reply->isArray()) {
-                // An element that is not an object carries no driver: skipped.
-                for (const QJsonValue &element : reply->array()) {
-                    if (element.isObject())
-                        batch->drivers << element.toObject();
-                }
-            }
+            // An element that is not an object carries no driver: skipped.
+            batch->drivers = Json::objects(reply);
             if (batch->drivers.isEmpty()) {
                 completion(QList<DriverInfo>());
                 return;

@@ -7,6 +7,14 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <limits>
+
+namespace {
+
+constexpr double kLargestShownNumber = 99999.99;
+
+} // namespace
+
 QString VersionFile::url()
 {
     return HtmlObject::newGenerateUpdateWithVer(ClientVersion);
@@ -18,9 +26,16 @@ VersionFile VersionFile::fromReply(const std::optional<QJsonDocument> &reply)
     if (!reply || !reply->isObject())
         return file;
     const QJsonObject o = reply->object();
-    file.m_verCode = Json::integerValue(o, QStringLiteral("verCode"));
+    // A code the integer reader had to clamp (1e300, twenty digits) is no build anyone
+    // made, and an offer for it could never be satisfied: it reads as missing.
+    const qint64 code = Json::integerValue(o, QStringLiteral("verCode"));
+    const bool clamped = code == std::numeric_limits<qint64>::max() || code == std::numeric_limits<qint64>::min();
+    file.m_verCode = clamped ? 0 : code;
     file.m_verName = Json::text(o, QStringLiteral("verName"));
-    file.m_number = Json::floatValue(o, QStringLiteral("number"));
+    // Likewise a shown number that is infinite, negative or longer than the title has
+    // room for ("新版本: inf"): missing, so 0.
+    const double number = Json::doubleValue(o, QStringLiteral("number"));
+    file.m_number = number >= 0.0 && number <= kLargestShownNumber ? float(number) : 0.0f;
     return file;
 }
 

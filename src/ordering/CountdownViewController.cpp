@@ -34,11 +34,6 @@ const QString kNotDispatchedCode = QStringLiteral("2");
 constexpr qint64 kPollEverySeconds = 5;
 constexpr qint64 kGiveUpAt = -5;
 
-QString describe(const std::optional<QJsonDocument> &reply)
-{
-    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
-}
-
 bool isWaiting(const QString &s)
 {
     return s == QLatin1String("0") || s == QLatin1String("0,0") || s == QLatin1String("0,0,0");
@@ -115,7 +110,7 @@ void CountdownViewController::listenOrderStatus()
     QPointer<CountdownViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("订单状态 dic = %1").arg(describe(reply)));
+            SystemLog::log(QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleOrderStatusReply(reply);
@@ -128,7 +123,8 @@ void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDo
 {
     if (m_closed)
         return;
-    const QString s = reply && reply->isObject() ? orderIDsStatusText(reply->object()) : QString();
+    const QString s =
+        reply && reply->isObject() ? Json::identifier(reply->object(), QStringLiteral("orderIDsStatus")) : QString();
     if (s.isNull())
         return;
     if (s == kDispatchedCode) {
@@ -215,7 +211,7 @@ void CountdownViewController::cancelOrdersWithAlertTag(bool showsResult)
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self, showsResult](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply, showsResult] {
-                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(describe(reply)));
+                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
                 if (!showsResult) {
                     // Nobody waits for this answer (the customer is already dialling);
                     // a failure must at least leave a trace.

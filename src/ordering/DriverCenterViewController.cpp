@@ -29,6 +29,7 @@
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
@@ -41,20 +42,6 @@ const QString kLimitText = QStringLiteral("温馨提醒：您当日下单数已�
 const QString kFailedText = QStringLiteral("温馨提醒：一键预约失败!");
 const QRectF kSmallPhotoFrame(5, 5, 60, 60);
 constexpr int kConfirmButtonIndex = 1;
-
-QString describe(const std::optional<QJsonDocument> &reply)
-{
-    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
-}
-
-QString idText(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(Json::integerValue(v));
-    return QString();
-}
 
 void setUpStars(RatingView *stars)
 {
@@ -286,10 +273,10 @@ QString DriverCenterViewController::joinedOrderIDs(const QJsonObject &reply)
 {
     const QJsonValue v = reply.value(QStringLiteral("orderID"));
     if (!v.isArray())
-        return idText(v);
+        return Json::identifier(v);
     QStringList ids;
     for (const QJsonValue &entry : v.toArray()) {
-        const QString id = idText(entry);
+        const QString id = Json::identifier(entry);
         if (!id.isEmpty())
             ids.append(id);
     }
@@ -299,7 +286,7 @@ QString DriverCenterViewController::joinedOrderIDs(const QJsonObject &reply)
 void DriverCenterViewController::handleBookingReply(const std::optional<QJsonDocument> &reply)
 {
     m_booking = false;
-    SystemLog::log(QStringLiteral("dic = %1").arg(describe(reply)));
+    SystemLog::log(QStringLiteral("dic = %1").arg(Json::describe(reply)));
     const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
     const qint64 result = Json::integerValue(o, QStringLiteral("result"));
     const QString ids = result == 1 ? joinedOrderIDs(o) : QString();
@@ -358,7 +345,7 @@ void DriverCenterViewController::getUserEvaluateContent()
 
 void DriverCenterViewController::handleEvaluations(const std::optional<QJsonDocument> &reply)
 {
-    m_dEvaluateArr = reply && reply->isArray() ? reply->array() : QJsonArray();
+    m_dEvaluateArr = Json::objects(reply);
     m_dTableView->reloadData();
 }
 
@@ -428,7 +415,7 @@ TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(Table
             cell->addSubview(label);
         }
     }
-    const QJsonObject e = m_dEvaluateArr.at(indexPath.row()).toObject();
+    const QJsonObject e = m_dEvaluateArr.at(indexPath.row());
 
     auto *stars = static_cast<RatingView *>(cell->viewWithTag(StarsTag));
     stars->setFrame(QRectF(QPointF(10, 5), QSizeF(stars->cellWidth() * 6, stars->cellHeight() * 0.6)));

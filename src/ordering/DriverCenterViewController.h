@@ -10,8 +10,9 @@
 #include "platform/ui/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
 #include <QPointer>
 
 #include <optional>
@@ -73,7 +74,7 @@ public:
     bool dSmallOrBig() const { return m_dSmallOrBig; }
     ImageView *dDriverImgView() const { return m_dDriverImgView; }
     TableView *dTableView() const { return m_dTableView; }
-    QJsonArray dEvaluateArr() const { return m_dEvaluateArr; }
+    QList<QJsonObject> dEvaluateArr() const { return m_dEvaluateArr; }
     Button *callButton() const { return m_callBtn; }
     Button *oneKeyButton() const { return m_oneKeyBtn; }
     Label *statusLabel() const { return m_statusLabel; }
@@ -90,7 +91,7 @@ private:
     ImageView *m_dDriverImgView = nullptr;
     TapGestureRecognizer *m_dTapGesture = nullptr;
     TableView *m_dTableView = nullptr;
-    QJsonArray m_dEvaluateArr;
+    QList<QJsonObject> m_dEvaluateArr;
     Button *m_callBtn = nullptr;
     Button *m_oneKeyBtn = nullptr;
     Label *m_statusLabel = nullptr;

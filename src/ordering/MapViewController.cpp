@@ -164,7 +164,7 @@ void MapViewController::mapCheckVersionUpdate()
     QPointer<MapViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleVersionReply(reply);

@@ -5,7 +5,6 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/OrderRecord.h"
 #include "orders/OrderViewController.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -84,10 +83,10 @@ void CustomCurrentView::downloadCurrentOrderInfo()
 
 void CustomCurrentView::applyReply(const std::optional<QJsonDocument> &reply)
 {
-    SystemLog::log(QStringLiteral("当前订单数据 arr = %1").arg(OrderRecord::describe(reply)));
+    SystemLog::log(QStringLiteral("当前订单数据 arr = %1").arg(Json::describe(reply)));
     m_cCurrentOrderArr.clear();
     m_cDistributionArr.clear();
-    for (const QJsonObject &order : OrderRecord::entries(reply))
+    for (const QJsonObject &order : Json::objects(reply))
         (isAccepted(order) ? m_cCurrentOrderArr : m_cDistributionArr).append(order);
     customReloadTableView();
 }
@@ -108,13 +107,13 @@ ViewController *CustomCurrentView::viewController() const
 
 bool CustomCurrentView::isAccepted(const QJsonObject &order)
 {
-    const QString status = OrderRecord::text(order, QStringLiteral("driverStatus"));
+    const QString status = Json::text(order, QStringLiteral("driverStatus"));
     return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
 }
 
 QString CustomCurrentView::statusText(const QJsonObject &order)
 {
-    const QString status = OrderRecord::text(order, QStringLiteral("driverStatus"));
+    const QString status = Json::text(order, QStringLiteral("driverStatus"));
     QString word;
     if (status == QLatin1String("2"))
         word = QStringLiteral("来途中 ");
@@ -124,7 +123,7 @@ QString CustomCurrentView::statusText(const QJsonObject &order)
         word = QStringLiteral("%1中 ").arg(serviceWord());
     else
         return QString();
-    const QString code = OrderRecord::text(order, QStringLiteral("code"));
+    const QString code = Json::identifier(order, QStringLiteral("code"));
     if (code.isEmpty())
         return word;
     return QStringLiteral("%1[订单验证码:%2]").arg(word, code);
@@ -254,10 +253,11 @@ void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &
     status->setTextColor(Qt::red);
     status->setHidden(false);
     styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"), 12, Qt::blue);
-    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20), OrderRecord::text(order, QStringLiteral("orderID")), 12, Qt::black);
+    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20),
+               Json::identifier(order, QStringLiteral("orderID")), 12, Qt::black);
     styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20), QStringLiteral("%1位置:").arg(serviceWord()), 12, Qt::blue);
     auto *address = part<Label>(cell, Value2Tag);
-    styleLabel(address, QRectF(115, 50, 150, 20), OrderRecord::text(order, QStringLiteral("startAddress")), 12, Qt::black);
+    styleLabel(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")), 12, Qt::black);
     address->setBackgroundColor(Qt::transparent);
 
     for (int tag : {int(LocationTag), int(CallTag)}) {
@@ -275,7 +275,7 @@ void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &ord
     auto *photo = part<ImageView>(cell, PhotoTag);
     photo->setFrame(QRectF(2, 7, 56, 56));
     photo->setHidden(false);
-    PhotoLoader::showDriverPhoto(photo, OrderRecord::text(order, QStringLiteral("driverPhotoUrl")),
+    PhotoLoader::showDriverPhoto(photo, Json::text(order, QStringLiteral("driverPhotoUrl")),
                                  QStringLiteral("****LOAD DRIVER PIC:"));
 
     auto *stars = part<RatingView>(cell, StarsTag);
@@ -292,15 +292,15 @@ void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &ord
     status->setHidden(false);
     styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"), 12, Qt::blue);
     styleLabel(part<Label>(cell, Value1Tag), QRectF(90, 25, 80, 20),
-               Utils::getDiverName(OrderRecord::text(order, QStringLiteral("driverName"))), 12, Qt::black);
+               Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), 12, Qt::black);
     styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"), 12, Qt::blue);
     auto *tel = part<Label>(cell, Value2Tag);
-    styleLabel(tel, QRectF(90, 45, 80, 20), OrderRecord::text(order, QStringLiteral("driverTel")), 12, Qt::black);
+    styleLabel(tel, QRectF(90, 45, 80, 20), Json::text(order, QStringLiteral("driverTel")), 12, Qt::black);
     tel->setBackgroundColor(Qt::transparent);
 
     View *location = part<View>(cell, LocationTag);
     location->setFrame(QRectF(215, 28, 30, 30));
-    location->setHidden(OrderRecord::text(order, QStringLiteral("driverStatus")) == QLatin1String("4"));
+    location->setHidden(Json::text(order, QStringLiteral("driverStatus")) == QLatin1String("4"));
     View *call = part<View>(cell, CallTag);
     call->setFrame(QRectF(260, 28, 30, 30));
     call->setHidden(false);
@@ -343,7 +343,8 @@ void CustomCurrentView::handleCancelOrderBtn(Button *sender)
     auto *alert = new AlertView(QStringLiteral("温馨提醒：确认取消该订单?"), QString(), this, QStringLiteral("关闭"),
                                 {QStringLiteral("确定")});
     alert->setTag(CancelConfirmTag);
-    alert->setProperty(kOrderIDProperty, OrderRecord::text(m_cDistributionArr.at(path.row()), QStringLiteral("orderID")));
+    alert->setProperty(kOrderIDProperty,
+                       Json::identifier(m_cDistributionArr.at(path.row()), QStringLiteral("orderID")));
     alert->show();
 }
 
@@ -352,7 +353,7 @@ void CustomCurrentView::handleCallBtn(Button *sender)
     const IndexPath path = rowOfButton(sender);
     if (!path.isValid() || path.section() != 0 || path.row() >= m_cCurrentOrderArr.size())
         return;
-    const QString driverTel = OrderRecord::text(m_cCurrentOrderArr.at(path.row()), QStringLiteral("driverTel"));
+    const QString driverTel = Json::text(m_cCurrentOrderArr.at(path.row()), QStringLiteral("driverTel"));
     auto *sheet = new ActionSheet(QStringLiteral("拨打电话"), this, QStringLiteral("关闭"),
                                   QStringLiteral("客服电话:%1").arg(HotlineNumber),
                                   {QStringLiteral("司机电话:%1").arg(driverTel)});
@@ -391,7 +392,7 @@ void CustomCurrentView::cancelOrder(const QString &orderID)
             MainQueue::async([self, reply] {
                 if (!self)
                     return;
-                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(OrderRecord::describe(reply)));
+                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
                 auto *alert = new AlertView(orderCancellationMessage(orderCancellationSucceeded(reply)), QString(),
                                             self.data(), QStringLiteral("关闭"));
                 alert->setTag(CancelResultTag);

@@ -5,7 +5,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/OrderRecord.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Button.h"
@@ -92,7 +92,7 @@ void CustomListView::applyPage(const std::optional<QJsonDocument> &reply, const 
         m_loadingMore = false;
     else
         m_cListOrderArr.clear();
-    const QList<QJsonObject> entries = OrderRecord::entries(reply);
+    const QList<QJsonObject> entries = Json::objects(reply);
     if (!entries.isEmpty()) {
         m_cListOrderArr.append(entries);
         m_pagenumber = page;
@@ -188,19 +188,20 @@ TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableV
     const QJsonObject &order = m_cListOrderArr.at(row);
     photo->setFrame(QRectF(2, 7, 56, 56));
     photo->setHidden(false);
-    PhotoLoader::showDriverPhoto(photo, OrderRecord::text(order, QStringLiteral("driverPhotoUrl")),
+    PhotoLoader::showDriverPhoto(photo, Json::text(order, QStringLiteral("driverPhotoUrl")),
                                  QStringLiteral("****LOAD HIS DRIVER PIC:"));
     showLabel(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"), Qt::blue);
     showLabel(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
-              Utils::getDiverName(OrderRecord::text(order, QStringLiteral("driverName"))), Qt::black);
+              Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), Qt::black);
     showLabel(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"), Qt::blue);
-    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), OrderRecord::text(order, QStringLiteral("daijiaTime")), Qt::black);
-    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
-    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25), OrderRecord::text(order, QStringLiteral("startAddress")),
+    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), Json::text(order, QStringLiteral("daijiaTime")),
               Qt::black);
+    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
+    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25),
+              Json::text(order, QStringLiteral("startAddress")), Qt::black);
     View *evaluate = part<View>(cell, EvaluateTag);
     evaluate->setFrame(QRectF(250, 20, 30, 30));
-    evaluate->setHidden(OrderRecord::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));
+    evaluate->setHidden(Json::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));
     return cell;
 }
 
@@ -218,7 +219,7 @@ void CustomListView::tableView_didSelectRowAtIndexPath(TableView *tableView, con
     }
     if (row < m_cListOrderArr.size()) {
         if (CustomEnterEvaluateProtocol *host = m_cDelegate.get())
-            host->customEnterOrderDetailVC(OrderRecord::text(m_cListOrderArr.at(row), QStringLiteral("orderID")));
+            host->customEnterOrderDetailVC(Json::identifier(m_cListOrderArr.at(row), QStringLiteral("orderID")));
     }
 }
 
@@ -233,7 +234,7 @@ void CustomListView::handleEvaluateBtn(Button *sender)
     if (!path.isValid() || path.row() >= m_cListOrderArr.size())
         return;
     if (CustomEnterEvaluateProtocol *host = m_cDelegate.get())
-        host->customEnterEvaluareVC(OrderRecord::text(m_cListOrderArr.at(path.row()), QStringLiteral("orderID")));
+        host->customEnterEvaluareVC(Json::identifier(m_cListOrderArr.at(path.row()), QStringLiteral("orderID")));
 }
 
 bool CustomListView::tableView_canEditRowAtIndexPath(TableView *, const IndexPath &indexPath)
@@ -252,7 +253,8 @@ void CustomListView::tableView_commitEditingStyle_forRowAtIndexPath(TableView *,
     auto *alert = new AlertView(QStringLiteral("温馨提醒：确认删除该订单?"), QString(), this, QStringLiteral("关闭"),
                                 {QStringLiteral("确定")});
     // The order is taken now: a reply may rebuild the list while the alert is up.
-    alert->setProperty(kOrderIDProperty, OrderRecord::text(m_cListOrderArr.at(indexPath.row()), QStringLiteral("orderID")));
+    alert->setProperty(kOrderIDProperty,
+                       Json::identifier(m_cListOrderArr.at(indexPath.row()), QStringLiteral("orderID")));
     alert->show();
 }
 

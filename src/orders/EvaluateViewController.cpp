@@ -5,7 +5,6 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "ui/BackBarItem.h"
-#include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
@@ -211,7 +210,7 @@ void EvaluateViewController::handleSubmitBtn()
     QPointer<EvaluateViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("订单评价 dics = %1").arg(OrderRecord::describe(reply)));
+            SystemLog::log(QStringLiteral("订单评价 dics = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleEvaluateReply(reply);

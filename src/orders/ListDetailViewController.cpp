@@ -5,7 +5,6 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "ui/BackBarItem.h"
-#include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
@@ -93,7 +92,7 @@ void ListDetailViewController::customAppear()
                 // Anything but an object is no detail at all.
                 self->m_cOrderInfoDic = (reply && reply->isObject()) ? std::optional<QJsonObject>(reply->object())
                                                                      : std::nullopt;
-                SystemLog::log(QStringLiteral("订单详情 dics = %1").arg(OrderRecord::describe(reply)));
+                SystemLog::log(QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
                 self->customReloadListTableView();
             });
         },
@@ -153,7 +152,8 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         }
         const int row = indexPath.row();
         cell->textLabel()->setText(m_lArray.value(row));
-        QString value = OrderRecord::text(info, detailKeys().value(row));
+        const QString key = detailKeys().value(row);
+        QString value = key == QLatin1String("orderID") ? Json::identifier(info, key) : Json::text(info, key);
         if (row == kDriverNameRow)
             value = Utils::getDiverName(value);
         cell->detailTextLabel()->setText(value.isNull() ? QStringLiteral("") : value);
@@ -182,9 +182,9 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
             cell->addSubview(label);
         }
     }
-    const QString evaluation = OrderRecord::text(info, QStringLiteral("evaluation"));
+    const QString evaluation = Json::text(info, QStringLiteral("evaluation"));
     static_cast<Label *>(cell->viewWithTag(EvaluationTag))->setText(evaluation.isNull() ? QStringLiteral("") : evaluation);
     static_cast<Label *>(cell->viewWithTag(EvaluationTimeTag))
-        ->setText(evaluationDate(OrderRecord::text(info, QStringLiteral("evaluationtime"))));
+        ->setText(evaluationDate(Json::text(info, QStringLiteral("evaluationtime"))));
     return cell;
 }

@@ -5,7 +5,6 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "ui/BackBarItem.h"
-#include "orders/OrderRecord.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -89,7 +88,7 @@ void LocationViewController::setGPSInfo(const QJsonObject &order)
     const Location here = DriverAPI::sharedInstance().dLocation();
     moveToMapViewCenter(CLLocationCoordinate2D{here.latitude(), here.longitude()});
 
-    const QString photoPath = OrderRecord::text(order, QStringLiteral("driverPhotoUrl"));
+    const QString photoPath = Json::text(order, QStringLiteral("driverPhotoUrl"));
     if (PhotoLoader::wantsDownload(photoPath)) {
         PhotoLoader::load(photoPath, QStringLiteral("****LOAD DRIVER PIC:"), this, [this](const QImage &photo) {
             if (photo.isNull())
@@ -121,12 +120,12 @@ void LocationViewController::customDownloadOneDriverInfoWithLocation()
     SystemLog::log(QStringLiteral("***OrderViewController customEnterMapViewForDriverLocation"));
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(
-        ClientVersion, OrderRecord::text(m_lDriverTable, QStringLiteral("driverBh")), api.dClientTel(), api.dProcotol());
+        ClientVersion, Json::identifier(m_lDriverTable, QStringLiteral("driverBh")), api.dClientTel(), api.dProcotol());
     const quint64 sequence = ++m_sentSequence;
     QPointer<LocationViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self, sequence](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("获取经纬度坐标 = %1").arg(OrderRecord::describe(reply)));
+            SystemLog::log(QStringLiteral("获取经纬度坐标 = %1").arg(Json::describe(reply)));
             MainQueue::async([self, sequence, reply] {
                 if (self)
                     self->applyPosition(sequence, reply);
@@ -168,11 +167,11 @@ void LocationViewController::placePin()
     removePins();
     const QJsonObject &o = m_lDriverTable;
     const QImage photo = m_photo.isNull() ? Bundle::imageNamed(QStringLiteral("driver_default.png")) : m_photo;
-    const DriverInfo driver(photo, OrderRecord::text(o, QStringLiteral("driverName")), QStringLiteral("5"),
-                            Json::floatValue(o, QStringLiteral("driverLevel")), OrderRecord::text(o, QStringLiteral("drivingExper")),
-                            Json::integerValue(o, QStringLiteral("daijiaCount")), OrderRecord::text(o, QStringLiteral("distance")),
-                            OrderRecord::text(o, QStringLiteral("driverTel")), float(m_driverPosition->latitude),
-                            float(m_driverPosition->longitude), OrderRecord::text(o, QStringLiteral("driverBh")));
+    const DriverInfo driver(photo, Json::text(o, QStringLiteral("driverName")), QStringLiteral("5"),
+                            Json::floatValue(o, QStringLiteral("driverLevel")), Json::text(o, QStringLiteral("drivingExper")),
+                            Json::integerValue(o, QStringLiteral("daijiaCount")), Json::text(o, QStringLiteral("distance")),
+                            Json::text(o, QStringLiteral("driverTel")), float(m_driverPosition->latitude),
+                            float(m_driverPosition->longitude), Json::identifier(o, QStringLiteral("driverBh")));
     m_cAnnotations.push_back(std::make_unique<DriverAnnotation>(driver));
     m_lMapView->addAnnotations({m_cAnnotations.back().get()});
 }

@@ -10,7 +10,6 @@
 #include "orders/EvaluateViewController.h"
 #include "orders/ListDetailViewController.h"
 #include "orders/LocationViewController.h"
-#include "orders/OrderRecord.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -159,7 +158,7 @@ void OrderViewController::downloadOrderCounter()
     QPointer<OrderViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("当前订单个数 dic = %1").arg(OrderRecord::describe(reply)));
+            SystemLog::log(QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));
             std::optional<qint64> count;
             const QJsonObject answer = (reply && reply->isObject()) ? reply->object() : QJsonObject();
             if (Json::integerValue(answer, QStringLiteral("result")) == 1) {

@@ -138,7 +138,7 @@ void AboutViewController::mapCheckVersionUpdate()
     QPointer<AboutViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply]() {
                 if (self)
                     self->showVersionAnswer(reply);

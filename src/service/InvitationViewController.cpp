@@ -31,21 +31,6 @@ const QString kCellId = QStringLiteral("MoreInvitationCell");
 constexpr int kIconTag = 2001;
 constexpr int kEntryAlertTag = 1;
 
-// "result" as the text it is; a number by its decimal form.
-QString resultText(const QJsonObject &reply)
-{
-    const QJsonValue v = reply.value(QStringLiteral("result"));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (d == double(Json::toInt64(d)))
-            return QString::number(Json::toInt64(d));
-        return QString::number(d);
-    }
-    return QString();
-}
-
 } // namespace
 
 InvitationViewController::InvitationViewController(QObject *parent) : ViewController(parent)
@@ -195,7 +180,7 @@ void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply]() {
-                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
                 // The customer hears how the activation went even after leaving the screen.
                 (new AlertView(activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
             });
@@ -207,7 +192,7 @@ QString InvitationViewController::activationResultTitle(const std::optional<QJso
 {
     if (!reply)
         return QStringLiteral("温馨提醒：激活失败.");
-    const QString result = reply->isObject() ? resultText(reply->object()) : QString();
+    const QString result = reply->isObject() ? Json::text(reply->object(), QStringLiteral("result")) : QString();
     if (result == QLatin1String("0"))
         return QStringLiteral("温馨提醒：激活失败.");
     if (result == QLatin1String("1"))
@@ -235,12 +220,12 @@ void InvitationViewController::downloadInvitationCode()
     QPointer<InvitationViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("邀请码数字 dic = %1").arg(reply ? Json::compact(*reply) : QStringLiteral("(null)")));
+            SystemLog::log(QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));
             const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
             const bool hasCode = o.contains(QStringLiteral("code"));
             if (!hasCode)
                 SystemLog::log(QStringLiteral("邀请码为空"));
-            const QString code = Json::text(o, QStringLiteral("code"));
+            const QString code = Json::identifier(o, QStringLiteral("code"));
             const int money = Json::intValue(o, QStringLiteral("invitemoney"));
             MainQueue::async([self, hasCode, code, money]() {
                 if (!self)

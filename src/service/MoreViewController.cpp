@@ -123,7 +123,7 @@ void MoreViewController::getServerConstants()
     const QJsonObject o = reply->object();
     if (Json::integerValue(o, QStringLiteral("result")) == 1) {
         m_invitation = true;
-        const QString code = Json::text(o, QStringLiteral("code"));
+        const QString code = Json::identifier(o, QStringLiteral("code"));
         m_invitationCode = code.isNull() ? QStringLiteral("") : code;
         m_invitationMoney = Json::intValue(o, QStringLiteral("invitemoney"));
     } else {

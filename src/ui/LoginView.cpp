@@ -82,9 +82,9 @@ LoginView::LoginReply LoginView::readLoginReply(const std::optional<QJsonDocumen
     case 4: r.outcome = LoginReply::Outcome::CodeWrong; return r;
     default: return r;
     }
-    r.clientID = Json::text(object, QStringLiteral("clientID"));
+    r.clientID = Json::identifier(object, QStringLiteral("clientID"));
     r.name = Json::text(object, QStringLiteral("name"));
-    r.protocol = Json::text(object, QStringLiteral("protocol"));
+    r.protocol = Json::identifier(object, QStringLiteral("protocol"));
     r.sex = Json::text(object, QStringLiteral("sex"));
     r.ver = Json::text(object, QStringLiteral("ver"));
     return r;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -16,8 +15,3 @@ bool orderCancellationSucceeded(const std::optional<QJsonDocument> &reply);
 
 // What the customer is told about that judgement.
 QString orderCancellationMessage(bool succeeded);
-
-// A reply's "orderIDsStatus" as text: a JSON text as it is, a JSON number as its
-// decimal text (servers send "2" and 2 alike), anything else (null included) as a
-// null QString, which stands for a missing list.
-QString orderIDsStatusText(const QJsonObject &reply);

@@ -1,5 +1,5 @@
-// Reading the account replies: what counts as success, the sex as the customer reads
-// it, and the account pages, for every shape the server may send.
+// Reading the account replies: what counts as success and the sex as the customer
+// reads it, for every shape the server may send.
 #include "account/AccountReplies.h"
 
 #include <QtTest>
@@ -98,38 +98,6 @@ private slots:
         QFETCH(QJsonValue, value);
         QFETCH(QString, sex);
         QCOMPARE(AccountReplies::sexText(value), sex);
-    }
-
-    void accountPage_data()
-    {
-        QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<QStringList>("types");
-        QTest::newRow("two") << QByteArray(R"([{"type":"a"},{"type":"b"}])") << QStringList{"a", "b"};
-        QTest::newRow("empty") << QByteArray("[]") << QStringList{};
-        QTest::newRow("not objects skipped") << QByteArray(R"([1,"x",{"type":"c"},null])") << QStringList{"c"};
-        QTest::newRow("an object") << QByteArray(R"({"result":0})") << QStringList{};
-        QTest::newRow("no reply") << QByteArray() << QStringList{};
-    }
-
-    void accountPage()
-    {
-        QFETCH(QByteArray, reply);
-        QFETCH(QStringList, types);
-        QStringList got;
-        for (const QJsonObject &entry : AccountReplies::accountPage(body(reply)))
-            got << AccountReplies::displayText(entry, QStringLiteral("type"));
-        QCOMPARE(got, types);
-    }
-
-    void displayText()
-    {
-        const QJsonObject entry = QJsonDocument::fromJson(
-            R"({"text":"50.00","int":30,"float":12.5,"null":null,"bool":true,"list":[1]})").object();
-        QCOMPARE(AccountReplies::displayText(entry, QStringLiteral("text")), QStringLiteral("50.00"));
-        QCOMPARE(AccountReplies::displayText(entry, QStringLiteral("int")), QStringLiteral("30"));
-        QCOMPARE(AccountReplies::displayText(entry, QStringLiteral("float")), QStringLiteral("12.5"));
-        for (const char *key : {"null", "bool", "list", "missing"})
-            QCOMPARE(AccountReplies::displayText(entry, QString::fromLatin1(key)), QStringLiteral(""));
     }
 };
 

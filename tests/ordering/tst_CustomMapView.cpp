@@ -247,7 +247,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("OK without address") << QByteArray(R"({"status":"OK","result":{}})");
-        QTest::newRow("OK with a number") << QByteArray(R"({"status":"OK","result":{"formatted_address":5}})");
+        QTest::newRow("OK with a list") << QByteArray(R"({"status":"OK","result":{"formatted_address":[5]}})");
         QTest::newRow("not OK") << QByteArray(R"({"status":"ZERO_RESULTS","result":{"formatted_address":"x"}})");
         QTest::newRow("no reply") << QByteArray();
     }

@@ -161,6 +161,18 @@ class TestMapTabRoad : public QObject
 
     int polls() const { return int(m_standIn->requests(QStringLiteral("getOrdersStatus.do")).size()); }
 
+    // The numbers of the drivers whose pins show them free.
+    QStringList freeDriverNumbers() const
+    {
+        QStringList numbers;
+        for (DriverAnnotation *a : m_map->mMView()->cAnnotations()) {
+            if (DriverAnnotationView::isFree(a->dDriverInfo().dDriverStatus()))
+                numbers << a->dDriverInfo().dDriverBh();
+        }
+        numbers.sort();
+        return numbers;
+    }
+
 private slots:
     void init()
     {
@@ -257,6 +269,32 @@ private slots:
         QCOMPARE(m_mapNav->topViewController(), m_map.data());
         QVERIFY(!page || !page->presentedViewController());
         QCOMPARE(polls(), 1);
+    }
+
+    // A server may send a driver's status as the text "1" or as the number 1: the same
+    // drivers show free either way, and one free by number can be booked.
+    void freeDriversAreFreeWhicheverWayTheStatusComes()
+    {
+        m_standIn->state().setValueStyle(ValueStyle::Texts);
+        launch();
+        locate();
+        const QStringList byText = freeDriverNumbers();
+        QVERIFY(!byText.isEmpty());
+
+        m_standIn->state().setValueStyle(ValueStyle::Numbers);
+        const QString heard = QStringLiteral("array = ");
+        const qsizetype replies = m_log->lines().filter(heard).size();
+        m_map->mMView()->customDownloadDriverInfo_WithCoordinate(true, kWestLake);
+        QVERIFY(QTest::qWaitFor([&] { return m_log->lines().filter(heard).size() > replies; }, 10000));
+        UiTestDriver::waitForMainQueue();
+        UiTestDriver::settle(1);
+        QCOMPARE(freeDriverNumbers(), byText);
+
+        DriverCenterViewController *page = openFreeDriver();
+        QVERIFY(page);
+        QCOMPARE(page->statusLabel()->text(), QStringLiteral("空闲"));
+        QVERIFY(UiTestDriver::tap(page->oneKeyButton()));
+        QVERIFY(page->dLoginView());
     }
 
     void givesUpWhenNobodyTakesTheOrder()

@@ -280,9 +280,12 @@ private slots:
         QTest::newRow("signed in, result as text, keys missing")
             << QByteArray(R"({"result":"1","protocol":"t"})") << int(O::SignedIn)
             << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
-        QTest::newRow("numbers where texts belong") << QByteArray(R"({"result":1,"clientID":1001,"protocol":"t"})")
-                                                    << int(O::SignedIn)
-                                                    << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
+        QTest::newRow("numbers where texts belong")
+            << QByteArray(R"({"result":1,"clientID":1001,"name":7,"protocol":42,"sex":1,"ver":3.15})")
+            << int(O::SignedIn) << QStringList{"1001", "7", "42", "1", "3.15"};
+        QTest::newRow("an identifier no server sent")
+            << QByteArray(R"({"result":1,"clientID":1e20,"protocol":20001.7})") << int(O::SignedIn)
+            << QStringList{"<null>", "<null>", "<null>", "<null>", "<null>"};
         QTest::newRow("code expired") << QByteArray(R"({"result":3})") << int(O::CodeExpired) << none;
         QTest::newRow("code wrong, as text") << QByteArray(R"({"result":"4"})") << int(O::CodeWrong) << none;
         QTest::newRow("refused") << QByteArray(R"({"result":0})") << int(O::Failed) << none;
@@ -826,7 +829,7 @@ private slots:
         QTest::newRow("an empty code") << true << QByteArray(R"({"result":1,"dimensionalCode":""})") << "none" << true;
         QTest::newRow("a code too long to encode")
             << true << QByteArray(R"({"dimensionalCode":")" + QByteArray(2954, 'a') + R"("})") << "none" << true;
-        QTest::newRow("a number") << true << QByteArray(R"({"dimensionalCode":12345})") << "old" << false;
+        QTest::newRow("a number") << true << QByteArray(R"({"dimensionalCode":12345})") << "12345" << true;
         QTest::newRow("null") << true << QByteArray(R"({"dimensionalCode":null})") << "old" << false;
         QTest::newRow("no code") << true << QByteArray(R"({"result":1})") << "old" << false;
         QTest::newRow("an array") << true << QByteArray(R"([{"dimensionalCode":"X"}])") << "old" << false;

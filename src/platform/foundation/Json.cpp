@@ -1,6 +1,7 @@
 #include "platform/foundation/Json.h"
 
 #include <QJsonParseError>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -22,6 +23,30 @@ std::optional<qint64> wholeNumber(const QJsonValue &v)
     if (a == b)
         return a;
     return std::nullopt;
+}
+
+// 2^53: every whole number of at most this magnitude is exact in a double, so no
+// parser on the way can have rounded it.
+constexpr qint64 kExactWhole = qint64(1) << 53;
+
+// The plain decimal digits of a whole number that is exact, or nothing.
+std::optional<QString> exactWholeText(const QJsonValue &v)
+{
+    const std::optional<qint64> whole = wholeNumber(v);
+    if (!whole || *whole > kExactWhole || *whole < -kExactWhole)
+        return std::nullopt;
+    return QString::number(*whole);
+}
+
+// A JSON text as it was sent; a null QString for any other value.
+QString sentText(const QJsonValue &v)
+{
+    if (!v.isString())
+        return QString();
+    QString s = v.toString();
+    if (s.isNull())
+        s = QStringLiteral(""); // a present empty text is not an absent one
+    return s;
 }
 
 } // namespace
@@ -46,20 +71,41 @@ QString Json::compact(const QJsonDocument &doc)
     return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
 }
 
+QString Json::describe(const std::optional<QJsonDocument> &reply)
+{
+    return reply ? compact(*reply) : QStringLiteral("(null)");
+}
+
 QString Json::text(const QJsonObject &o, const QString &key)
 {
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        return QString();
-    QString s = v.toString();
-    if (s.isNull())
-        s = QStringLiteral(""); // a present empty text is not an absent one
-    return s;
+    return text(o.value(key));
+}
+
+QString Json::text(const QJsonValue &v)
+{
+    if (v.isDouble()) {
+        if (const std::optional<qint64> whole = wholeNumber(v))
+            return QString::number(*whole);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return sentText(v);
 }
 
 bool Json::hasText(const QJsonObject &o, const QString &key)
 {
-    return o.value(key).isString();
+    return !text(o, key).isNull();
+}
+
+QString Json::identifier(const QJsonObject &o, const QString &key)
+{
+    return identifier(o.value(key));
+}
+
+QString Json::identifier(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return exactWholeText(v).value_or(QString());
+    return sentText(v);
 }
 
 qint64 Json::integerValue(const QJsonObject &o, const QString &key)
@@ -139,6 +185,23 @@ QJsonArray Json::array(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+QList<QJsonObject> Json::objects(const QJsonValue &v)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &entry : v.toArray()) {
+        if (entry.isObject())
+            out.append(entry.toObject());
+    }
+    return out;
+}
+
+QList<QJsonObject> Json::objects(const std::optional<QJsonDocument> &reply)
+{
+    if (!reply || !reply->isArray())
+        return {};
+    return objects(QJsonValue(reply->array()));
 }
 
 QJsonObject Json::object(const QJsonObject &o, const QString &key)

@@ -97,29 +97,78 @@ private slots:
         QCOMPARE(Json::intValue(o, "v"), 0);
         QCOMPARE(Json::floatValue(o, "v"), 0.0f);
         QVERIFY(Json::text(o, "v").isNull());
+        QVERIFY(Json::identifier(o, "v").isNull());
         QVERIFY(!Json::hasText(o, "v"));
     }
 
-    void textOnlyFromText_data()
+    // A server may send any text as a number and any number as a text. A shown text
+    // takes the number's decimal text; an identifier (sent back to the server or matched)
+    // takes only a whole number that no parser can have rounded, and is missing otherwise.
+    void textsAndIdentifiers_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("isNull");
-        QTest::newRow("text") << QByteArray(R"("张三")") << QStringLiteral("张三") << false;
-        QTest::newRow("empty text is not absent") << QByteArray(R"("")") << QStringLiteral("") << false;
-        QTest::newRow("number") << QByteArray("12") << QString() << true;
-        QTest::newRow("null") << QByteArray("null") << QString() << true;
-        QTest::newRow("object") << QByteArray("{}") << QString() << true;
+        QTest::addColumn<QString>("identifier");
+        const QString missing;
+        QTest::newRow("text") << QByteArray(R"("张三")") << QStringLiteral("张三") << QStringLiteral("张三");
+        QTest::newRow("empty text is not absent") << QByteArray(R"("")") << QStringLiteral("") << QStringLiteral("");
+        QTest::newRow("id as text stays as sent") << QByteArray(R"("0020001")") << "0020001"
+                                                  << "0020001";
+        QTest::newRow("huge id as text") << QByteArray(R"("100000000000000000000")") << "100000000000000000000"
+                                         << "100000000000000000000";
+        QTest::newRow("number") << QByteArray("12") << "12"
+                                << "12";
+        QTest::newRow("negative number") << QByteArray("-3") << "-3"
+                                         << "-3";
+        QTest::newRow("whole float") << QByteArray("2.0") << "2"
+                                     << "2";
+        QTest::newRow("exponent, whole") << QByteArray("2e3") << "2000"
+                                         << "2000";
+        QTest::newRow("2^53") << QByteArray("9007199254740992") << "9007199254740992"
+                              << "9007199254740992";
+        QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << "9007199254740993" << missing;
+        QTest::newRow("fraction") << QByteArray("4.5") << "4.5" << missing;
+        QTest::newRow("id with a fraction") << QByteArray("20001.7") << "20001.7" << missing;
+        QTest::newRow("1e20") << QByteArray("1e20") << "1e+20" << missing;
+        QTest::newRow("1e300") << QByteArray("1e300") << "1e+300" << missing;
+        QTest::newRow("null") << QByteArray("null") << missing << missing;
+        QTest::newRow("true") << QByteArray("true") << missing << missing;
+        QTest::newRow("list") << QByteArray("[1]") << missing << missing;
+        QTest::newRow("object") << QByteArray("{}") << missing << missing;
     }
-    void textOnlyFromText()
+    void textsAndIdentifiers()
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, text);
-        QFETCH(bool, isNull);
+        QFETCH(QString, identifier);
         const QJsonObject o = parse("{\"v\":" + json + "}");
         QCOMPARE(Json::text(o, "v"), text);
-        QCOMPARE(Json::text(o, "v").isNull(), isNull);
-        QCOMPARE(Json::hasText(o, "v"), !isNull);
+        QCOMPARE(Json::text(o, "v").isNull(), text.isNull());
+        QCOMPARE(Json::hasText(o, "v"), !text.isNull());
+        QCOMPARE(Json::identifier(o, "v"), identifier);
+        QCOMPARE(Json::identifier(o, "v").isNull(), identifier.isNull());
+    }
+
+    void objectsOfAList_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("types");
+        QTest::newRow("two") << QByteArray(R"([{"type":"a"},{"type":"b"}])") << QStringList{"a", "b"};
+        QTest::newRow("empty") << QByteArray("[]") << QStringList{};
+        QTest::newRow("not objects skipped") << QByteArray(R"([1,"x",{"type":"c"},null,[]])") << QStringList{"c"};
+        QTest::newRow("an object") << QByteArray(R"({"result":0})") << QStringList{};
+        QTest::newRow("no reply") << QByteArray() << QStringList{};
+    }
+    void objectsOfAList()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, types);
+        QStringList got;
+        for (const QJsonObject &entry : Json::objects(Json::decode(reply)))
+            got << Json::text(entry, QStringLiteral("type"));
+        QCOMPARE(got, types);
+        const QJsonObject holder = parse("{\"v\":" + (reply.isEmpty() ? QByteArray("null") : reply) + "}");
+        QCOMPARE(Json::objects(holder.value("v")).size(), types.size());
     }
 
     void equalsIntOrText_data()
@@ -199,6 +248,8 @@ private slots:
         const auto doc = Json::decode(R"({ "a" : [1, 2] })");
         QVERIFY(doc);
         QCOMPARE(Json::compact(*doc), QStringLiteral(R"({"a":[1,2]})"));
+        QCOMPARE(Json::describe(doc), QStringLiteral(R"({"a":[1,2]})"));
+        QCOMPARE(Json::describe(std::nullopt), QStringLiteral("(null)"));
     }
 };
 
