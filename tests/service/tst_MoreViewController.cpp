@@ -294,9 +294,9 @@ private slots:
         m_standIn->state().setInvitationsOpen(true);
         m_standIn->setFault(QStringLiteral("getInvitationCode.do"), FaultMode::Slow, 1500);
         showAgain(false);
-        QVERIFY(m_more->isAskingForInvitationCode());
         QCOMPARE(invitationRequests(), 1); // the second is still unanswered
         QCOMPARE(m_more->mArray(), kSignedOutMenu);
+        QVERIFY(m_more->isAskingForInvitationCode());
         tapRow(QStringLiteral("关于"));
         QVERIFY(qobject_cast<AboutViewController *>(m_nav->topViewController()));
         m_nav->popViewControllerAnimated(false);
