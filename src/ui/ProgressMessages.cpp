@@ -34,7 +34,7 @@ void ProgressMessages::showWithStatusMsg(const QString &text)
     else
         ProgressHUD::showWithStatus(text);
     g_spinnerOwner = this;
-    g_spinnerStatus = text.isEmpty() ? QString() : text;
+    g_spinnerStatus = text;
 }
 
 void ProgressMessages::dismiss()

@@ -122,7 +122,8 @@ void Utils::getHtmlContentWithGet(const QString &url, std::function<void(const Q
         return;
     }
     UrlSession::sharedSession().dataTaskWithURL(
-        requestUrl, [completion = std::move(completion)](const std::optional<QByteArray> &data) { completion(loggedReply(data)); },
+        requestUrl,
+        [completion = std::move(completion)](const std::optional<QByteArray> &data) { completion(loggedReply(data)); },
         SyncRequestTimeoutMs);
 }
 

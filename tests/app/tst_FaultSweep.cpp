@@ -431,6 +431,51 @@ private:
         return ids.isEmpty() ? QString() : ids.last();
     }
 
+    // The customer's earlier session and order as the operation needs them; nothing
+    // asked before is left in the stand-in's log.
+    Context prepare(const Operation &op, OrderServerState::Session &session)
+    {
+        session = storeEarlierSession(op.needs);
+        Context context;
+        context.standIn = m_standIn.get();
+        context.orderID = bookOrder(session);
+        [&] { QVERIFY(!context.orderID.isEmpty()); }();
+        if (op.needs & FinishedOrder) {
+            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished && m_standIn->advanceOrder(context.orderID)) {
+            }
+            [&] { QCOMPARE(m_standIn->orderPhase(context.orderID), OrderPhase::Finished); }();
+        }
+        m_standIn->clearRequests();
+        return context;
+    }
+
+    // Once the answer is in and every self-dismissing message has run out: no dialog that
+    // will not go, no spinner, and what is on screen (the screen, or where it went back
+    // to) takes a tap.
+    static void checkLeftUsable(const Context &context, ViewController *screen)
+    {
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(10);
+            UiTestDriver::waitForMainQueue();
+            UiTestDriver::settle(3.0);
+        }
+        const QString stuck = dialogThatStays();
+        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
+        UiTestDriver::settle(3.0);
+        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
+                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
+
+        const bool covered =
+            context.covering && context.root && context.root->presentedViewController() == context.covering;
+        ViewController *shown = covered        ? context.covering->topViewController()
+                                : context.root ? context.root->topViewController()
+                                               : screen;
+        QVERIFY2(shown, "nothing left on screen");
+        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(dialogThatStays().isNull());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -491,16 +536,10 @@ private slots:
         const Operation op = operations().at(operation);
         const FaultMode mode = FaultMode(fault);
 
-        const OrderServerState::Session session = storeEarlierSession(op.needs);
-        Context context;
-        context.standIn = m_standIn.get();
-        context.orderID = bookOrder(session);
-        QVERIFY(!context.orderID.isEmpty());
-        if (op.needs & FinishedOrder) {
-            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished)
-                QVERIFY(m_standIn->advanceOrder(context.orderID));
-        }
-        m_standIn->clearRequests();
+        OrderServerState::Session session;
+        Context context = prepare(op, session);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray record = recordBytes();
         const std::optional<UserInfo> before = Persistency().incodeUserInfo();
         QVERIFY(before);
@@ -516,26 +555,10 @@ private slots:
         QVERIFY2(m_standIn->waitForRequests(op.name, 1, 5000), "the screen never sent the operation");
         ++g_casesRun;
 
-        // The time-out and every self-dismissing message run out.
-        for (int i = 0; i < 4; ++i) {
-            UiTestDriver::waitForMainQueue();
-            UiTestDriver::settle(3.0);
-        }
-        const QString stuck = dialogThatStays();
-        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
-        UiTestDriver::settle(3.0);
-        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
-                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
-
-        // Still answers a tap: the screen, or where it went back to.
-        const bool covered = context.covering && context.root && context.root->presentedViewController() == context.covering;
-        ViewController *shown = covered ? context.covering->topViewController()
-                                : context.root   ? context.root->topViewController()
-                                                 : screen.data();
-        QVERIFY2(shown, "nothing left on screen");
-        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
-        UiTestDriver::waitForMainQueue();
-        QVERIFY(dialogThatStays().isNull());
+        // The time-out runs out.
+        checkLeftUsable(context, screen);
+        if (QTest::currentTestFailed())
+            return;
 
         const std::optional<UserInfo> after = Persistency().incodeUserInfo();
         QVERIFY2(after, "the stored record is gone or damaged");
@@ -562,24 +585,19 @@ private slots:
         QFETCH(int, operation);
         const Operation op = operations().at(operation);
         HTTPClient::setTimeoutsForTesting(5000, 5000);
-        const auto restoreTimeouts = qScopeGuard([] { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); });
+        const auto restoreTimeouts =
+            qScopeGuard([] { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); });
 
-        const OrderServerState::Session session = storeEarlierSession(op.needs);
-        Context context;
-        context.standIn = m_standIn.get();
-        context.orderID = bookOrder(session);
-        QVERIFY(!context.orderID.isEmpty());
-        if (op.needs & FinishedOrder) {
-            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished)
-                QVERIFY(m_standIn->advanceOrder(context.orderID));
-        }
-        m_standIn->clearRequests();
+        OrderServerState::Session session;
+        Context context = prepare(op, session);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray record = recordBytes();
         const QString earlierToken = session.token;
 
         m_standIn->setFault(op.name, FaultMode::Slow, kLateMs);
         const int sentBefore = UrlSession::sharedSession().requestCountForTesting();
-        QVERIFY(op.drive(context));
+        QVERIFY2(op.drive(context), "the screen went away while sending");
         // Some screens send on a timer of their own (the countdown polls).
         for (int i = 0; i < 40 && UrlSession::sharedSession().requestCountForTesting() == sentBefore; ++i) {
             UiTestDriver::settle(0.5);
@@ -591,24 +609,9 @@ private slots:
         QVERIFY2(m_standIn->waitForRequests(op.name, 1, 10000), "the operation never went");
         ++g_casesRun;
 
-        for (int i = 0; i < 4; ++i) {
-            QTest::qWait(50);
-            UiTestDriver::waitForMainQueue();
-            UiTestDriver::settle(3.0);
-        }
-        const QString stuck = dialogThatStays();
-        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
-        UiTestDriver::settle(3.0);
-        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
-                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
-
-        // The screen it went back to takes a tap.
-        const bool covered = context.covering && context.root && context.root->presentedViewController() == context.covering;
-        ViewController *shown = covered ? context.covering->topViewController() : context.root->topViewController();
-        QVERIFY2(shown, "nothing left on screen");
-        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
-        UiTestDriver::waitForMainQueue();
-        QVERIFY(dialogThatStays().isNull());
+        checkLeftUsable(context, nullptr);
+        if (QTest::currentTestFailed())
+            return;
 
         // What the server accepted is stored; nothing else changes the record.
         const std::optional<UserInfo> after = Persistency().incodeUserInfo();

@@ -284,8 +284,10 @@ private slots:
                                                     << int(O::SignedIn)
                                                     << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
         // No token, no sign-in: nothing could be asked in the customer's name.
-        QTest::newRow("signed in without a token") << QByteArray(R"({"result":1,"clientID":"C1001"})") << int(O::Failed) << none;
-        QTest::newRow("signed in with an empty token") << QByteArray(R"({"result":"1","protocol":""})") << int(O::Failed) << none;
+        QTest::newRow("signed in without a token")
+            << QByteArray(R"({"result":1,"clientID":"C1001"})") << int(O::Failed) << none;
+        QTest::newRow("signed in with an empty token")
+            << QByteArray(R"({"result":"1","protocol":""})") << int(O::Failed) << none;
         QTest::newRow("code expired") << QByteArray(R"({"result":3})") << int(O::CodeExpired) << none;
         QTest::newRow("code wrong, as text") << QByteArray(R"({"result":"4"})") << int(O::CodeWrong) << none;
         QTest::newRow("refused") << QByteArray(R"({"result":0})") << int(O::Failed) << none;
@@ -693,7 +695,8 @@ private slots:
         QTest::newRow("text abc") << true << QByteArray(R"({"result":"abc"})") << failed << false;
         QTest::newRow("no result") << true << QByteArray(R"({"protocol":"tok9f2c77aa"})") << failed << false;
         QTest::newRow("1 without a token") << true << QByteArray(R"({"result":1})") << failed << false;
-        QTest::newRow("1 with an empty token") << true << QByteArray(R"({"result":1,"clientID":"C1001","protocol":""})") << failed << false;
+        QTest::newRow("1 with an empty token")
+            << true << QByteArray(R"({"result":1,"clientID":"C1001","protocol":""})") << failed << false;
         QTest::newRow("an array") << true << QByteArray(R"([{"result":1}])") << failed << false;
         QTest::newRow("not json") << true << QByteArray("Internal Server Error") << failed << false;
         QTest::newRow("no reply") << false << QByteArray() << failed << false;

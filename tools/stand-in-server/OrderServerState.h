@@ -85,7 +85,8 @@ public:
     QString paymentPassword(const QString &tel) const;
     QString invitationCode(const QString &tel) const;
     bool answerFeedback(const QString &tel, const QString &answer); // the oldest unanswered entry
-    QStringList anonymousFeedback() const; // what signed-out customers sent, oldest first
+    // What signed-out customers sent, oldest first.
+    QStringList anonymousFeedback() const;
 
     // Orders.
     QStringList orderIDs(const QString &tel) const; // oldest first

@@ -172,8 +172,12 @@ private slots:
         if (token == "<latest>")
             token = server->state().token(kTel);
         const Got got = ask(server->port(), "AdviceBack.do",
-                            {{"ver", kVer}, {"clientName", ""}, {"clientTel", tel}, {"adviceContent", "夜里叫车很方便"},
-                             {"protocol", token}, {"agentID", kAgent}});
+                            {{"ver", kVer},
+                             {"clientName", ""},
+                             {"clientTel", tel},
+                             {"adviceContent", "夜里叫车很方便"},
+                             {"protocol", token},
+                             {"agentID", kAgent}});
         QCOMPARE(got.json().object().value("result").toVariant().toInt(), result);
         QCOMPARE(server->state().anonymousFeedback(), anonymous ? QStringList{"夜里叫车很方便"} : QStringList());
         QCOMPARE(feedback(kTel).size(), !anonymous && result == 1 ? 1 : 0);
