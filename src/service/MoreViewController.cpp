@@ -14,6 +14,7 @@
 #include "ui/Utils.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/services/MessagingSdk.h"
 #include "platform/ui/Image.h"
@@ -104,16 +105,51 @@ void MoreViewController::rebuildMenu()
 void MoreViewController::getServerConstants()
 {
     SystemLog::log(QStringLiteral("MoreViewController customAppear...11"));
-    // The live session decides, not the signed-in flag: a sign-out leaves it in memory.
+    // The live session decides, not the signed-in flag; sign-out empties it, and with
+    // it goes what the signed-out account was granted.
     const DriverAPI &api = DriverAPI::sharedInstance();
     const QString tel = api.dClientTel();
     const QString token = api.dProcotol();
-    if (tel.isEmpty() || token.isEmpty())
+    if (tel.isEmpty() || token.isEmpty()) {
+        forgetInvitation();
         return;
+    }
+    if (tel != m_invitationTel || token != m_invitationToken) {
+        forgetInvitation();
+        m_invitationTel = tel;
+        m_invitationToken = token;
+    }
     SystemLog::log(QStringLiteral("MoreViewController customAppear...12"));
     const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, tel, token);
-    const QString body = Utils::getHtmlContentWithGetSync(url);
     SystemLog::log(url);
+    // Asked in the background: a server that hangs must not hold the tab for the time-out.
+    const quint64 asked = ++m_invitationAsked;
+    QPointer<MoreViewController> self(this);
+    Utils::getHtmlContentWithGet(url, [self, asked, tel, token](const QString &body) {
+        MainQueue::async([self, body, asked, tel, token] {
+            if (self)
+                self->handleInvitationReply(body, asked, tel, token);
+        });
+    });
+}
+
+void MoreViewController::forgetInvitation()
+{
+    m_invitation = false;
+    m_invitationCode = QString();
+    m_invitationMoney = 0;
+    m_invitationTel = QString();
+    m_invitationToken = QString();
+    // An answer still on its way belongs to the session that asked.
+    m_invitationAnswered = m_invitationAsked;
+}
+
+void MoreViewController::handleInvitationReply(const QString &body, quint64 asked, const QString &tel,
+                                               const QString &token)
+{
+    if (asked != m_invitationAsked || tel != m_invitationTel || token != m_invitationToken)
+        return;
+    m_invitationAnswered = asked;
     const std::optional<QJsonDocument> reply = body.isNull() ? std::nullopt : Json::decode(body.toUtf8());
     // Only an object answers the question; anything else keeps what the last answer said.
     if (!reply || !reply->isObject()) {
@@ -131,6 +167,9 @@ void MoreViewController::getServerConstants()
         m_invitationCode = QStringLiteral("");
     }
     SystemLog::log(QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
+    rebuildMenu();
+    if (m_tableView)
+        m_tableView->reloadData();
 }
 
 int MoreViewController::tableView_numberOfRowsInSection(TableView *, int)

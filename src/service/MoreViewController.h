@@ -1,5 +1,6 @@
 // The More tab's root: the menu of the account and service screens. Whether it offers
-// the invitation row is asked of the server each time the menu is built or shown again.
+// the invitation row is asked of the server each time the menu is built or shown again;
+// the menu shows at once and takes the invitation row when the answer comes.
 #pragma once
 
 #include "platform/services/MessageComposeViewController.h"
@@ -26,7 +27,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void customAppear(bool build);
-    // Blocks for at most the synchronous request's time-out.
+    // Asks for the customer's invitation code; the answer updates the menu later.
     void getServerConstants();
     void displaySMSComposerSheet();
     void customEnterHtmlVCWithTitle_andUrl(const QString &title, const QString &url);
@@ -46,9 +47,13 @@ public:
     bool mInvitation() const { return m_invitation; }
     QString mInvitationCode() const { return m_invitationCode; }
     int mInvitationMoney() const { return m_invitationMoney; }
+    // An invitation-code question is on its way.
+    bool isAskingForInvitationCode() const { return m_invitationAsked != m_invitationAnswered; }
 
 private:
     void rebuildMenu();
+    void forgetInvitation();
+    void handleInvitationReply(const QString &body, quint64 asked, const QString &tel, const QString &token);
     void showShareSheet();
     QString shareText() const;
 
@@ -58,5 +63,12 @@ private:
     bool m_invitation = false;
     QString m_invitationCode;
     int m_invitationMoney = 0;
+    // Whose invitation the fields hold: the phone and token of the session they were
+    // asked for.
+    QString m_invitationTel;
+    QString m_invitationToken;
+    // Only the latest question's answer counts.
+    quint64 m_invitationAsked = 0;
+    quint64 m_invitationAnswered = 0;
     bool m_isInitFinishTag = true;
 };

@@ -87,6 +87,10 @@ LoginView::LoginReply LoginView::readLoginReply(const std::optional<QJsonDocumen
     r.protocol = Json::identifier(object, QStringLiteral("protocol"));
     r.sex = Json::text(object, QStringLiteral("sex"));
     r.ver = Json::text(object, QStringLiteral("ver"));
+    // Without a token no request could be made in the customer's name: that is no
+    // sign-in, whatever "result" says.
+    if (r.protocol.isEmpty())
+        return LoginReply();
     return r;
 }
 
@@ -174,21 +178,21 @@ void LoginView::loginGetCodeData()
     QPointer<LoginView> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleCodeReply(reply);
-            });
+            MainQueue::async([self, reply] { handleCodeReply(self, reply); });
         },
         url);
 }
 
-void LoginView::handleCodeReply(const std::optional<QJsonDocument> &reply)
+void LoginView::handleCodeReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply)
 {
     SystemLog::log(QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
+    // A panel that has gone took its spinner with it, and only a panel counts down.
+    if (!panel)
+        return;
     if (readCodeReply(reply)) {
         dismissSuccessMsg(QStringLiteral("获取验证码成功, 请在60秒内完成输入"));
-        loginAddCodeTimer();
-        m_lCodeField->becomeFirstResponder();
+        panel->loginAddCodeTimer();
+        panel->m_lCodeField->becomeFirstResponder();
     } else {
         dismissErrorMsg(QStringLiteral("获取验证码失败, 请再次获取..."));
     }
@@ -228,28 +232,26 @@ void LoginView::loginGetLoginData()
     QPointer<LoginView> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self, tel](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply, tel] {
-                if (self)
-                    self->handleLoginReply(reply, tel);
-            });
+            MainQueue::async([self, reply, tel] { handleLoginReply(self, reply, tel); });
             SystemLog::log(QStringLiteral("登录结束"));
         },
         url);
 }
 
-void LoginView::handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel)
+void LoginView::handleLoginReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply,
+                                 const QString &tel)
 {
     SystemLog::log(QStringLiteral("登录 = %1").arg(describe(reply)));
     const LoginReply r = readLoginReply(reply);
     switch (r.outcome) {
-    case LoginReply::Outcome::SignedIn: loginSuccessWithReply(r, tel); break;
+    case LoginReply::Outcome::SignedIn: loginSuccessWithReply(panel, r, tel); break;
     case LoginReply::Outcome::CodeExpired: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。")); break;
     case LoginReply::Outcome::CodeWrong: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。")); break;
     case LoginReply::Outcome::Failed: dismissErrorMsg(QStringLiteral("温馨提醒：登陆失败。")); break;
     }
 }
 
-void LoginView::loginSuccessWithReply(const LoginReply &reply, const QString &tel)
+void LoginView::loginSuccessWithReply(const QPointer<LoginView> &panel, const LoginReply &reply, const QString &tel)
 {
     dismissSuccessMsg(QStringLiteral("登录成功"));
 
@@ -285,7 +287,7 @@ void LoginView::loginSuccessWithReply(const LoginReply &reply, const QString &te
     RunTimeShare::sharedInstance().setLoginInOrOut(true);
 
     // The host usually removes and deletes the panel here: nothing below touches it.
-    if (CustomLoginInDelegate *delegate = m_lDelegate.get())
+    if (CustomLoginInDelegate *delegate = panel ? panel->lDelegate() : nullptr)
         delegate->customLoginInSuccessDelegate();
     NotificationCenter::defaultCenter().postNotificationName(kLoginSuccessNotification);
 

@@ -14,6 +14,7 @@
 #include "ui/ProgressMessages.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -69,9 +70,12 @@ public:
 
 private:
     struct SignInProgress;
-    void handleCodeReply(const std::optional<QJsonDocument> &reply);
-    void handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel);
-    void loginSuccessWithReply(const LoginReply &reply, const QString &tel);
+    static void handleCodeReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply);
+    // The sign-in's answer is the customer's whether or not the panel is still shown
+    // (null when it has gone): an accepted sign-in is stored and announced all the same.
+    static void handleLoginReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply,
+                                 const QString &tel);
+    static void loginSuccessWithReply(const QPointer<LoginView> &panel, const LoginReply &reply, const QString &tel);
     static void requestCodeImage(const UserInfo &info, const std::shared_ptr<SignInProgress> &progress);
 
     TextField *m_lPhoneField = nullptr;

@@ -114,6 +114,19 @@ QString Utils::getHtmlContentWithGetSync(const QString &url)
     return loggedReply(data);
 }
 
+void Utils::getHtmlContentWithGet(const QString &url, std::function<void(const QString &body)> completion)
+{
+    const QUrl requestUrl(url, QUrl::StrictMode);
+    if (!requestUrl.isValid()) {
+        completion(loggedReply(std::nullopt));
+        return;
+    }
+    UrlSession::sharedSession().dataTaskWithURL(
+        requestUrl,
+        [completion = std::move(completion)](const std::optional<QByteArray> &data) { completion(loggedReply(data)); },
+        SyncRequestTimeoutMs);
+}
+
 QString Utils::getHtmlContentWithPostSync_constantString(const QString &url, const QString &body)
 {
     const QUrl requestUrl(url, QUrl::StrictMode);

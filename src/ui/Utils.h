@@ -1,11 +1,13 @@
 // Small stateless helpers the screens share: how a driver is named, his round photo,
 // the recommendation text, the payment-password integer test, two synchronous
-// requests and the current time.
+// requests and an asynchronous one, and the current time.
 #pragma once
 
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+
+#include <functional>
 
 class Utils
 {
@@ -29,6 +31,9 @@ public:
     // QString on failure or when the body is not valid UTF-8.
     static QString getHtmlContentWithGetSync(const QString &url);
     static QString getHtmlContentWithPostSync_constantString(const QString &url, const QString &body);
+    // The same GET and time-out without blocking: the completion runs once, on the URL
+    // session's worker, with what getHtmlContentWithGetSync would have answered.
+    static void getHtmlContentWithGet(const QString &url, std::function<void(const QString &body)> completion);
 
     static QDateTime getCurrentTimeLong();
     static QString getTimeNow();

@@ -34,8 +34,10 @@
 #include "platform/foundation/UrlSession.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
@@ -62,6 +64,8 @@ const QString kTel = QStringLiteral("13800000000");
 // after it, so the screen meets a time-out, not a late success.
 constexpr int kRequestTimeoutMs = 400;
 constexpr int kSlowMs = 1000;
+// Late enough for the customer to leave first, well within the client's patience.
+constexpr int kLateMs = 1500;
 
 // A screen that carries the sign-in panel as the signed-out screens do.
 class PanelHost : public ViewController, public CustomLoginInDelegate
@@ -139,19 +143,24 @@ QList<Operation> operations()
 {
     return {
         {"captcha.do", SignedOut,
-         [](Context &) -> ViewController * {
+         [](Context &c) -> ViewController * {
              auto *host = new PanelHost;
-             UiTestDriver::showRoot(host);
+             showInStack(c, host);
              host->panel->lPhoneField()->setText(kTel);
              host->panel->handleCodeBtnPress();
              return host;
          }},
-        {"login.do", SignedOut | WritesRecord,
-         [](Context &) -> ViewController * {
+        {"login.do", SignedOut | WritesRecord | NewSession,
+         [](Context &c) -> ViewController * {
+             // With the code the server sent: the server takes the sign-in, whatever
+             // becomes of its answer.
              auto *host = new PanelHost;
-             UiTestDriver::showRoot(host);
+             showInStack(c, host);
              host->panel->lPhoneField()->setText(kTel);
-             host->panel->lCodeField()->setText(QStringLiteral("1234"));
+             host->panel->handleCodeBtnPress();
+             c.standIn->waitForRequests(QStringLiteral("captcha.do"));
+             UiTestDriver::waitForMainQueue();
+             host->panel->lCodeField()->setText(c.standIn->smsCode(kTel));
              host->panel->handleLoginBtnPress();
              return host;
          }},
@@ -159,7 +168,7 @@ QList<Operation> operations()
          [](Context &c) -> ViewController * {
              // A good sign-in, then the payment code that follows it is spoiled.
              auto *host = new PanelHost;
-             UiTestDriver::showRoot(host);
+             showInStack(c, host);
              host->panel->lPhoneField()->setText(kTel);
              host->panel->handleCodeBtnPress();
              c.standIn->waitForRequests(QStringLiteral("captcha.do"));
@@ -310,6 +319,25 @@ QList<FaultMode> faultModes()
             FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500, FaultMode::HugeValues};
 }
 
+// The customer goes back (or closes the presented screen) by its own back item, as a
+// finger would; a screen without one is popped.
+void leave(Context &c)
+{
+    NavigationController *nav = c.covering ? c.covering.data() : c.root.data();
+    if (!nav)
+        return;
+    ViewController *top = nav->topViewController();
+    BarButtonItem *back = top ? top->navigationItem()->leftBarButtonItem() : nullptr;
+    if (back && UiTestDriver::tapBarButtonItem(back))
+        return;
+    if (UiTestDriver::tapBack(nav))
+        return;
+    if (c.covering)
+        c.covering->dismissViewControllerAnimated_completion(true);
+    else
+        nav->popToRootViewControllerAnimated(true);
+}
+
 QByteArray recordBytes()
 {
     QFile f(Persistency::recordFilePath());
@@ -403,6 +431,51 @@ private:
         return ids.isEmpty() ? QString() : ids.last();
     }
 
+    // The customer's earlier session and order as the operation needs them; nothing
+    // asked before is left in the stand-in's log.
+    Context prepare(const Operation &op, OrderServerState::Session &session)
+    {
+        session = storeEarlierSession(op.needs);
+        Context context;
+        context.standIn = m_standIn.get();
+        context.orderID = bookOrder(session);
+        [&] { QVERIFY(!context.orderID.isEmpty()); }();
+        if (op.needs & FinishedOrder) {
+            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished && m_standIn->advanceOrder(context.orderID)) {
+            }
+            [&] { QCOMPARE(m_standIn->orderPhase(context.orderID), OrderPhase::Finished); }();
+        }
+        m_standIn->clearRequests();
+        return context;
+    }
+
+    // Once the answer is in and every self-dismissing message has run out: no dialog that
+    // will not go, no spinner, and what is on screen (the screen, or where it went back
+    // to) takes a tap.
+    static void checkLeftUsable(const Context &context, ViewController *screen)
+    {
+        for (int i = 0; i < 4; ++i) {
+            QTest::qWait(10);
+            UiTestDriver::waitForMainQueue();
+            UiTestDriver::settle(3.0);
+        }
+        const QString stuck = dialogThatStays();
+        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
+        UiTestDriver::settle(3.0);
+        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
+                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
+
+        const bool covered =
+            context.covering && context.root && context.root->presentedViewController() == context.covering;
+        ViewController *shown = covered        ? context.covering->topViewController()
+                                : context.root ? context.root->topViewController()
+                                               : screen;
+        QVERIFY2(shown, "nothing left on screen");
+        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(dialogThatStays().isNull());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -463,16 +536,10 @@ private slots:
         const Operation op = operations().at(operation);
         const FaultMode mode = FaultMode(fault);
 
-        const OrderServerState::Session session = storeEarlierSession(op.needs);
-        Context context;
-        context.standIn = m_standIn.get();
-        context.orderID = bookOrder(session);
-        QVERIFY(!context.orderID.isEmpty());
-        if (op.needs & FinishedOrder) {
-            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished)
-                QVERIFY(m_standIn->advanceOrder(context.orderID));
-        }
-        m_standIn->clearRequests();
+        OrderServerState::Session session;
+        Context context = prepare(op, session);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray record = recordBytes();
         const std::optional<UserInfo> before = Persistency().incodeUserInfo();
         QVERIFY(before);
@@ -488,26 +555,10 @@ private slots:
         QVERIFY2(m_standIn->waitForRequests(op.name, 1, 5000), "the screen never sent the operation");
         ++g_casesRun;
 
-        // The time-out and every self-dismissing message run out.
-        for (int i = 0; i < 4; ++i) {
-            UiTestDriver::waitForMainQueue();
-            UiTestDriver::settle(3.0);
-        }
-        const QString stuck = dialogThatStays();
-        QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));
-        UiTestDriver::settle(3.0);
-        QVERIFY2(!ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner,
-                 qPrintable(QStringLiteral("progress left up: %1").arg(ProgressHUD::currentStatus())));
-
-        // Still answers a tap: the screen, or where it went back to.
-        const bool covered = context.covering && context.root && context.root->presentedViewController() == context.covering;
-        ViewController *shown = covered ? context.covering->topViewController()
-                                : context.root   ? context.root->topViewController()
-                                                 : screen.data();
-        QVERIFY2(shown, "nothing left on screen");
-        QVERIFY2(UiTestDriver::tap(shown->view(), QPointF(160, 300)), "the screen no longer takes a tap");
-        UiTestDriver::waitForMainQueue();
-        QVERIFY(dialogThatStays().isNull());
+        // The time-out runs out.
+        checkLeftUsable(context, screen);
+        if (QTest::currentTestFailed())
+            return;
 
         const std::optional<UserInfo> after = Persistency().incodeUserInfo();
         QVERIFY2(after, "the stored record is gone or damaged");
@@ -518,6 +569,69 @@ private slots:
         }
         if (!(op.needs & WritesRecord))
             QCOMPARE(recordBytes(), record);
+    }
+
+    // The customer goes back while the answer is on its way; the answer is a good one.
+    void leavingWhileTheAnswerTravels_data()
+    {
+        QTest::addColumn<int>("operation");
+        const QList<Operation> ops = operations();
+        for (int o = 0; o < ops.size(); ++o)
+            QTest::addRow("%s", qPrintable(ops.at(o).name)) << o;
+    }
+
+    void leavingWhileTheAnswerTravels()
+    {
+        QFETCH(int, operation);
+        const Operation op = operations().at(operation);
+        HTTPClient::setTimeoutsForTesting(5000, 5000);
+        const auto restoreTimeouts =
+            qScopeGuard([] { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); });
+
+        OrderServerState::Session session;
+        Context context = prepare(op, session);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray record = recordBytes();
+        const QString earlierToken = session.token;
+
+        m_standIn->setFault(op.name, FaultMode::Slow, kLateMs);
+        const int sentBefore = UrlSession::sharedSession().requestCountForTesting();
+        QVERIFY2(op.drive(context), "the screen went away while sending");
+        // Some screens send on a timer of their own (the countdown polls).
+        for (int i = 0; i < 40 && UrlSession::sharedSession().requestCountForTesting() == sentBefore; ++i) {
+            UiTestDriver::settle(0.5);
+            QTest::qWait(2);
+        }
+        QVERIFY2(m_standIn->requests(op.name).isEmpty(), "answered before the customer could leave");
+        leave(context);
+        UiTestDriver::settle();
+        QVERIFY2(m_standIn->waitForRequests(op.name, 1, 10000), "the operation never went");
+        ++g_casesRun;
+
+        checkLeftUsable(context, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+
+        // What the server accepted is stored; nothing else changes the record.
+        const std::optional<UserInfo> after = Persistency().incodeUserInfo();
+        QVERIFY2(after, "the stored record is gone or damaged");
+        QCOMPARE(after->uTel(), kTel);
+        QCOMPARE(after->uProtocol(), m_standIn->state().token(kTel));
+        if (op.name == QLatin1String("login.do") || (op.needs & NewSession))
+            QVERIFY2(after->uProtocol() != earlierToken, "the sign-in the server accepted was lost");
+        if (op.needs & NewSession)
+            QVERIFY2(!after->uCodeImg().isNull(), "the payment code of the sign-in was not stored");
+        if (op.name == QLatin1String("saveNameInfo.do"))
+            QCOMPARE(after->uName(), QStringLiteral("李四"));
+        if (op.name == QLatin1String("saveSexInfo.do"))
+            QCOMPARE(after->uSex(), QStringLiteral("女"));
+        if (op.needs & NamelessRecord)
+            QVERIFY2(!after->uName().isNull() && !after->uSex().isNull(), "the client information was not stored");
+        if (!(op.needs & WritesRecord))
+            QCOMPARE(recordBytes(), record);
+        if (op.needs & SignedOut && op.name != QLatin1String("captcha.do"))
+            QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
     }
 };
 

@@ -80,12 +80,24 @@ private:
         UiTestDriver::showRoot(m_tabs);
         QVERIFY(UiTestDriver::tapTab(m_tabs, 1));
         UiTestDriver::settle();
+        waitForInvitationAnswer();
     }
-    void showAgain()
+    void showAgain(bool waitForAnswer = true)
     {
         QVERIFY(UiTestDriver::tapTab(m_tabs, 0));
         QVERIFY(UiTestDriver::tapTab(m_tabs, 1));
         UiTestDriver::settle();
+        if (waitForAnswer)
+            waitForInvitationAnswer();
+    }
+    void waitForInvitationAnswer()
+    {
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                UiTestDriver::waitForMainQueue();
+                return !m_more->isAskingForInvitationCode();
+            },
+            10000));
     }
     int invitationRequests() const { return m_standIn->requests(QStringLiteral("getInvitationCode.do")).size(); }
     void tapRow(const QString &title)
@@ -213,6 +225,7 @@ private slots:
         m_standIn->state().setInvitationsOpen(false);
         m_nav->popViewControllerAnimated(true);
         UiTestDriver::settle();
+        waitForInvitationAnswer();
         QCOMPARE(invitationRequests(), 2);
         QCOMPARE(m_more->mArray(), kSignedOutMenu);
         QCOMPARE(m_more->mInvitationCode(), QStringLiteral(""));
@@ -267,6 +280,59 @@ private slots:
         showAgain();
         QCOMPARE(m_more->mArray(), kInvitationMenu);
         QVERIFY(!m_more->mInvitationCode().isEmpty());
+    }
+
+    // A server that takes its time holds nothing up: the menu shows at once as it was,
+    // and the row comes with the answer.
+    void theRowComesWithTheAnswer()
+    {
+        signIn();
+        m_standIn->state().setInvitationsOpen(false);
+        showTab();
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+
+        m_standIn->state().setInvitationsOpen(true);
+        m_standIn->setFault(QStringLiteral("getInvitationCode.do"), FaultMode::Slow, 1500);
+        showAgain(false);
+        QCOMPARE(invitationRequests(), 1); // the second is still unanswered
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+        QVERIFY(m_more->isAskingForInvitationCode());
+        tapRow(QStringLiteral("关于"));
+        QVERIFY(qobject_cast<AboutViewController *>(m_nav->topViewController()));
+        m_nav->popViewControllerAnimated(false);
+
+        m_standIn->clearFaults();
+        waitForInvitationAnswer();
+        QCOMPARE(m_more->mArray(), kInvitationMenu);
+        QCOMPARE(m_more->mTableView()->numberOfRowsInSection(0), 7);
+        QCOMPARE(m_more->mInvitationCode(), m_standIn->state().invitationCode(kTel));
+    }
+
+    // Sign-out takes the previous account's invitation with it, also one still on its way.
+    void signOutTakesTheInvitationRow()
+    {
+        signIn();
+        showTab();
+        QCOMPARE(m_more->mArray(), kInvitationMenu);
+
+        m_standIn->setFault(QStringLiteral("getInvitationCode.do"), FaultMode::Slow, 800);
+        showAgain(false);
+        tapRow(QStringLiteral("个人中心"));
+        auto *centre = qobject_cast<UserCenterViewController *>(m_nav->topViewController());
+        QVERIFY(centre);
+        centre->handleExitBtn();
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->topViewController(), m_more.data());
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("getInvitationCode.do"), 2));
+        waitForInvitationAnswer();
+        UiTestDriver::waitForMainQueue();
+
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+        QCOMPARE(m_more->mTableView()->numberOfRowsInSection(0), 6);
+        QVERIFY(!m_more->mInvitation());
+        QVERIFY(m_more->mInvitationCode().isEmpty());
+        QCOMPARE(m_more->mInvitationMoney(), 0);
+        QVERIFY(!UiTestDriver::isShowing(QStringLiteral("邀请码")));
     }
 
     void shareToTheMessagingApp_data()

@@ -225,14 +225,35 @@ private slots:
         QCOMPARE(sentName(), QStringLiteral(""));
     }
 
+    // Never signed in this run (the session is absent) or signed out (emptied): the
+    // remark goes without phone and token, and is taken.
+    void signedOutNoListIsAskedButASendStillGoes_data()
+    {
+        QTest::addColumn<bool>("signedOutEarlier");
+        QTest::newRow("never signed in") << false;
+        QTest::newRow("signed out") << true;
+    }
     void signedOutNoListIsAskedButASendStillGoes()
     {
+        QFETCH(bool, signedOutEarlier);
+        if (signedOutEarlier) {
+            signIn(QStringLiteral("张三"));
+            // As the user centre's sign-out leaves the live session.
+            DriverAPI &api = DriverAPI::sharedInstance();
+            api.setDClientTel(QStringLiteral(""));
+            api.setDProcotol(QStringLiteral(""));
+            api.setDClientName(QStringLiteral(""));
+            RunTimeShare::sharedInstance().setLoginInOrOut(false);
+        }
         show();
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 0);
         QVERIFY(m_standIn->requests(QStringLiteral("AdviceBackList.do")).isEmpty());
         QVERIFY(submit(QStringLiteral("好")));
-        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("提交失败")); // the server knows no such session
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("感谢您的宝贵意见"));
+        QCOMPARE(m_standIn->state().anonymousFeedback(), QStringList{QStringLiteral("好")});
+        UiTestDriver::settle();
+        QVERIFY(m_nav->topViewController() != m_screen);
     }
 
     void aListThatIsNoArrayShowsNothing()

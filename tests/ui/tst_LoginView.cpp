@@ -284,8 +284,15 @@ private slots:
             << QByteArray(R"({"result":1,"clientID":1001,"name":7,"protocol":42,"sex":1,"ver":3.15})")
             << int(O::SignedIn) << QStringList{"1001", "7", "42", "1", "3.15"};
         QTest::newRow("an identifier no server sent")
-            << QByteArray(R"({"result":1,"clientID":1e20,"protocol":20001.7})") << int(O::SignedIn)
-            << QStringList{"<null>", "<null>", "<null>", "<null>", "<null>"};
+            << QByteArray(R"({"result":1,"clientID":1e20,"protocol":"t"})") << int(O::SignedIn)
+            << QStringList{"<null>", "<null>", "t", "<null>", "<null>"};
+        // No token, no sign-in: nothing could be asked in the customer's name.
+        QTest::newRow("signed in without a token")
+            << QByteArray(R"({"result":1,"clientID":"C1001"})") << int(O::Failed) << none;
+        QTest::newRow("signed in with an empty token")
+            << QByteArray(R"({"result":"1","protocol":""})") << int(O::Failed) << none;
+        QTest::newRow("signed in with a token no server sent")
+            << QByteArray(R"({"result":1,"protocol":20001.7})") << int(O::Failed) << none;
         QTest::newRow("code expired") << QByteArray(R"({"result":3})") << int(O::CodeExpired) << none;
         QTest::newRow("code wrong, as text") << QByteArray(R"({"result":"4"})") << int(O::CodeWrong) << none;
         QTest::newRow("refused") << QByteArray(R"({"result":0})") << int(O::Failed) << none;
@@ -372,11 +379,14 @@ private slots:
 
     void progressMessages()
     {
-        ProgressMessages::showWithStatusMsg(QStringLiteral("登录中"));
+        struct Screen : ProgressMessages
+        {
+        } screen;
+        screen.showWithStatusMsg(QStringLiteral("登录中"));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录中"));
         for (const QString &bare : {QString(), QStringLiteral("")}) {
-            ProgressMessages::showWithStatusMsg(bare);
+            screen.showWithStatusMsg(bare);
             QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
             QVERIFY(ProgressHUD::currentStatus().isEmpty());
         }
@@ -392,6 +402,76 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("号码不完整"));
         QCOMPARE(m_log->lines(), QStringList{QStringLiteral("dismissErrorMsg: called")});
+    }
+
+    // A screen that goes takes its own spinner with it, and nobody else's.
+    void aGoneScreenTakesItsSpinner()
+    {
+        struct Screen : ProgressMessages
+        {
+        };
+        {
+            Screen leaving;
+            leaving.showWithStatusMsg(QStringLiteral("登录中"));
+        }
+        QVERIFY(!ProgressHUD::isVisible());
+
+        auto other = std::make_unique<Screen>();
+        {
+            Screen leaving;
+            leaving.showWithStatusMsg(QStringLiteral("登录中"));
+            other->showWithStatusMsg(QStringLiteral("提交中..."));
+        }
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("提交中..."));
+        {
+            Screen answered;
+            answered.showWithStatusMsg(QStringLiteral("登录中"));
+            ProgressMessages::dismissSuccessMsg(QStringLiteral("登录成功"));
+        }
+        QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
+    }
+
+    // The customer leaves the screen, and the panel goes with it, while the answers
+    // are on their way.
+    void leavingWhileSigningIn()
+    {
+        m_server->reply(QStringLiteral("captcha.do"), InterceptedReply::respond(R"({"result":"1"})", 150));
+        m_server->reply(QStringLiteral("login.do"), InterceptedReply::respond(kSignedIn, 150));
+        m_server->reply(QStringLiteral("accountQRCode.do"), kPayCodeReply);
+
+        // The code: the customer goes before it comes.
+        showHost();
+        panel()->lPhoneField()->setText(kTel);
+        panel()->handleCodeBtnPress();
+        delete m_host;
+        QVERIFY(!ProgressHUD::isVisible());
+        QVERIFY(waitForLog(QStringLiteral("获取登陆验证码 = ")));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(ProgressHUD::currentForm() != ProgressHUD::Form::Spinner);
+        m_clock->advance(2000);
+        QVERIFY(!ProgressHUD::isVisible());
+
+        // The sign-in: accepted by the server, so it is the customer's.
+        showHost();
+        panel()->lPhoneField()->setText(kTel);
+        panel()->lCodeField()->setText(kSmsCode);
+        panel()->handleLoginBtnPress();
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录中"));
+        delete m_host;
+        QVERIFY(!ProgressHUD::isVisible());
+        QVERIFY(waitForLog(QStringLiteral("获取支付二维码结束")));
+        QTRY_VERIFY(m_events.contains(QStringLiteral("downloadCodeImg")));
+        QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
+        QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录成功"));
+        QCOMPARE(m_events.entries(), (QStringList{QStringLiteral("loginSuccess"), QStringLiteral("downloadCodeImg")}));
+        QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo();
+        QVERIFY(record);
+        QCOMPARE(record->uTel(), kTel);
+        QCOMPARE(record->uProtocol(), kToken);
+        QCOMPARE(scanQRCode(record->uCodeImg()), kPayCode);
+        m_clock->advance(2000);
+        QVERIFY(!ProgressHUD::isVisible());
     }
 
     void fieldChecks_data()
@@ -619,6 +699,9 @@ private slots:
         QTest::newRow("text 0") << true << QByteArray(R"({"result":"0"})") << failed << false;
         QTest::newRow("text abc") << true << QByteArray(R"({"result":"abc"})") << failed << false;
         QTest::newRow("no result") << true << QByteArray(R"({"protocol":"tok9f2c77aa"})") << failed << false;
+        QTest::newRow("1 without a token") << true << QByteArray(R"({"result":1})") << failed << false;
+        QTest::newRow("1 with an empty token")
+            << true << QByteArray(R"({"result":1,"clientID":"C1001","protocol":""})") << failed << false;
         QTest::newRow("an array") << true << QByteArray(R"([{"result":1}])") << failed << false;
         QTest::newRow("not json") << true << QByteArray("Internal Server Error") << failed << false;
         QTest::newRow("no reply") << false << QByteArray() << failed << false;

@@ -77,7 +77,8 @@ QJsonDocument OrderServerState::onFeedback(const Request &r)
     const QString content = r.value("adviceContent");
     if (content.isEmpty())
         return result(0);
-    r.customer->feedback.append({content, QString(), r.now});
+    // Feedback without a customer has no list to show in and no one to answer.
+    (r.customer ? r.customer->feedback : m_anonymousFeedback).append({content, QString(), r.now});
     return result(1);
 }
 

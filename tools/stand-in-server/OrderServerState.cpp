@@ -230,6 +230,15 @@ bool OrderServerState::answerFeedback(const QString &tel, const QString &answer)
     return false;
 }
 
+QStringList OrderServerState::anonymousFeedback() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList contents;
+    for (const Feedback &f : m_anonymousFeedback)
+        contents.append(f.content);
+    return contents;
+}
+
 // ---- drivers ---------------------------------------------------------------
 
 OrderServerState::Driver *OrderServerState::driver(const QString &bh)
@@ -583,7 +592,8 @@ const QHash<QString, OrderServerState::Route> &OrderServerState::routes()
         {QStringLiteral("accountInfoDetail.do"), {TelAndToken, &S::onAccountMovements, Refusal::EmptyList}},
         {QStringLiteral("getInvitationCode.do"), {TelAndToken, &S::onInvitationCode}},
         {QStringLiteral("checkInvitationCode.do"), {TelAndToken, &S::onCheckInvitationCode, Refusal::TextZero}},
-        {QStringLiteral("AdviceBack.do"), {TelAndToken, &S::onFeedback}},
+        // A signed-out customer may still send feedback.
+        {QStringLiteral("AdviceBack.do"), {TelAndTokenOrAnonymous, &S::onFeedback}},
         {QStringLiteral("AdviceBackList.do"), {TelAndToken, &S::onFeedbackList, Refusal::EmptyList}},
         {QStringLiteral("getIdentifying.do"), {TelAndToken, &S::onAccepted}},
     };
@@ -596,14 +606,28 @@ QJsonDocument OrderServerState::dispatch(const OperationForm &form, const WireQu
     if (route == routes().cend())
         return result(0);
     Customer *customer = nullptr;
+    bool anonymous = false;
     switch (route->access) {
     case Access::Open: break;
     case Access::Token: customer = byToken(q.value(QStringLiteral("protocol"))); break;
+    case Access::TelAndTokenOrAnonymous:
+        // The client writes a text it does not have as "(null)".
+        anonymous = [&q] {
+            for (const char *key : {"clientTel", "protocol"}) {
+                const QString v = q.value(QString::fromLatin1(key));
+                if (!v.isEmpty() && v != QLatin1String("(null)"))
+                    return false;
+            }
+            return true;
+        }();
+        if (anonymous)
+            break;
+        [[fallthrough]];
     case Access::TelAndToken:
         customer = authorised(q.value(QStringLiteral("clientTel")), q.value(QStringLiteral("protocol")));
         break;
     }
-    if (route->access != Access::Open && !customer)
+    if (route->access != Access::Open && !customer && !anonymous)
         return refusal(route->refusal);
     return (this->*(route->handler))(Request{form, q, nowMs(), customer});
 }

@@ -85,6 +85,8 @@ public:
     QString paymentPassword(const QString &tel) const;
     QString invitationCode(const QString &tel) const;
     bool answerFeedback(const QString &tel, const QString &answer); // the oldest unanswered entry
+    // What signed-out customers sent, oldest first.
+    QStringList anonymousFeedback() const;
 
     // Orders.
     QStringList orderIDs(const QString &tel) const; // oldest first
@@ -165,8 +167,9 @@ private:
         QString value(const char *key) const { return query.value(QString::fromLatin1(key)); }
     };
     using Handler = QJsonDocument (OrderServerState::*)(const Request &);
-    // Who may ask: anyone; the holder of a valid token; the customer whose phone and token match.
-    enum class Access { Open, Token, TelAndToken };
+    // Who may ask: anyone; the holder of a valid token; the customer whose phone and token
+    // match; that customer, or someone who gives neither phone nor token.
+    enum class Access { Open, Token, TelAndToken, TelAndTokenOrAnonymous };
     // What a refused request hears; each operation refuses in its client's terms.
     enum class Refusal { ResultZero, ResultMinusOne, TextZero, EmptyList };
     struct Route
@@ -252,6 +255,7 @@ private:
     int m_verCode = 1;
     QString m_verName, m_verNumber = QStringLiteral("3.15");
     QHash<QString, Customer> m_customers;
+    QList<Feedback> m_anonymousFeedback; // oldest first
     std::deque<Driver> m_drivers; // references stay valid as drivers are added
     QSet<qint64> m_populatedCells;
     QList<Order> m_orders; // oldest first

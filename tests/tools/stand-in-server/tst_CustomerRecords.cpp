@@ -148,6 +148,41 @@ private slots:
         QCOMPARE(feedback(kFriend).size(), 0);
     }
 
+    // A signed-out customer sends neither phone nor token (or the client's "(null)" for
+    // both) and is heard; whoever gives a phone must give its token.
+    void feedbackWithoutASession_data()
+    {
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("token"); // "<latest>": the phone's valid token
+        QTest::addColumn<bool>("anonymous");
+        QTest::addColumn<int>("result");
+        QTest::newRow("empty phone and token") << "" << "" << true << 1;
+        QTest::newRow("absent phone and token") << "(null)" << "(null)" << true << 1;
+        QTest::newRow("phone without a token") << kTel << "" << false << 0;
+        QTest::newRow("phone with a wrong token") << kTel << "stale" << false << 0;
+        QTest::newRow("a token without a phone") << "" << "<latest>" << false << 0;
+        QTest::newRow("phone and its token") << kTel << "<latest>" << false << 1;
+    }
+    void feedbackWithoutASession()
+    {
+        QFETCH(QString, tel);
+        QFETCH(QString, token);
+        QFETCH(bool, anonymous);
+        QFETCH(int, result);
+        if (token == "<latest>")
+            token = server->state().token(kTel);
+        const Got got = ask(server->port(), "AdviceBack.do",
+                            {{"ver", kVer},
+                             {"clientName", ""},
+                             {"clientTel", tel},
+                             {"adviceContent", "夜里叫车很方便"},
+                             {"protocol", token},
+                             {"agentID", kAgent}});
+        QCOMPARE(got.json().object().value("result").toVariant().toInt(), result);
+        QCOMPARE(server->state().anonymousFeedback(), anonymous ? QStringList{"夜里叫车很方便"} : QStringList());
+        QCOMPARE(feedback(kTel).size(), !anonymous && result == 1 ? 1 : 0);
+    }
+
     void feedbackAnsweredInTime()
     {
         OrderServerSettings s;
