@@ -64,8 +64,11 @@ QString driverField(const QByteArray &key, const QByteArray &value)
 
 QString signIn(const QByteArray &key, const QByteArray &value)
 {
-    const LoginView::LoginReply r =
-        LoginView::readLoginReply(replyWith(key == "result" ? "" : "\"result\":1,", key, value));
+    // A sign-in counts only with a token, so every other key is read beside one.
+    const QByteArray others = key == "result"     ? R"("protocol":"tok",)"
+                              : key == "protocol" ? R"("result":1,)"
+                                                  : R"("result":1,"protocol":"tok",)";
+    const LoginView::LoginReply r = LoginView::readLoginReply(replyWith(others, key, value));
     if (key == "result")
         return r.outcome == LoginView::LoginReply::Outcome::SignedIn ? QStringLiteral("signed in")
                                                                      : QStringLiteral("failed");
