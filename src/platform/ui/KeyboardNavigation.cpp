@@ -4,6 +4,7 @@
 #include "platform/ui/DialogView.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/TabBar.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -114,6 +116,43 @@ bool reachable(Window *w, View *v, const QRectF &local)
     return hit && (hit == v || v->isAncestorOf(hit));
 }
 
+ScrollView *scrollViewOf(const View *v)
+{
+    for (QWidget *p = v->parentWidget(); p; p = p->parentWidget())
+        if (auto *s = qobject_cast<ScrollView *>(p))
+            return s;
+    return nullptr;
+}
+
+// Where s must scroll to show the rectangle (in v's coordinates) whole, a page at a time
+// when it pages; its own offset when the rectangle shows already.
+QPointF offsetShowing(ScrollView *s, const View *v, const QRectF &local)
+{
+    const QRectF at(v->mapTo(s, local.topLeft() + v->widgetOrigin()) - s->widgetOrigin(), local.size());
+    const QSizeF size = s->bounds().size();
+    QPointF off = s->contentOffset();
+    auto axis = [](double offset, double lo, double hi, double extent, double content, bool paging) {
+        if (lo >= 0 && hi <= extent)
+            return offset;
+        double target = lo < 0 || hi - lo > extent ? offset + lo : offset + hi - extent;
+        if (paging && extent > 0)
+            target = std::floor((offset + lo) / extent) * extent;
+        return qBound(0.0, target, qMax(0.0, content - extent));
+    };
+    off.setX(axis(off.x(), at.left(), at.right(), size.width(), s->contentSize().width(), s->isPagingEnabled()));
+    off.setY(axis(off.y(), at.top(), at.bottom(), size.height(), s->contentSize().height(), s->isPagingEnabled()));
+    return off;
+}
+
+// Out of sight in a scroll view that itself can be reached: the focus scrolls to it,
+// as a screen reader's does (the last page of a paged guide, a row under the fold).
+bool reachableByScrolling(Window *w, View *v, const QRectF &local)
+{
+    ScrollView *s = scrollViewOf(v);
+    return s && s->isVisibleOnScreen() && reachable(w, s, s->bounds())
+           && offsetShowing(s, v, local) != s->contentOffset();
+}
+
 NavigationController *navigationControllerOf(NavigationBar *bar)
 {
     for (QWidget *p = bar->parentWidget(); p; p = p->parentWidget())
@@ -178,7 +217,7 @@ QList<KeyboardNavigation::Stop> KeyboardNavigation::stops(Window *w)
         for (int part = parts ? 0 : -1; part < parts; ++part) {
             const Stop stop{v, part};
             const QRectF r = rectOf(stop);
-            if (!r.isEmpty() && partEnabled(v, part) && reachable(w, v, r))
+            if (!r.isEmpty() && partEnabled(v, part) && (reachable(w, v, r) || reachableByScrolling(w, v, r)))
                 placed.append({stop, inWindow(w, v, r)});
         }
     }
@@ -282,6 +321,8 @@ void KeyboardNavigation::setFocus(const Stop &stop)
         return;
     }
     m_focus = stop;
+    if (ScrollView *s = scrollViewOf(stop.view); s && !reachable(w, stop.view, rectOf(stop)))
+        s->setContentOffset(offsetShowing(s, stop.view, rectOf(stop)));
     if (isTextInput(stop.view))
         stop.view->becomeFirstResponder();
     placeRing();

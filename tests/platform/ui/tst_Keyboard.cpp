@@ -12,6 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/TabBar.h"
@@ -258,6 +259,27 @@ private slots:
         QVERIFY(UiTestDriver::tapAt(QPointF(160, 220))); // an empty place
         QVERIFY(!KeyboardNavigation::instance()->isRingShown());
         QCOMPARE(ScreenCapture::grab(w), before);
+    }
+
+    // A button on the last page of a paged guide: the focus turns the pages to it.
+    void focusScrollsToWhatIsOutOfSight()
+    {
+        auto *guide = new ViewController;
+        auto *pages = new ScrollView(QRectF(0, 0, 320, 568));
+        pages->setPagingEnabled(true);
+        pages->setContentSize(QSizeF(960, 568));
+        guide->view()->addSubview(pages);
+        auto *go = new Button(ButtonType::System, QRectF(700, 400, 80, 40));
+        go->setTitle_forState(QStringLiteral("进入"), ControlState::Normal);
+        go->addAction(ControlEvent::TouchUpInside, [] { heard << QStringLiteral("进入"); });
+        pages->addSubview(go);
+        m_form->presentViewController_animated_completion(guide, false, nullptr);
+        UiTestDriver::settle();
+        press("Tab");
+        QCOMPARE(focusName(), QStringLiteral("进入"));
+        QCOMPARE(pages->contentOffset(), QPointF(640, 0));
+        press("Return");
+        QCOMPARE(heard, QStringList{"进入"});
     }
 
     void ctrlQClosesTheWindow()
