@@ -50,17 +50,11 @@ QString labelTexts(const View *root)
     return texts.join(QStringLiteral(", "));
 }
 
-// The tappable parts of a view that has no widget for each: an alert's or sheet's
-// buttons, tab-bar items, segments. They come first among the view's children.
+// The tappable parts of a view that has no widget for each come first among its
+// children.
 int partCount(const View *v)
 {
-    if (auto *d = qobject_cast<const DialogView *>(v))
-        return d->numberOfButtons();
-    if (auto *bar = qobject_cast<const TabBar *>(v))
-        return bar->items().size();
-    if (auto *seg = qobject_cast<const SegmentedControl *>(v))
-        return seg->numberOfSegments();
-    return 0;
+    return KeyboardNavigation::partCount(v);
 }
 
 // Controls read as one thing, as the phone's do: a button's title label is not read

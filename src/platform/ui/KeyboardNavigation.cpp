@@ -78,10 +78,8 @@ TableView *tableOf(const TableViewCell *cell)
 // How many parts a view is made of; 0 for a view that is one stop; -1 for none.
 int partsOf(const View *v)
 {
-    if (auto *d = qobject_cast<const DialogView *>(v))
-        return d->numberOfButtons();
-    if (auto *bar = qobject_cast<const TabBar *>(v))
-        return bar->items().size();
+    if (qobject_cast<const DialogView *>(v) || qobject_cast<const TabBar *>(v))
+        return KeyboardNavigation::partCount(v);
     if (auto *seg = qobject_cast<const SegmentedControl *>(v))
         return seg->isEnabled() ? seg->numberOfSegments() : -1;
     if (auto *c = qobject_cast<const Control *>(v))
@@ -177,6 +175,17 @@ void KeyboardNavigation::install()
 KeyboardNavigation *KeyboardNavigation::instance()
 {
     return theInstance();
+}
+
+int KeyboardNavigation::partCount(const View *v)
+{
+    if (auto *d = qobject_cast<const DialogView *>(v))
+        return d->numberOfButtons();
+    if (auto *bar = qobject_cast<const TabBar *>(v))
+        return bar->items().size();
+    if (auto *seg = qobject_cast<const SegmentedControl *>(v))
+        return seg->numberOfSegments();
+    return 0;
 }
 
 bool KeyboardNavigation::isRingShown() const

@@ -41,6 +41,9 @@ public:
     bool isRingShown() const;
     // The stops of w that Tab visits now, in order.
     static QList<Stop> stops(Window *w);
+    // How many parts a view has (alert and sheet buttons, tab-bar items, segments); 0
+    // for a view that is one thing.
+    static int partCount(const View *v);
     // The stop's rectangle in its view's own coordinates.
     static QRectF rectOf(const Stop &stop);
     // What a tap on the stop does (a text input begins editing).
