@@ -3,7 +3,9 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/KeyboardNavigation.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -94,6 +96,8 @@ void Application::didCreateQApplication()
     Font::setSystemFamily(family);
     QFont f = Font::systemFontOfSize(Style::standard().applicationFontSize);
     QApplication::setFont(f);
+    KeyboardNavigation::install();
+    Accessibility::install();
 }
 
 int Application::ApplicationMain(int argc, char **argv, std::function<ApplicationDelegate *()> makeDelegate)

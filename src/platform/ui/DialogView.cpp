@@ -45,6 +45,18 @@ void DialogView::presentIn(Window *w)
     reportDidPresent();
 }
 
+DialogView *DialogView::topmost()
+{
+    const QList<DialogView *> dialogs = shownDialogs();
+    return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+void DialogView::clickButtonAtIndex(int index)
+{
+    if (index >= 0 && index < m_buttons.size() && m_shown)
+        clicked(index);
+}
+
 void DialogView::clicked(int index)
 {
     QPointer<DialogView> self(this);

@@ -27,6 +27,10 @@ public:
 
     // Where button index lies inside the view (tests tap its centre); empty for none.
     virtual QRectF rectForButtonAtIndex(int index) const = 0;
+    // What a tap on button index does: the click, then the dismissal.
+    void clickButtonAtIndex(int index);
+    // The newest alert or sheet on screen, or nullptr.
+    static DialogView *topmost();
 
 protected:
     DialogView() = default;

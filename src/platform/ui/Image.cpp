@@ -12,7 +12,11 @@ Image Image::imageNamed(const QString &fileName)
         return Image();
     // The bundle writes the log line for a name it does not have.
     const QImage img = Bundle::imageNamed(fileName);
-    return img.isNull() ? Image() : Image(img);
+    if (img.isNull())
+        return Image();
+    Image out(img);
+    out.m_name = fileName;
+    return out;
 }
 
 Image Image::imageWithContentsOfFile(const QString &path)
@@ -38,6 +42,7 @@ Image Image::scaledToFitSize(const QSizeF &box) const
     const double f = qMin(box.width() / s.width(), box.height() / s.height());
     const QSize px(qMax(1, qRound(s.width() * f)), qMax(1, qRound(s.height() * f)));
     Image out(m_image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 1.0);
+    out.m_name = m_name;
     return out;
 }
 

@@ -24,6 +24,9 @@ public:
     static Image imageWithContentsOfFile(const QString &path);
 
     bool isNull() const { return m_image.isNull(); }
+    // The bundle file name it came by ("tab_map.png"); null for a drawn picture. Assistive
+    // technology reads it where a button has no title.
+    QString name() const { return m_name; }
     QSizeF size() const; // in points
     double scale() const { return m_scale; }
     const QImage &toQImage() const { return m_image; }
@@ -45,4 +48,5 @@ private:
     double m_scale = 1.0;
     EdgeInsets m_caps;
     bool m_resizable = false;
+    QString m_name;
 };

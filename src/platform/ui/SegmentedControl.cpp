@@ -92,11 +92,18 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent *e)
     const int pressed = m_pressed;
     m_pressed = NoSegment;
     update();
-    if (!isEnabled() || pressed == NoSegment || segmentAt(e->position()) != pressed)
+    if (pressed == NoSegment || segmentAt(e->position()) != pressed)
+        return;
+    tapSegmentAtIndex(pressed);
+}
+
+void SegmentedControl::tapSegmentAtIndex(int index)
+{
+    if (!isEnabled() || index < 0 || index >= numberOfSegments())
         return;
     // Only a customer's change of segment is a change of value.
-    if (m_momentary || pressed != m_selected) {
-        m_selected = m_momentary ? NoSegment : pressed;
+    if (m_momentary || index != m_selected) {
+        m_selected = m_momentary ? NoSegment : index;
         update();
         sendActionsForControlEvents(ControlEvent::ValueChanged);
     }

@@ -29,6 +29,8 @@ public:
     void setMomentary(bool on);
 
     QRectF rectForSegmentAtIndex(int index) const;
+    // What a tap on segment index does.
+    void tapSegmentAtIndex(int index);
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;

@@ -262,6 +262,17 @@ struct DialogStyle
     }
 };
 
+// The ring around what the keyboard focus is on: drawn inside the view's rectangle in
+// two tones so that it reads on white fields and on saturated buttons alike.
+struct FocusRingStyle
+{
+    QColor color = SystemColor::Tint;
+    QColor innerColor = SystemColor::Surface;
+    double width = 2.5;
+    double innerWidth = 1;
+    double cornerRadius = 4; // for views with square corners
+};
+
 struct Style
 {
     NavigationBarStyle navigationBar;
@@ -280,6 +291,7 @@ struct Style
     ActionSheetStyle actionSheet;
     HudStyle hud;
     DialogStyle dialog = DialogStyle::from(alert, actionSheet);
+    FocusRingStyle focusRing;
     double applicationFontSize = 14; // Qt's own font, for text drawn outside these widgets
 
     static const Style &standard();

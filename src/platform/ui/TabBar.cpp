@@ -109,8 +109,14 @@ void TabBar::mouseReleaseEvent(QMouseEvent *e)
     const int pressed = m_pressed;
     m_pressed = -1;
     e->accept();
-    if (i >= 0 && i == pressed && m_items.at(i) && m_items.at(i)->isEnabled() && m_onTap)
-        m_onTap(i);
+    if (i >= 0 && i == pressed)
+        tapItemAtIndex(i);
+}
+
+void TabBar::tapItemAtIndex(int index)
+{
+    if (index >= 0 && index < m_items.size() && m_items.at(index) && m_items.at(index)->isEnabled() && m_onTap)
+        m_onTap(index);
 }
 
 const QImage &TabBar::tintedImage(const Image &image, const QColor &color)

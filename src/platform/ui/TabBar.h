@@ -35,6 +35,8 @@ public:
     QRectF rectForItemAtIndex(int index) const;
     // Called for every tap on an item, the selected one included.
     void setTapHandler(std::function<void(int index)> handler) { m_onTap = std::move(handler); }
+    // What a tap on item index does (nothing for a disabled item).
+    void tapItemAtIndex(int index);
 
 protected:
     bool allowsOverflow() const override { return false; }

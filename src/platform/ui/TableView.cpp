@@ -591,10 +591,13 @@ void TableView::hideDeleteButton()
 
 void TableView::handleTap(const QPointF &contentPoint)
 {
-    if (!m_allowsSelection)
-        return;
-    IndexPath p = indexPathForRowAtPoint(contentPoint);
-    if (!p.isValid())
+    activateRowAtIndexPath(indexPathForRowAtPoint(contentPoint));
+}
+
+void TableView::activateRowAtIndexPath(const IndexPath &path)
+{
+    IndexPath p = path;
+    if (!m_allowsSelection || !p.isValid())
         return;
     QPointer<TableView> self(this);
     TableViewDelegate *dg = delegate();

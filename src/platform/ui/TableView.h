@@ -120,6 +120,8 @@ public:
     // The visible cell of a row, else nullptr.
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) const;
     IndexPath indexPathForCell(const TableViewCell *cell) const; // invalid when not visible
+    // What a tap on the row does: will-select, the earlier row deselected, did-select.
+    void activateRowAtIndexPath(const IndexPath &path);
     IndexPath indexPathForRowAtPoint(const QPointF &contentPoint) const;
     QList<TableViewCell *> visibleCells() const;
     QList<IndexPath> indexPathsForVisibleRows() const;
