@@ -101,9 +101,14 @@ int Application::ApplicationMain(int argc, char **argv, std::function<Applicatio
     prepareProcess();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verolt"));
+    // Lets the desktop match the window to its menu entry (and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("verolt"));
     didCreateQApplication();
     Application &app = sharedApplication();
     std::unique_ptr<ApplicationDelegate> delegate(makeDelegate ? makeDelegate() : nullptr);
+    // A maker that makes nothing has said why (a bad command line): there is nothing to run.
+    if (makeDelegate && !delegate)
+        return 1;
     app.setDelegate(delegate.get());
     QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { app.terminate(); });
     app.finishLaunching();
