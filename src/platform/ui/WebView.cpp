@@ -22,9 +22,16 @@ namespace {
 
 QString modulePath()
 {
-    // Beside the executable when installed; where the build put it otherwise.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_NAME);
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(VEROLT_WEBENGINE_MODULE_PATH);
+    // Installed, under lib/verolt/ beside the executable's bin/; beside the executable in
+    // the build tree; where the build put it otherwise.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate :
+         {appDir + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_FROM_BIN "/" VEROLT_WEBENGINE_MODULE_NAME),
+          appDir + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_NAME)}) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QStringLiteral(VEROLT_WEBENGINE_MODULE_PATH);
 }
 
 // Loads the web engine the first time a page is needed. The engine renders through
