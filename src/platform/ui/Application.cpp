@@ -66,10 +66,12 @@ void Application::terminate()
 
 void Application::prepareProcess()
 {
+    // A point is a device-independent pixel: Qt scales the window to the screen (two
+    // device pixels a point on a 192-dpi screen), and a 1.5x screen gets 1.5, not 2.
+    // Logical sizes stay at 96 dpi, so a point never grows twice.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 void Application::didCreateQApplication()
