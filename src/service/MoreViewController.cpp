@@ -24,6 +24,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "service/MessageComposeResultLog.h"
+#include "service/ServiceLog.h"
 #include "ui/ScreenPush.h"
 
 namespace {
@@ -70,9 +71,9 @@ void MoreViewController::viewWillAppear(bool animated)
 
 void MoreViewController::customAppear(bool build)
 {
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...1:%1").arg(build ? 1 : 0));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...1:%1").arg(build ? 1 : 0));
     getServerConstants();
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...2"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...2"));
     rebuildMenu();
     if (!build) {
         if (m_tableView)
@@ -103,21 +104,21 @@ void MoreViewController::rebuildMenu()
 
 void MoreViewController::getServerConstants()
 {
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...11"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...11"));
     // The live session decides, not the signed-in flag: a sign-out leaves it in memory.
     const DriverAPI &api = DriverAPI::sharedInstance();
     const QString tel = api.dClientTel();
     const QString token = api.dProcotol();
     if (tel.isEmpty() || token.isEmpty())
         return;
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...12"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...12"));
     const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, tel, token);
     const QString body = Utils::getHtmlContentWithGetSync(url);
-    SystemLog::log(url);
+    SystemLog::log(lcService(), url);
     const std::optional<QJsonDocument> reply = body.isNull() ? std::nullopt : Json::decode(body.toUtf8());
     // Only an object answers the question; anything else keeps what the last answer said.
     if (!reply || !reply->isObject()) {
-        SystemLog::log(QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
+        SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
         return;
     }
     const QJsonObject o = reply->object();
@@ -130,7 +131,7 @@ void MoreViewController::getServerConstants()
         m_invitation = false;
         m_invitationCode = QStringLiteral("");
     }
-    SystemLog::log(QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
 }
 
 int MoreViewController::tableView_numberOfRowsInSection(TableView *, int)

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/QRCodeImage.h"
+#include "ui/UiLog.h"
 #include "ui/Utils.h"
 
 #include <QJsonObject>
@@ -184,7 +185,7 @@ void LoginView::loginGetCodeData()
 
 void LoginView::handleCodeReply(const std::optional<QJsonDocument> &reply)
 {
-    SystemLog::log(QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
+    SystemLog::log(lcUi(), QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
     if (readCodeReply(reply)) {
         dismissSuccessMsg(QStringLiteral("获取验证码成功, 请在60秒内完成输入"));
         loginAddCodeTimer();
@@ -232,14 +233,14 @@ void LoginView::loginGetLoginData()
                 if (self)
                     self->handleLoginReply(reply, tel);
             });
-            SystemLog::log(QStringLiteral("登录结束"));
+            SystemLog::log(lcUi(), QStringLiteral("登录结束"));
         },
         url);
 }
 
 void LoginView::handleLoginReply(const std::optional<QJsonDocument> &reply, const QString &tel)
 {
-    SystemLog::log(QStringLiteral("登录 = %1").arg(describe(reply)));
+    SystemLog::log(lcUi(), QStringLiteral("登录 = %1").arg(describe(reply)));
     const LoginReply r = readLoginReply(reply);
     switch (r.outcome) {
     case LoginReply::Outcome::SignedIn: loginSuccessWithReply(r, tel); break;
@@ -302,7 +303,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
 {
     const QString url = HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(
         float(Json::leadingDouble(info.uVer())), info.uTel(), info.uProtocol());
-    SystemLog::log(QStringLiteral("获取支付二维码 URL = %1").arg(url));
+    SystemLog::log(lcUi(), QStringLiteral("获取支付二维码 URL = %1").arg(url));
 
     const QString tel = info.uTel();
     const QString token = info.uProtocol();
@@ -325,7 +326,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
                 if (stored && (!progress || progress->finishSide()))
                     postDownloadCodeImg();
             }
-            SystemLog::log(QStringLiteral("获取支付二维码结束"));
+            SystemLog::log(lcUi(), QStringLiteral("获取支付二维码结束"));
         },
         url);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/ProgressHUD.h"
+#include "ui/UiLog.h"
 
 void ProgressMessages::showWithStatusMsg(const QString &text)
 {
@@ -24,5 +25,5 @@ void ProgressMessages::dismissSuccessMsg(const QString &text)
 void ProgressMessages::dismissErrorMsg(const QString &text)
 {
     ProgressHUD::showErrorWithStatus(text);
-    SystemLog::log(QStringLiteral("dismissErrorMsg: called"));
+    SystemLog::log(lcUi(), QStringLiteral("dismissErrorMsg: called"));
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ QImage Bundle::imageNamed(const QString &fileName)
         }
     }
     if (image.isNull()) {
-        SystemLog::log(QStringLiteral("Bundle: no image named \"%1\"").arg(fileName));
+        SystemLog::log(lcFoundation(), QStringLiteral("Bundle: no image named \"%1\"").arg(fileName));
         return image;
     }
     QMutexLocker lock(&mutex());

@@ -82,8 +82,6 @@ QString maskGroup(const QString &line, const QRegularExpression &re, int group, 
 
 } // namespace
 
-void SystemLog::log(const QString &line) { log(*QLoggingCategory::defaultCategory(), line); }
-
 void SystemLog::log(const QLoggingCategory &category, const QString &line)
 {
     if (!category.isInfoEnabled())

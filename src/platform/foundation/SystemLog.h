@@ -13,7 +13,6 @@ class SystemLog
 public:
     // An info line under the category, masked; nothing when the category's info is off.
     static void log(const QLoggingCategory &category, const QString &line);
-    static void log(const QString &line);
     static QString mask(const QString &line);
     // Any literal secret known at run time (keys of the build) is masked wherever it appears.
     static void addSecret(const QString &secret);

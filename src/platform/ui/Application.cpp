@@ -4,6 +4,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/PlatformUiLog.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ void Application::didCreateQApplication()
         }
     }
     if (family.isEmpty()) {
-        SystemLog::log(QStringLiteral("Application: no CJK font found; Chinese text may not render"));
+        SystemLog::log(lcPlatformUi(), QStringLiteral("Application: no CJK font found; Chinese text may not render"));
         family = QApplication::font().family();
     }
     Font::setSystemFamily(family);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PlatformUiLog.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ WebEngineFactory *engineFactory()
     QPluginLoader loader(modulePath());
     factory = qobject_cast<WebEngineFactory *>(loader.instance());
     if (!factory)
-        SystemLog::log(QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load")
+        SystemLog::log(lcPlatformUi(), QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load")
                            .arg(loader.errorString()));
     return factory;
 }
