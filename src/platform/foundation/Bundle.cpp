@@ -60,10 +60,13 @@ QString Bundle::pathForResource(const QString &name, const QString &type)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QImage Bundle::imageNamed(const QString &fileName)
+QImage Bundle::imageNamed(const QString &fileName) { return imageNamed(fileName, 1); }
+
+QImage Bundle::imageNamed(const QString &fileName, qreal devicePixelRatio)
 {
     const QString dir = root() + QStringLiteral("images/");
-    const QString cacheKey = dir + fileName;
+    const bool twice = devicePixelRatio >= 1.5;
+    const QString cacheKey = dir + fileName + (twice ? QStringLiteral("@2x") : QString());
     {
         QMutexLocker lock(&mutex());
         const auto it = cache().constFind(cacheKey);
@@ -79,6 +82,13 @@ QImage Bundle::imageNamed(const QString &fileName)
         if (info.suffix().isEmpty())
             candidates << fileName + QStringLiteral(".png");
         for (const QString &candidate : std::as_const(candidates)) {
+            if (twice && candidate.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+                image = readImage(dir + candidate.chopped(4) + QStringLiteral("@2x.png"));
+                if (!image.isNull()) {
+                    image.setDevicePixelRatio(2);
+                    break;
+                }
+            }
             image = readImage(dir + candidate);
             if (!image.isNull())
                 break;
@@ -98,6 +108,7 @@ void Bundle::forgetImageNamed(const QString &fileName)
     const QString key = root() + QStringLiteral("images/") + fileName;
     QMutexLocker lock(&mutex());
     cache().remove(key);
+    cache().remove(key + QStringLiteral("@2x"));
 }
 
 void Bundle::setResourceRootForTesting(const QString &directory)
