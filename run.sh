@@ -12,7 +12,9 @@ LOG="$BUILD_DIR/verolt-stand-in.log"
 VNC_PORT=5900
 
 verolt_ensure_deps
-verolt_build "$BUILD_DIR"
+# Only what this script runs: the app (with the web engine module and the pictures it
+# loads) and the stand-in, not the tests and benchmarks that ./test.sh builds.
+verolt_build "$BUILD_DIR" -- verolt verolt-stand-in
 
 # The app talks to the server address it was built with; the stand-in must sit there.
 address="$(sed -n 's/^VEROLT_SERVER_ADDRESS:STRING=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null || true)"

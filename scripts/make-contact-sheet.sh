@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Rebuilds docs/images/screens.png, one labelled picture of every screen, from the PNGs the
-# tests write. Run the suite first (./test.sh or ctest in build/); usage:
-#   scripts/make-contact-sheet.sh [test-output dir] [output png]
+# Rebuilds the README's pictures from the PNGs the tests write: docs/images/screens.png, one
+# labelled picture of every screen, and docs/images/tabs.png, the app's four tabs side by
+# side. Run the suite first (./test.sh or ctest in build/); usage:
+#   scripts/make-contact-sheet.sh [test-output dir] [output png] [tabs png]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 shots="${1:-$root/build/test-output}"
 out="${2:-$root/docs/images/screens.png}"
+tabs_out="${3:-$root/docs/images/tabs.png}"
+
+# The tabs as the customer's day in the app leaves them: the map, the order form, the
+# current order, More.
+tabs=(day-03-map day-14-form day-07-on-the-way day-more-tab)
 
 # picture file (without .png) | label under it; the order follows a customer's way through the app
 screens=(
     "guide-568-page1|guide"
-    "guide-terms|service terms"
+    "protocol-view-controller-presented|service terms"
     "road-1-map|map tab, drivers"
     "driver-list|driver list"
     "road-2-sign-in|sign-in panel"
@@ -40,18 +46,21 @@ screens=(
     "offline-568|offline"
 )
 
-command -v montage >/dev/null || { echo "montage (imagemagick) is missing" >&2; exit 1; }
+command -v montage >/dev/null || { echo "montage is missing: apt-get install imagemagick" >&2; exit 1; }
 
 files=()
+tab_files=()
 missing=0
-for entry in "${screens[@]}"; do
+for entry in "${screens[@]}" "${tabs[@]/%/|}"; do
     name="${entry%%|*}"
     label="${entry#*|}"
-    if [[ -f "$shots/$name.png" ]]; then
-        files+=(-label "$label" "$shots/$name.png")
-    else
+    if [[ ! -f "$shots/$name.png" ]]; then
         echo "missing: $shots/$name.png" >&2
         missing=1
+    elif [[ -n "$label" ]]; then
+        files+=(-label "$label" "$shots/$name.png")
+    else
+        tab_files+=("$shots/$name.png")
     fi
 done
 [[ $missing -eq 0 ]] || { echo "run the tests first (ctest in build/)" >&2; exit 1; }
@@ -65,3 +74,5 @@ fontarg=()
 montage "${files[@]}" "${fontarg[@]}" -resize 75% -tile 4x -geometry +6+6 -pointsize 14 \
     -background white -fill '#333333' -depth 8 -strip "$out"
 echo "wrote $out ($(du -h "$out" | cut -f1))"
+montage "${tab_files[@]}" -tile 4x -geometry +6+6 -background white -depth 8 -strip "$tabs_out"
+echo "wrote $tabs_out ($(du -h "$tabs_out" | cut -f1))"

@@ -1,5 +1,6 @@
 #include "account/AmountViewController.h"
 
+#include "account/AccountLog.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -71,11 +72,11 @@ void AmountViewController::downloadAccountDetailsWithPages_isAdd(qint32 page, bo
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url =
         HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(ClientVersion, api.dClientTel(), api.dProcotol(), page);
-    SystemLog::log(QStringLiteral("账户明细 url = %1").arg(url));
+    SystemLog::log(lcAccount(), QStringLiteral("账户明细 url = %1").arg(url));
     QPointer<AmountViewController> self(this);
     api.fetchDataWithArray_withHtml(
         [self, page, add](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
             const QList<QJsonObject> entries = Json::objects(reply);
             MainQueue::async([self, page, add, entries] {
                 if (self)

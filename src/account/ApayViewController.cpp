@@ -1,5 +1,6 @@
 #include "account/ApayViewController.h"
 
+#include "account/AccountLog.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -232,7 +233,7 @@ void ApayViewController::handleApayBtn()
 {
     if (m_aMoneyField)
         m_aMoneyField->resignFirstResponder();
-    SystemLog::log(QStringLiteral("前往支付"));
+    SystemLog::log(lcAccount(), QStringLiteral("前往支付"));
 }
 
 // The stack gives the view its final frame only after viewWillAppear: what was built

@@ -1,5 +1,6 @@
 #include "account/PasswordViewController.h"
 
+#include "account/AccountLog.h"
 #include "account/AccountReplies.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
@@ -137,7 +138,7 @@ void PasswordViewController::handleSavePasswordBtn()
     QPointer<PasswordViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("设置密码 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcAccount(), QStringLiteral("设置密码 dic = %1").arg(Json::describe(reply)));
             const bool saved = AccountReplies::resultIsOne(reply);
             MainQueue::async([self, saved] {
                 // The message answers the customer's tap even when the screen has gone:

@@ -1,5 +1,6 @@
 #include "account/UserCenterViewController.h"
 
+#include "account/AccountLog.h"
 #include "account/AccountReplies.h"
 #include "account/AmountViewController.h"
 #include "ui/BackBarItem.h"
@@ -35,7 +36,7 @@ constexpr int kValueTag = 1004;
 
 void trace(const QString &word)
 {
-    SystemLog::log(QStringLiteral("***UserCenterViewController ") + word);
+    SystemLog::log(lcAccount(), QStringLiteral("***UserCenterViewController ") + word);
 }
 
 struct RowSpec
@@ -219,7 +220,7 @@ void UserCenterViewController::update()
                 return;
             const QString line = QStringLiteral("访问个人信息 = %1").arg(Json::describe(reply));
             MainQueue::async([self, tel, token, info, line] {
-                SystemLog::log(line);
+                SystemLog::log(lcAccount(), line);
                 DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
                     if (!belongsTo(record, tel, token))
                         return false;
@@ -252,7 +253,7 @@ void UserCenterViewController::customReloadTableView()
 void UserCenterViewController::customModifyUserName(const QString &name)
 {
     trace(QStringLiteral("customModifyUserName"));
-    SystemLog::log(QStringLiteral("修改联系姓名为:%1").arg(name));
+    SystemLog::log(lcAccount(), QStringLiteral("修改联系姓名为:%1").arg(name));
     const QString tel = DriverAPI::sharedInstance().dClientTel();
     const QString token = DriverAPI::sharedInstance().getUserInfo().value_or(m_uInfo).uProtocol();
     saveProfileField(HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(ClientVersion, tel, name, token), tel,
@@ -262,7 +263,7 @@ void UserCenterViewController::customModifyUserName(const QString &name)
 void UserCenterViewController::customSelectSex(const QString &sex)
 {
     trace(QStringLiteral("customSelectSex"));
-    SystemLog::log(QStringLiteral("选择性别为:%1").arg(sex));
+    SystemLog::log(lcAccount(), QStringLiteral("选择性别为:%1").arg(sex));
     const QString tel = DriverAPI::sharedInstance().dClientTel();
     const QString token = DriverAPI::sharedInstance().getUserInfo().value_or(m_uInfo).uProtocol();
     saveProfileField(HtmlObject::newGenerateSaveUserSexWithVer_tel_sex_protocol(ClientVersion, tel, sex, token), tel,
@@ -330,7 +331,7 @@ void UserCenterViewController::getMemberCardInfo()
     QPointer<UserCenterViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcAccount(), QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
             const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
             const QString createTime = Json::text(o, QStringLiteral("fakaTime"));
             const QString amount = Json::text(o, QStringLiteral("cash"));
@@ -388,7 +389,7 @@ QString UserCenterViewController::valueForRow(const IndexPath &indexPath) const
 
 TableViewCell *UserCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
-    SystemLog::log(QStringLiteral("***UserCenterViewController cellForRowAtIndexPath[%1,%2]")
+    SystemLog::log(lcAccount(), QStringLiteral("***UserCenterViewController cellForRowAtIndexPath[%1,%2]")
                        .arg(indexPath.section())
                        .arg(indexPath.row()));
     const QString identifier = QStringLiteral("MoreUserCell");

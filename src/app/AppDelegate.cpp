@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppLog.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/RunTimeShare.h"
@@ -92,7 +93,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(Application *applica
 
     m_mapManager = std::make_unique<MapKitManager>();
     if (!m_mapManager->start(m_mapKitKey, nullptr))
-        SystemLog::log(QStringLiteral("MapKitManager start failed: the map kit refused its key"));
+        SystemLog::log(lcApp(), QStringLiteral("MapKitManager start failed: the map kit refused its key"));
 
     m_window = std::make_unique<Window>(screen);
     m_window->setBackgroundColor(Qt::white);
@@ -118,7 +119,7 @@ bool AppDelegate::application_didFinishLaunchingWithOptions(Application *applica
     }
 
     m_window->makeKeyAndVisible();
-    SystemLog::log(QStringLiteral("DEV_CURRENT_VERSION:%1").arg(kShortVersionString));
+    SystemLog::log(lcApp(), QStringLiteral("DEV_CURRENT_VERSION:%1").arg(kShortVersionString));
     return true;
 }
 
@@ -164,26 +165,26 @@ void AppDelegate::tabBarController_didSelectViewController(TabBarController *, V
         if (auto *map = qobject_cast<MapViewController *>(nav->topViewController()))
             map->reflashDriverListInfo();
     }
-    SystemLog::log(QStringLiteral("AppDelegate::tabBarController_didSelectViewController---tabBarController didSelectViewController"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_didSelectViewController---tabBarController didSelectViewController"));
 }
 
 void AppDelegate::tabBarController_willBeginCustomizingViewControllers(TabBarController *, const QList<ViewController *> &)
 {
-    SystemLog::log(QStringLiteral("AppDelegate::tabBarController_willBeginCustomizingViewControllers---tabBarController willBeginCustomizingViewControllers"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willBeginCustomizingViewControllers---tabBarController willBeginCustomizingViewControllers"));
 }
 
 void AppDelegate::tabBarController_willEndCustomizingViewControllers_changed(TabBarController *,
                                                                              const QList<ViewController *> &viewControllers,
                                                                              bool)
 {
-    SystemLog::log(describe(viewControllers));
-    SystemLog::log(QStringLiteral("AppDelegate::tabBarController_willEndCustomizingViewControllers_changed---tabBarController willEndCustomizingViewControllers"));
+    SystemLog::log(lcApp(), describe(viewControllers));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willEndCustomizingViewControllers_changed---tabBarController willEndCustomizingViewControllers"));
 }
 
 void AppDelegate::tabBarController_didEndCustomizingViewControllers_changed(TabBarController *,
                                                                             const QList<ViewController *> &, bool)
 {
-    SystemLog::log(QStringLiteral("AppDelegate::tabBarController_didEndCustomizingViewControllers_changed---tabBarController didEndCustomizingViewControllers"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_didEndCustomizingViewControllers_changed---tabBarController didEndCustomizingViewControllers"));
 }
 
 QUrl AppDelegate::applicationDocumentsDirectory() const
@@ -234,5 +235,5 @@ void AppDelegate::logUnresolvedError(const QSqlError &error, const QString &path
 {
     const QString userInfo = QStringLiteral("{driverText = \"%1\"; databaseText = \"%2\"; nativeErrorCode = \"%3\"; path = \"%4\"}")
                                  .arg(error.driverText(), error.databaseText(), error.nativeErrorCode(), path);
-    SystemLog::log(QStringLiteral("Unresolved error %1, %2").arg(error.text(), userInfo));
+    SystemLog::log(lcApp(), QStringLiteral("Unresolved error %1, %2").arg(error.text(), userInfo));
 }

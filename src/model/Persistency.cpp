@@ -1,5 +1,6 @@
 #include "model/Persistency.h"
 
+#include "model/ModelLog.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
@@ -90,7 +91,7 @@ std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
 static void storeRecord(const QByteArray &data)
 {
     if (!Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
-        SystemLog::log(QStringLiteral("Persistency: the record could not be written to %1")
+        SystemLog::log(lcModel(), QStringLiteral("Persistency: the record could not be written to %1")
                            .arg(Persistency::recordFilePath()));
 }
 

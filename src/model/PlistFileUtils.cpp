@@ -1,5 +1,6 @@
 #include "model/PlistFileUtils.h"
 
+#include "model/ModelLog.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
@@ -31,5 +32,5 @@ void PlistFileUtils::removeBookWithKey(const QString &key)
         return;
     dictionary->remove(key);
     if (!PropertyList::writeDictionaryToFile(*dictionary, getFilePath()))
-        SystemLog::log(QStringLiteral("PlistFileUtils: %1 could not be written").arg(getFilePath()));
+        SystemLog::log(lcModel(), QStringLiteral("PlistFileUtils: %1 could not be written").arg(getFilePath()));
 }

@@ -1,5 +1,6 @@
 #include "model/WBBooksManager.h"
 
+#include "model/ModelLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
@@ -22,7 +23,7 @@ bool WBBooksManager::isPlistFileExists() const
 {
     const bool exists = Sandbox::fileExists(getPlistPath());
     if (!exists)
-        SystemLog::log(QStringLiteral("not exists"));
+        SystemLog::log(lcModel(), QStringLiteral("not exists"));
     return exists;
 }
 
@@ -38,7 +39,7 @@ void WBBooksManager::copyResourceIfMissing()
         return;
     // The next read simply finds no file; the log says why.
     if (!Sandbox::writeFileAtomically(getPlistPath(), file.readAll()))
-        SystemLog::log(QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
+        SystemLog::log(lcModel(), QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
 }
 
 void WBBooksManager::initPlist()
@@ -80,7 +81,7 @@ void WBBooksManager::removeBookWithKey(const QString &key)
         return;
     dictionary->remove(key);
     if (!PropertyList::writeDictionaryToFile(*dictionary, getPlistPath()))
-        SystemLog::log(QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
+        SystemLog::log(lcModel(), QStringLiteral("WBBooksManager: %1 could not be written").arg(getPlistPath()));
 }
 
 void WBBooksManager::deletePlist()
@@ -94,9 +95,9 @@ void WBBooksManager::writePlistWithString_forKey(const QString &text, const QStr
     QVariantMap dictionary = readPlist().value_or(QVariantMap());
     dictionary.insert(key, QVariantMap{{QStringLiteral("value"), text}});
     if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
-        SystemLog::log(QStringLiteral("write ok!"));
+        SystemLog::log(lcModel(), QStringLiteral("write ok!"));
     else
-        SystemLog::log(QStringLiteral("ddd"));
+        SystemLog::log(lcModel(), QStringLiteral("ddd"));
 }
 
 void WBBooksManager::writePlistWithNSMutableDictionary_forKey(const QVariantMap &value, const QString &key)
@@ -104,9 +105,9 @@ void WBBooksManager::writePlistWithNSMutableDictionary_forKey(const QVariantMap 
     QVariantMap dictionary = readPlist().value_or(QVariantMap());
     dictionary.insert(key, value);
     if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
-        SystemLog::log(QStringLiteral("write ok!"));
+        SystemLog::log(lcModel(), QStringLiteral("write ok!"));
     else
-        SystemLog::log(QStringLiteral("write false"));
+        SystemLog::log(lcModel(), QStringLiteral("write false"));
 }
 
 void WBBooksManager::replaceDictionaryWithString_withDictionaryKey(const QString &text, const QString &key)

@@ -1,6 +1,7 @@
 #include "net/HTTPClient.h"
 
 #include "config/Settings.h"
+#include "net/NetLog.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
@@ -103,7 +104,7 @@ void HTTPClient::downloadDataWithDictionary_withHtml(JsonCompletion completion, 
 {
     const QUrl requestUrl(url);
     if (!isPaymentPasswordRequest(requestUrl))
-        SystemLog::log(QStringLiteral("ahtml:") + url);
+        SystemLog::log(lcNet(), QStringLiteral("ahtml:") + url);
     fetchJson(requestUrl, std::move(completion));
 }
 
@@ -122,7 +123,7 @@ void HTTPClient::downloadDriverInfoAndPic_withHtml(DriversCompletion completion,
                 return;
             }
             const std::optional<QJsonDocument> reply = Json::decode(*data);
-            SystemLog::log(QStringLiteral("array = ") + Json::describe(reply));
+            SystemLog::log(lcNet(), QStringLiteral("array = ") + Json::describe(reply));
 
             auto batch = std::make_shared<PhotoBatch>();
             batch->completion = completion;

@@ -1,6 +1,7 @@
 #include "net/HtmlObject.h"
 
 #include "config/Settings.h"
+#include "net/NetLog.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QStringList>
@@ -55,7 +56,7 @@ QString pay(const char *operation, Pairs pairs)
 
 QString logged(const char *label, const QString &url)
 {
-    SystemLog::log(QLatin1String(label) + url);
+    SystemLog::log(lcNet(), QLatin1String(label) + url);
     return url;
 }
 

@@ -1,5 +1,6 @@
 #include "ordering/AddressViewController.h"
 
+#include "ordering/OrderingLog.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -126,7 +127,7 @@ bool AddressViewController::saveHistotyAddressByNSMutableDictionary_forkey(const
 
 void AddressViewController::showWithStatusMsg(const QString &text)
 {
-    SystemLog::log(QStringLiteral("***AddressViewController showWithStatusMsg:%1").arg(text));
+    SystemLog::log(lcOrdering(), QStringLiteral("***AddressViewController showWithStatusMsg:%1").arg(text));
     ProgressMessages::showWithStatusMsg(text);
 }
 
@@ -197,7 +198,7 @@ void AddressViewController::tableView_commitEditingStyle_forRowAtIndexPath(Table
 void AddressViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
     const int row = indexPath.row();
-    SystemLog::log(QStringLiteral("***AddressViewController didSelectRowAtIndexPath：%1").arg(row));
+    SystemLog::log(lcOrdering(), QStringLiteral("***AddressViewController didSelectRowAtIndexPath：%1").arg(row));
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
 
     if (_aHistoryOrContact) {
@@ -270,9 +271,9 @@ void AddressViewController::refreshKeywordDataWithStr(const QString &keyword)
     const QString city = _aCityName.isEmpty() ? QStringLiteral("杭州市") : _aCityName;
     if (startPlaceSearch(city, keyword, int(aPageIndex_), kPageCapacity)) {
         m_searchPending = true;
-        SystemLog::log(QStringLiteral("周边检索发送成功"));
+        SystemLog::log(lcOrdering(), QStringLiteral("周边检索发送成功"));
     } else {
-        SystemLog::log(QStringLiteral("周边检索发送失败"));
+        SystemLog::log(lcOrdering(), QStringLiteral("周边检索发送失败"));
         ProgressMessages::dismiss();
     }
 }

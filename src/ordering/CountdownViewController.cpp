@@ -5,6 +5,7 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "ordering/CountdownView.h"
+#include "ordering/OrderingLog.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -106,11 +107,11 @@ void CountdownViewController::listenOrderStatus()
 {
     const QString url =
         HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(ClientVersion, m_cOrderId, DriverAPI::sharedInstance().dProcotol());
-    SystemLog::log(QStringLiteral("检测订单状态 url = %1").arg(url));
+    SystemLog::log(lcOrdering(), QStringLiteral("检测订单状态 url = %1").arg(url));
     QPointer<CountdownViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcOrdering(), QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleOrderStatusReply(reply);
@@ -206,17 +207,17 @@ void CountdownViewController::cancelOrdersWithAlertTag(bool showsResult)
     const DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, m_cOrderId,
                                                                                        api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("订单取消 url = %1").arg(url));
+    SystemLog::log(lcOrdering(), QStringLiteral("订单取消 url = %1").arg(url));
     QPointer<CountdownViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self, showsResult](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply, showsResult] {
-                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
+                SystemLog::log(lcOrdering(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
                 if (!showsResult) {
                     // Nobody waits for this answer (the customer is already dialling);
                     // a failure must at least leave a trace.
                     if (!orderCancellationSucceeded(reply))
-                        SystemLog::log(QStringLiteral("订单取消失败: %1").arg(orderCancellationMessage(false)));
+                        SystemLog::log(lcOrdering(), QStringLiteral("订单取消失败: %1").arg(orderCancellationMessage(false)));
                     return;
                 }
                 if (self)
@@ -259,7 +260,7 @@ void CountdownViewController::customReloadTableView()
 
 void CountdownViewController::actionSheet_clickedButtonAtIndex(ActionSheet *, int buttonIndex)
 {
-    SystemLog::log(QStringLiteral("Button index = %1").arg(buttonIndex));
+    SystemLog::log(lcOrdering(), QStringLiteral("Button index = %1").arg(buttonIndex));
     if (buttonIndex == 0) {
         cancelOrdersWithAlertTag(false);
         QString number = HotlineNumber;

@@ -4,6 +4,7 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
+#include "ordering/OrderingLog.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Timer.h"
@@ -138,7 +139,7 @@ void CustomMapView::customDownloadDriverInfoWith()
     // Before the first fix there is no position of the customer's: asking for drivers
     // at 0/0 would empty the map for nothing.
     if (!m_cLastUserLocation) {
-        SystemLog::log(QStringLiteral("尚未定位, 不刷新司机"));
+        SystemLog::log(lcOrdering(), QStringLiteral("尚未定位, 不刷新司机"));
         return;
     }
     customDownloadDriverInfoAndUserAddress_WithCoordinate(true, *m_cLastUserLocation);
@@ -199,10 +200,10 @@ void CustomMapView::handleAddress(bool ownPosition, CLLocationCoordinate2D coord
 {
     const QString address = addressOf(reply);
     if (address.isNull()) {
-        SystemLog::log(QStringLiteral("编码地理位置失败"));
+        SystemLog::log(lcOrdering(), QStringLiteral("编码地理位置失败"));
         return;
     }
-    SystemLog::log(QStringLiteral("编码地理位置：%1").arg(address));
+    SystemLog::log(lcOrdering(), QStringLiteral("编码地理位置：%1").arg(address));
     DriverAPI &api = DriverAPI::sharedInstance();
     api.setDLocationStr(address);
     api.setDLocation(Location(coordinate.latitude, coordinate.longitude));
@@ -239,7 +240,7 @@ void CustomMapView::removePointAnnotations()
 void CustomMapView::moveToMapViewCenter(CLLocationCoordinate2D coordinate)
 {
     m_cMapView->setRegion_animated(MKCoordinateRegion{coordinate, MKCoordinateSpan{0.05, 0.05}}, true);
-    SystemLog::log(QStringLiteral("***MAP LONG :%1;LAT:%2;")
+    SystemLog::log(lcOrdering(), QStringLiteral("***MAP LONG :%1;LAT:%2;")
                        .arg(coordinate.longitude, 0, 'f', 6)
                        .arg(coordinate.latitude, 0, 'f', 6));
     m_cMapView->setRotation(0);
@@ -248,7 +249,7 @@ void CustomMapView::moveToMapViewCenter(CLLocationCoordinate2D coordinate)
 void CustomMapView::handleLocationBtnPress()
 {
     if (!m_cLastUserLocation) {
-        SystemLog::log(QStringLiteral("尚未定位, 定位按钮不发请求"));
+        SystemLog::log(lcOrdering(), QStringLiteral("尚未定位, 定位按钮不发请求"));
         return;
     }
     const CLLocationCoordinate2D here = *m_cLastUserLocation;
@@ -279,7 +280,7 @@ AnnotationView *CustomMapView::mapView_viewForAnnotation(MapView *, MapAnnotatio
         return nullptr;
     auto *view = new DriverAnnotationView(annotation, kDriverReuseId);
     view->setCanShowCallout(false);
-    SystemLog::log(QStringLiteral("DRIVER NAME1:%1").arg(driver->dDriverInfo().dDriverName()));
+    SystemLog::log(lcOrdering(), QStringLiteral("DRIVER NAME1:%1").arg(driver->dDriverInfo().dDriverName()));
     return view;
 }
 
@@ -307,26 +308,26 @@ void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<Annotat
 
 void CustomMapView::mapView_didSelectAnnotationView(MapView *, AnnotationView *view)
 {
-    SystemLog::log(QStringLiteral("Did select annoation view"));
+    SystemLog::log(lcOrdering(), QStringLiteral("Did select annoation view"));
     if (auto *driver = dynamic_cast<DriverAnnotationView *>(view)) {
-        SystemLog::log(QStringLiteral("Driver annotation view"));
+        SystemLog::log(lcOrdering(), QStringLiteral("Driver annotation view"));
         if (m_cDelegate)
             m_cDelegate->enterDriverInfoCenterWithDic_withBool(driver->dDriverInf(), true);
     } else if (dynamic_cast<PinAnnotationView *>(view)) {
-        SystemLog::log(QStringLiteral("Pin annotation view"));
+        SystemLog::log(lcOrdering(), QStringLiteral("Pin annotation view"));
     } else {
-        SystemLog::log(QStringLiteral("Other view"));
+        SystemLog::log(lcOrdering(), QStringLiteral("Other view"));
     }
 }
 
 void CustomMapView::mapView_didDeselectAnnotationView(MapView *, AnnotationView *)
 {
-    SystemLog::log(QStringLiteral("Did deselect annotation view"));
+    SystemLog::log(lcOrdering(), QStringLiteral("Did deselect annotation view"));
 }
 
 void CustomMapView::mapview_onLongClick(MapView *, CLLocationCoordinate2D coordinate)
 {
-    SystemLog::log(QStringLiteral("On long click  ---  lat:%1,lon:%2")
+    SystemLog::log(lcOrdering(), QStringLiteral("On long click  ---  lat:%1,lon:%2")
                        .arg(coordinate.latitude, 0, 'f', 6)
                        .arg(coordinate.longitude, 0, 'f', 6));
     customDownloadDriverInfoAndUserAddress_WithCoordinate(false, coordinate);
@@ -337,7 +338,7 @@ void CustomMapView::didUpdateUserLocation(const UserLocation &userLocation)
     const CLLocationCoordinate2D fix = userLocation.location();
     if (m_cLastUserLocation && !(GeoDistanceMeters(*m_cLastUserLocation, fix) > CountingDistanceMeters))
         return;
-    SystemLog::log(QStringLiteral("更新位置: 移动距离大于500米"));
+    SystemLog::log(lcOrdering(), QStringLiteral("更新位置: 移动距离大于500米"));
     m_cLastUserLocation = fix;
     DriverAPI::sharedInstance().setDLocation(Location(fix.latitude, fix.longitude));
     m_cMapView->updateUserLocation(fix);
@@ -347,10 +348,10 @@ void CustomMapView::didUpdateUserLocation(const UserLocation &userLocation)
 
 void CustomMapView::didStopLocatingUser()
 {
-    SystemLog::log(QStringLiteral("停止定位"));
+    SystemLog::log(lcOrdering(), QStringLiteral("停止定位"));
 }
 
 void CustomMapView::didFailToLocateUserWithError(const QString &)
 {
-    SystemLog::log(QStringLiteral("定位失败"));
+    SystemLog::log(lcOrdering(), QStringLiteral("定位失败"));
 }

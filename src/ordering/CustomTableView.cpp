@@ -2,6 +2,7 @@
 
 #include "config/FlatUI.h"
 #include "config/Settings.h"
+#include "ordering/OrderingLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
@@ -30,7 +31,7 @@ Label *makeLabel(TableViewCell *cell, int tag)
 
 CustomTableView::CustomTableView(const QRectF &frame) : View(frame)
 {
-    SystemLog::log(QStringLiteral("***CustomTableView initWithFrame"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***CustomTableView initWithFrame"));
     setBackgroundColor(FlatUI::customBackgroundColor());
     m_cTableView = new TableView(frame, TableViewStyle::Plain);
     m_cTableView->setDataSource(this);
@@ -43,7 +44,7 @@ CustomTableView::~CustomTableView() = default;
 
 void CustomTableView::customReloadTableView()
 {
-    SystemLog::log(QStringLiteral("***CustomTableView customReloadTableView"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***CustomTableView customReloadTableView"));
     m_cTableView->reloadData();
 }
 

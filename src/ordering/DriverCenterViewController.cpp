@@ -1,5 +1,6 @@
 #include "ordering/DriverCenterViewController.h"
 
+#include "ordering/OrderingLog.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -186,7 +187,7 @@ void DriverCenterViewController::handleCallBtn()
 
 void DriverCenterViewController::actionSheet_clickedButtonAtIndex(ActionSheet *, int buttonIndex)
 {
-    SystemLog::log(QStringLiteral("Button index = %1").arg(buttonIndex));
+    SystemLog::log(lcOrdering(), QStringLiteral("Button index = %1").arg(buttonIndex));
     if (buttonIndex == 0)
         enterSystemCallEventWithTel(HotlineNumber);
 }
@@ -250,7 +251,7 @@ void DriverCenterViewController::getOnePointReverseDriver()
     const Location here = api.dLocation();
     // Before the first fix the position reads 0/0: a driver would be sent to the sea.
     if (!here.hasValue()) {
-        SystemLog::log(QStringLiteral("一键预约: 尚无定位"));
+        SystemLog::log(lcOrdering(), QStringLiteral("一键预约: 尚无定位"));
         (new AlertView(kNoFixText, QString(), this, kCloseTitle))->show();
         return;
     }
@@ -286,16 +287,16 @@ QString DriverCenterViewController::joinedOrderIDs(const QJsonObject &reply)
 void DriverCenterViewController::handleBookingReply(const std::optional<QJsonDocument> &reply)
 {
     m_booking = false;
-    SystemLog::log(QStringLiteral("dic = %1").arg(Json::describe(reply)));
+    SystemLog::log(lcOrdering(), QStringLiteral("dic = %1").arg(Json::describe(reply)));
     const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
     const qint64 result = Json::integerValue(o, QStringLiteral("result"));
     const QString ids = result == 1 ? joinedOrderIDs(o) : QString();
     if (result == 1 && !ids.isEmpty()) {
-        SystemLog::log(QStringLiteral("一键预约成功"));
+        SystemLog::log(lcOrdering(), QStringLiteral("一键预约成功"));
         // Presenting from a page that has left the screen would put the countdown over
         // whatever the customer is looking at now.
         if (!isAppeared() || presentedViewController()) {
-            SystemLog::log(QStringLiteral("一键预约成功, 页面已不在屏幕上: %1").arg(ids));
+            SystemLog::log(lcOrdering(), QStringLiteral("一键预约成功, 页面已不在屏幕上: %1").arg(ids));
             return;
         }
         auto *countdown = new CountdownViewController(ids, kDriverCenterBackNotification);
@@ -304,11 +305,11 @@ void DriverCenterViewController::handleBookingReply(const std::optional<QJsonDoc
         return;
     }
     if (result == 2) {
-        SystemLog::log(QStringLiteral("一键预约失败,当日下单数已超过限额"));
+        SystemLog::log(lcOrdering(), QStringLiteral("一键预约失败,当日下单数已超过限额"));
         (new AlertView(kLimitText, QString(), this, kCloseTitle))->show();
         return;
     }
-    SystemLog::log(QStringLiteral("一键预约失败"));
+    SystemLog::log(lcOrdering(), QStringLiteral("一键预约失败"));
     (new AlertView(kFailedText, QString(), this, kCloseTitle))->show();
 }
 
@@ -334,7 +335,7 @@ void DriverCenterViewController::getUserEvaluateContent()
             } else if (reply) {
                 logged = *reply;
             }
-            SystemLog::log(QStringLiteral("评价内容 = %1").arg(reply ? Json::compact(logged) : QStringLiteral("(null)")));
+            SystemLog::log(lcOrdering(), QStringLiteral("评价内容 = %1").arg(reply ? Json::compact(logged) : QStringLiteral("(null)")));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleEvaluations(reply);
@@ -361,7 +362,7 @@ QString DriverCenterViewController::generateClientMobilePhone(const QString &tel
 void DriverCenterViewController::messagedeal(const Notification &notification)
 {
     const QString code = notification.object.toString();
-    SystemLog::log(QStringLiteral("***DriverCenterViewController get DriverCenterViewController message:%1")
+    SystemLog::log(lcOrdering(), QStringLiteral("***DriverCenterViewController get DriverCenterViewController message:%1")
                        .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
     if (notification.object.typeId() != QMetaType::QString || code != QLatin1String("1"))
         return;

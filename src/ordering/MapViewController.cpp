@@ -8,6 +8,7 @@
 #include "ordering/CustomMapView.h"
 #include "ordering/CustomTableView.h"
 #include "ordering/DriverCenterViewController.h"
+#include "ordering/OrderingLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -40,7 +41,7 @@ MapViewController::~MapViewController()
 
 void MapViewController::viewDidLoad()
 {
-    SystemLog::log(QStringLiteral("***MapViewController viewDidLoad"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController viewDidLoad"));
     ViewController::viewDidLoad();
     setEdgesForExtendedLayout(RectEdge::None);
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
@@ -61,7 +62,7 @@ void MapViewController::restoreSession()
     const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo();
     if (!record)
         return;
-    SystemLog::log(QStringLiteral("***MapViewController user name:%1").arg(record->uName()));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController user name:%1").arg(record->uName()));
     DriverAPI &api = DriverAPI::sharedInstance();
     api.setDVer(record->uVer());
     api.setDProcotol(record->uProtocol());
@@ -78,7 +79,7 @@ void MapViewController::restoreSession()
 void MapViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    SystemLog::log(QStringLiteral("***MapViewController viewWillAppear"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController viewWillAppear"));
     if (m_mMapOrList && m_mMView)
         m_mMView->customBeginAnnimation();
     if (NavigationController *nav = navigationController())
@@ -110,7 +111,7 @@ SegmentedControl *MapViewController::segmentedControl() const
 
 void MapViewController::handleSegmentedIndexChanged()
 {
-    SystemLog::log(QStringLiteral("***MapViewController handleSegmentedIndexChanged"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController handleSegmentedIndexChanged"));
     SegmentedControl *segment = segmentedControl();
     if (!segment || segment->selectedSegmentIndex() == 0) {
         UISegmentedControlSelectMap();
@@ -131,7 +132,7 @@ void MapViewController::UISegmentedControlSelectMap()
 
 void MapViewController::enterDriverInfoCenterWithDic_withBool(const DriverInfo &driver, bool fromMap)
 {
-    SystemLog::log(QStringLiteral("***MapViewController enterDriverInfoCenterWithDic"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController enterDriverInfoCenterWithDic"));
     NavigationController *nav = navigationController();
     // A second pin tap while a page is already on its way in opens nothing more.
     if (!nav || nav->topViewController() != this)
@@ -145,7 +146,7 @@ void MapViewController::enterDriverInfoCenterWithDic_withBool(const DriverInfo &
 void MapViewController::messagedeal(const Notification &notification)
 {
     const QString code = notification.object.toString();
-    SystemLog::log(QStringLiteral("***MapViewController get countdownview message:%1")
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController get countdownview message:%1")
                        .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
     // Only the text "1" says dispatched; a number or another object says nothing.
     if (notification.object.typeId() != QMetaType::QString || code != QLatin1String("1"))
@@ -160,11 +161,11 @@ void MapViewController::messagedeal(const Notification &notification)
 
 void MapViewController::mapCheckVersionUpdate()
 {
-    SystemLog::log(QStringLiteral("***MapViewController mapCheckVersionUpdate"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController mapCheckVersionUpdate"));
     QPointer<MapViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcOrdering(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleVersionReply(reply);
@@ -189,7 +190,7 @@ void MapViewController::alertView_clickedButtonAtIndex(AlertView *, int buttonIn
     if (buttonIndex != 0)
         return;
     if (!VersionFile::isOpenableUpdateAddress(m_mUpdateUrl)) {
-        SystemLog::log(QStringLiteral("***MapViewController update address refused:%1").arg(m_mUpdateUrl));
+        SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController update address refused:%1").arg(m_mUpdateUrl));
         return;
     }
     UrlOpener::openURL(m_mUpdateUrl);
@@ -197,7 +198,7 @@ void MapViewController::alertView_clickedButtonAtIndex(AlertView *, int buttonIn
 
 void MapViewController::reflashDriverListInfo()
 {
-    SystemLog::log(QStringLiteral("***MapViewController reflashDriverListInfo"));
+    SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController reflashDriverListInfo"));
     if (m_mMView)
         m_mMView->customDownloadDriverInfoWith();
 }

@@ -6,6 +6,7 @@
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "ordering/AddressViewController.h"
+#include "ordering/OrderingLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -364,7 +365,7 @@ void SubmitOrderViewController::actionSheet_clickedButtonAtIndex(ActionSheet *ac
         }
         break;
     case DriverCountSheet:
-        SystemLog::log(QStringLiteral("司机人数:%1 - index:%2").arg(title).arg(buttonIndex));
+        SystemLog::log(lcOrdering(), QStringLiteral("司机人数:%1 - index:%2").arg(title).arg(buttonIndex));
         if (buttonIndex >= 0 && buttonIndex <= 2) {
             _sDriverCount = title;
             customReloadTableView();
@@ -469,15 +470,15 @@ void SubmitOrderViewController::handleSubmitReply(const std::optional<QJsonDocum
     const int result = reply && reply->isObject() ? Json::intValue(reply->object(), QStringLiteral("result")) : 0;
     QString title;
     if (result == 1) {
-        SystemLog::log(QStringLiteral("下单成功"));
+        SystemLog::log(lcOrdering(), QStringLiteral("下单成功"));
         _sAlertTag = SentAlert;
         title = QStringLiteral("温馨提醒：您的订单已发送成功！");
     } else if (result == 2) {
-        SystemLog::log(QStringLiteral("超过最大下单数导致发送失败"));
+        SystemLog::log(lcOrdering(), QStringLiteral("超过最大下单数导致发送失败"));
         _sAlertTag = SentAlert;
         title = QStringLiteral("温馨提醒：您当日下单数已超过限额，请联系客服！");
     } else {
-        SystemLog::log(QStringLiteral("下单失败"));
+        SystemLog::log(lcOrdering(), QStringLiteral("下单失败"));
         _sAlertTag = FailedAlert;
         title = QStringLiteral("温馨提醒：您的订单下发失败！");
     }
@@ -509,7 +510,7 @@ void SubmitOrderViewController::locationSuccessNotify(const Notification &notifi
 void SubmitOrderViewController::messagedeal(const Notification &notification)
 {
     const QVariantMap entry = notification.object.toMap();
-    SystemLog::log(QStringLiteral("***SubmitOrderViewController get message:%1")
+    SystemLog::log(lcOrdering(), QStringLiteral("***SubmitOrderViewController get message:%1")
                        .arg(entry.value(QStringLiteral("address")).toString()));
     takeChosenAddress(entry);
 }

@@ -6,6 +6,7 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "orders/OrderViewController.h"
+#include "orders/OrdersLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
@@ -51,7 +52,7 @@ void styleLabel(Label *label, const QRectF &frame, const QString &text, double s
 
 CustomCurrentView::CustomCurrentView(const QRectF &frame) : View(frame)
 {
-    SystemLog::log(QStringLiteral("***CustomCurrentView initWithFrame"));
+    SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView initWithFrame"));
     setBackgroundColor(FlatUI::customBackgroundColor());
     m_cTableView = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
     m_cTableView->setDelegate(this);
@@ -66,10 +67,10 @@ CustomCurrentView::~CustomCurrentView() = default;
 
 void CustomCurrentView::downloadCurrentOrderInfo()
 {
-    SystemLog::log(QStringLiteral("***CustomCurrentView downloadCurrentOrderInfo"));
+    SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView downloadCurrentOrderInfo"));
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("Current order info URL = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("Current order info URL = %1").arg(url));
     QPointer<CustomCurrentView> self(this);
     api.fetchDataWithArray_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
@@ -83,7 +84,7 @@ void CustomCurrentView::downloadCurrentOrderInfo()
 
 void CustomCurrentView::applyReply(const std::optional<QJsonDocument> &reply)
 {
-    SystemLog::log(QStringLiteral("当前订单数据 arr = %1").arg(Json::describe(reply)));
+    SystemLog::log(lcOrders(), QStringLiteral("当前订单数据 arr = %1").arg(Json::describe(reply)));
     m_cCurrentOrderArr.clear();
     m_cDistributionArr.clear();
     for (const QJsonObject &order : Json::objects(reply))
@@ -184,7 +185,7 @@ double CustomCurrentView::tableView_heightForRowAtIndexPath(TableView *, const I
 void CustomCurrentView::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
 {
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
-    SystemLog::log(QStringLiteral("Section:%1 -> Row:%2").arg(indexPath.section()).arg(indexPath.row()));
+    SystemLog::log(lcOrders(), QStringLiteral("Section:%1 -> Row:%2").arg(indexPath.section()).arg(indexPath.row()));
 }
 
 TableViewCell *CustomCurrentView::makeCell()
@@ -329,7 +330,7 @@ IndexPath CustomCurrentView::rowOfButton(Button *sender)
         v = v->superview();
     const IndexPath path = v ? m_cTableView->indexPathForCell(static_cast<TableViewCell *>(v)) : IndexPath();
     if (path.isValid()) {
-        SystemLog::log(QStringLiteral("index setion:%1;row:%2;").arg(path.section()).arg(path.row()));
+        SystemLog::log(lcOrders(), QStringLiteral("index setion:%1;row:%2;").arg(path.section()).arg(path.row()));
         m_cSelectTableViewIndexPath = path;
     }
     return path;
@@ -372,7 +373,7 @@ void CustomCurrentView::handleLocationBtn(Button *sender)
 
 void CustomCurrentView::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
 {
-    SystemLog::log(QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
+    SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
     if (alertView->tag() == CancelConfirmTag && buttonIndex == 1) {
         cancelOrder(alertView->property(kOrderIDProperty).toString());
         return;
@@ -385,14 +386,14 @@ void CustomCurrentView::cancelOrder(const QString &orderID)
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url =
         HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, orderID, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("订单取消 url = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("订单取消 url = %1").arg(url));
     QPointer<CustomCurrentView> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply] {
                 if (!self)
                     return;
-                SystemLog::log(QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
+                SystemLog::log(lcOrders(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
                 auto *alert = new AlertView(orderCancellationMessage(orderCancellationSucceeded(reply)), QString(),
                                             self.data(), QStringLiteral("关闭"));
                 alert->setTag(CancelResultTag);
@@ -411,7 +412,7 @@ void CustomCurrentView::refreshAfterDialog()
 
 void CustomCurrentView::actionSheet_clickedButtonAtIndex(ActionSheet *actionSheet, int buttonIndex)
 {
-    SystemLog::log(QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
+    SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView clickedButtonAtIndex:%1").arg(buttonIndex));
     QString number;
     if (buttonIndex == 0)
         number = dialledNumber(HotlineNumber);

@@ -5,6 +5,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "orders/OrdersLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
@@ -72,7 +73,7 @@ void CustomListView::downloadCurrentOrderInfo_isAdd(const QString &page, bool ad
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(ClientVersion, api.dClientTel(),
                                                                                         api.dProcotol(), AgentID, page);
-    SystemLog::log(QStringLiteral("Old order info URL = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("Old order info URL = %1").arg(url));
     QPointer<CustomListView> self(this);
     const quint64 generation = m_listGeneration;
     api.fetchDataWithArray_withHtml(
@@ -246,7 +247,7 @@ void CustomListView::tableView_commitEditingStyle_forRowAtIndexPath(TableView *,
                                                                     const IndexPath &indexPath)
 {
     if (style != TableViewCellEditingStyle::Delete || indexPath.row() >= m_cListOrderArr.size()) {
-        SystemLog::log(QStringLiteral("CustomListView commitEditingStyle: not a removal"));
+        SystemLog::log(lcOrders(), QStringLiteral("CustomListView commitEditingStyle: not a removal"));
         return;
     }
     m_cSelectTableViewIndexPath = indexPath;
@@ -265,7 +266,7 @@ void CustomListView::alertView_clickedButtonAtIndex(AlertView *alertView, int bu
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateHiddenOrderWithVer_orderID_protocol_tel(
         ClientVersion, alertView->property(kOrderIDProperty).toString(), api.dProcotol(), api.dClientTel());
-    SystemLog::log(QStringLiteral("订单删除 url = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("订单删除 url = %1").arg(url));
     QPointer<CustomListView> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &) {

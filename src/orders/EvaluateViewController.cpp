@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "orders/OrdersLog.h"
 #include "ui/BackBarItem.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -101,7 +102,7 @@ void EvaluateViewController::addPlaceHolderView()
 
 void EvaluateViewController::ratingChanged(float newRating)
 {
-    SystemLog::log(QStringLiteral("New Rating = %1").arg(double(newRating), 0, 'f', 6));
+    SystemLog::log(lcOrders(), QStringLiteral("New Rating = %1").arg(double(newRating), 0, 'f', 6));
     // The first score is shown while the stars are built, before the rest exists.
     if (!m_eMsgLab || !m_ePlaceHolderView)
         return;
@@ -197,7 +198,7 @@ void EvaluateViewController::handleSubmitBtn()
 {
     if (m_submitting)
         return;
-    SystemLog::log(QStringLiteral("点击提交评价"));
+    SystemLog::log(lcOrders(), QStringLiteral("点击提交评价"));
     view()->endEditing(true);
     QString content = m_ePlaceHolderView->text();
     if (content.isEmpty())
@@ -205,12 +206,12 @@ void EvaluateViewController::handleSubmitBtn()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateEvaluateOrderWithVer_orderID_content_score_tel_protocol(
         ClientVersion, m_orderID, content, m_eRatingView->rating(), api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("订单评价 url = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("订单评价 url = %1").arg(url));
     setSubmitting(true);
     QPointer<EvaluateViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("订单评价 dics = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcOrders(), QStringLiteral("订单评价 dics = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply] {
                 if (self)
                     self->handleEvaluateReply(reply);

@@ -4,6 +4,7 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "orders/OrdersLog.h"
 #include "ui/BackBarItem.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
@@ -82,7 +83,7 @@ void ListDetailViewController::customAppear()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url =
         HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(ClientVersion, m_orderID, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("订单详情 url = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("订单详情 url = %1").arg(url));
     QPointer<ListDetailViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
@@ -92,7 +93,7 @@ void ListDetailViewController::customAppear()
                 // Anything but an object is no detail at all.
                 self->m_cOrderInfoDic = (reply && reply->isObject()) ? std::optional<QJsonObject>(reply->object())
                                                                      : std::nullopt;
-                SystemLog::log(QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
+                SystemLog::log(lcOrders(), QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
                 self->customReloadListTableView();
             });
         },
@@ -107,7 +108,7 @@ void ListDetailViewController::handleBackItem()
 
 void ListDetailViewController::customReloadListTableView()
 {
-    SystemLog::log(QStringLiteral("***CustomListView customReloadListTableView"));
+    SystemLog::log(lcOrders(), QStringLiteral("***CustomListView customReloadListTableView"));
     if (m_lTableView)
         m_lTableView->reloadData();
 }

@@ -4,6 +4,7 @@
 #include "model/DriverInfo.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "orders/OrdersLog.h"
 #include "ui/BackBarItem.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
@@ -117,7 +118,7 @@ void LocationViewController::moveToMapViewCenter(CLLocationCoordinate2D center)
 
 void LocationViewController::customDownloadOneDriverInfoWithLocation()
 {
-    SystemLog::log(QStringLiteral("***OrderViewController customEnterMapViewForDriverLocation"));
+    SystemLog::log(lcOrders(), QStringLiteral("***OrderViewController customEnterMapViewForDriverLocation"));
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(
         ClientVersion, Json::identifier(m_lDriverTable, QStringLiteral("driverBh")), api.dClientTel(), api.dProcotol());
@@ -125,7 +126,7 @@ void LocationViewController::customDownloadOneDriverInfoWithLocation()
     QPointer<LocationViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self, sequence](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("获取经纬度坐标 = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcOrders(), QStringLiteral("获取经纬度坐标 = %1").arg(Json::describe(reply)));
             MainQueue::async([self, sequence, reply] {
                 if (self)
                     self->applyPosition(sequence, reply);
@@ -193,7 +194,7 @@ AnnotationView *LocationViewController::mapView_viewForAnnotation(MapView *, Map
         return nullptr;
     auto *pin = new DriverAnnotationView(annotation, QStringLiteral("driverAnnotation"));
     pin->setCanShowCallout(false);
-    SystemLog::log(QStringLiteral("DRIVER NAME2:%1").arg(driver->dDriverInfo().dDriverName()));
+    SystemLog::log(lcOrders(), QStringLiteral("DRIVER NAME2:%1").arg(driver->dDriverInfo().dDriverName()));
     return pin;
 }
 

@@ -10,6 +10,7 @@
 #include "orders/EvaluateViewController.h"
 #include "orders/ListDetailViewController.h"
 #include "orders/LocationViewController.h"
+#include "orders/OrdersLog.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -27,7 +28,7 @@
 
 OrderViewController::OrderViewController(QObject *parent) : ViewController(parent)
 {
-    SystemLog::log(QStringLiteral("***OrderViewController init"));
+    SystemLog::log(lcOrders(), QStringLiteral("***OrderViewController init"));
     setTitle(QStringLiteral("订单"));
     setTabBarItem(new TabBarItem(QStringLiteral("订单"), Image::imageNamed(QStringLiteral("tab_order.png")), 3));
     NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -78,10 +79,10 @@ void OrderViewController::delteLoginView()
         panel->removeFromSuperview();
         // Deleting the panel also stops its SMS countdown.
         panel->deleteLater();
-        SystemLog::log(QStringLiteral("1---delete login view"));
+        SystemLog::log(lcOrders(), QStringLiteral("1---delete login view"));
         return;
     }
-    SystemLog::log(QStringLiteral("2---已经删除了"));
+    SystemLog::log(lcOrders(), QStringLiteral("2---已经删除了"));
 }
 
 void OrderViewController::addTableViewAndSegmentedControl()
@@ -151,19 +152,19 @@ void OrderViewController::handleOrderSegmentedControl(SegmentedControl *sender)
 
 void OrderViewController::downloadOrderCounter()
 {
-    SystemLog::log(QStringLiteral("***OrderViewController downloadOrderCounter"));
+    SystemLog::log(lcOrders(), QStringLiteral("***OrderViewController downloadOrderCounter"));
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("Current order counter URL = %1").arg(url));
+    SystemLog::log(lcOrders(), QStringLiteral("Current order counter URL = %1").arg(url));
     QPointer<OrderViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcOrders(), QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));
             std::optional<qint64> count;
             const QJsonObject answer = (reply && reply->isObject()) ? reply->object() : QJsonObject();
             if (Json::integerValue(answer, QStringLiteral("result")) == 1) {
                 count = Json::integerValue(answer, QStringLiteral("count"));
-                SystemLog::log(QStringLiteral("订单个数 = %1").arg(*count));
+                SystemLog::log(lcOrders(), QStringLiteral("订单个数 = %1").arg(*count));
             }
             MainQueue::async([self, count] {
                 if (!self)

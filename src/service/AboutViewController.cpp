@@ -22,6 +22,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "service/ServiceLog.h"
 #include "ui/ScreenPush.h"
 
 namespace {
@@ -138,7 +139,7 @@ void AboutViewController::mapCheckVersionUpdate()
     QPointer<AboutViewController> self(this);
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcService(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
             MainQueue::async([self, reply]() {
                 if (self)
                     self->showVersionAnswer(reply);
@@ -184,7 +185,7 @@ void AboutViewController::alertView_clickedButtonAtIndex(AlertView *alertView, i
         if (VersionFile::isOpenableUpdateAddress(address))
             UrlOpener::openURL(address);
         else
-            SystemLog::log(QStringLiteral("版本更新: not a web address, not opened: %1").arg(address));
+            SystemLog::log(lcService(), QStringLiteral("版本更新: not a web address, not opened: %1").arg(address));
         break;
     }
     case HotlineAlert:

@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
+#include "service/ServiceLog.h"
 
 namespace {
 const QString kCellId = QStringLiteral("MoreAboutAssistCell");
@@ -95,7 +96,7 @@ int AssistViewController::tableView_numberOfRowsInSection(TableView *, int secti
 double AssistViewController::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &indexPath)
 {
     const QString answer = m_assistInfoArr.value(indexPath.section()).aContentStr();
-    SystemLog::log(QStringLiteral("length = %1").arg(answer.size()));
+    SystemLog::log(lcService(), QStringLiteral("length = %1").arg(answer.size()));
     return rowHeightForAnswer(answer);
 }
 

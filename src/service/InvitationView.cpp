@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "service/ServiceLog.h"
 
 namespace {
 // "邀请码:" keeps the plain look; the blank and the code after it stand out.
@@ -35,7 +36,7 @@ InvitationView::InvitationView(const QRectF &frame, const QString &code, int num
 
     // A customer without a code sees the line without one rather than a wait that never ends.
     const QString line = QStringLiteral("邀请码: %1").arg(code.isNull() ? QStringLiteral("") : code);
-    SystemLog::log(QStringLiteral("length = %1").arg(line.size()));
+    SystemLog::log(lcService(), QStringLiteral("length = %1").arg(line.size()));
     m_codeLabel = new InvitationCodeLabel(QRectF(130, 120, 120, 30));
     m_codeLabel->setText(line, kLeadLength, {QString(), Font::systemFontOfSize(15), Qt::black},
                          {QString(), Font::boldSystemFontOfSize(18), FlatUI::customInvitationCodeColor()});

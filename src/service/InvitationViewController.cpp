@@ -24,6 +24,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "service/MessageComposeResultLog.h"
+#include "service/ServiceLog.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void InvitationViewController::activityAuthCode()
 void InvitationViewController::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
 {
     if (buttonIndex == 1 && alertView->tag() == kEntryAlertTag) {
-        SystemLog::log(QStringLiteral("点击确认...5"));
+        SystemLog::log(lcService(), QStringLiteral("点击确认...5"));
         TextField *field = alertView->textFieldAtIndex(0);
         const QString code = field ? field->text() : QString();
         if (code.isEmpty())
@@ -166,21 +167,21 @@ void InvitationViewController::alertView_clickedButtonAtIndex(AlertView *alertVi
             getActivityOneCouponCodeWith(code);
         return;
     }
-    SystemLog::log(QStringLiteral("点击取消....6"));
+    SystemLog::log(lcService(), QStringLiteral("点击取消....6"));
 }
 
 void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
 {
-    SystemLog::log(QStringLiteral("验证码号码:%1").arg(code));
+    SystemLog::log(lcService(), QStringLiteral("验证码号码:%1").arg(code));
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ClientVersion, api.dClientTel(),
                                                                                               code, api.dProcotol());
-    SystemLog::log(QStringLiteral("激活邀请码 url = %1").arg(url));
+    SystemLog::log(lcService(), QStringLiteral("激活邀请码 url = %1").arg(url));
     QPointer<InvitationViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply]() {
-                SystemLog::log(QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
+                SystemLog::log(lcService(), QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
                 // The customer hears how the activation went even after leaving the screen.
                 (new AlertView(activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
             });
@@ -216,15 +217,15 @@ void InvitationViewController::downloadInvitationCode()
         return;
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("获取邀请码数字 url = %1").arg(url));
+    SystemLog::log(lcService(), QStringLiteral("获取邀请码数字 url = %1").arg(url));
     QPointer<InvitationViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));
+            SystemLog::log(lcService(), QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));
             const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
             const bool hasCode = o.contains(QStringLiteral("code"));
             if (!hasCode)
-                SystemLog::log(QStringLiteral("邀请码为空"));
+                SystemLog::log(lcService(), QStringLiteral("邀请码为空"));
             const QString code = Json::identifier(o, QStringLiteral("code"));
             const int money = Json::intValue(o, QStringLiteral("invitemoney"));
             MainQueue::async([self, hasCode, code, money]() {

@@ -25,6 +25,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "service/MessageComposeResultLog.h"
+#include "service/ServiceLog.h"
 #include "ui/ScreenPush.h"
 
 namespace {
@@ -71,9 +72,9 @@ void MoreViewController::viewWillAppear(bool animated)
 
 void MoreViewController::customAppear(bool build)
 {
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...1:%1").arg(build ? 1 : 0));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...1:%1").arg(build ? 1 : 0));
     getServerConstants();
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...2"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...2"));
     rebuildMenu();
     if (!build) {
         if (m_tableView)
@@ -104,7 +105,7 @@ void MoreViewController::rebuildMenu()
 
 void MoreViewController::getServerConstants()
 {
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...11"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...11"));
     // The live session decides, not the signed-in flag; sign-out empties it, and with
     // it goes what the signed-out account was granted.
     const DriverAPI &api = DriverAPI::sharedInstance();
@@ -119,9 +120,9 @@ void MoreViewController::getServerConstants()
         m_invitationTel = tel;
         m_invitationToken = token;
     }
-    SystemLog::log(QStringLiteral("MoreViewController customAppear...12"));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController customAppear...12"));
     const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, tel, token);
-    SystemLog::log(url);
+    SystemLog::log(lcService(), url);
     // Asked in the background: a server that hangs must not hold the tab for the time-out.
     const quint64 asked = ++m_invitationAsked;
     QPointer<MoreViewController> self(this);
@@ -153,7 +154,7 @@ void MoreViewController::handleInvitationReply(const QString &body, quint64 aske
     const std::optional<QJsonDocument> reply = body.isNull() ? std::nullopt : Json::decode(body.toUtf8());
     // Only an object answers the question; anything else keeps what the last answer said.
     if (!reply || !reply->isObject()) {
-        SystemLog::log(QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
+        SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
         return;
     }
     const QJsonObject o = reply->object();
@@ -166,7 +167,7 @@ void MoreViewController::handleInvitationReply(const QString &body, quint64 aske
         m_invitation = false;
         m_invitationCode = QStringLiteral("");
     }
-    SystemLog::log(QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
     rebuildMenu();
     if (m_tableView)
         m_tableView->reloadData();

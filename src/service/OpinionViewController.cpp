@@ -21,6 +21,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
+#include "service/ServiceLog.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -182,11 +183,11 @@ void OpinionViewController::handleSubmitBtn()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateSubmitOpinionWithVer_name_tel_content_protocol(
         ClientVersion, senderName(), api.dClientTel(), content, api.dProcotol());
-    SystemLog::log(QStringLiteral("提交意见 url = %1").arg(url));
+    SystemLog::log(lcService(), QStringLiteral("提交意见 url = %1").arg(url));
     QPointer<OpinionViewController> self(this);
     api.fetchDataWithDictionary_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("提交意见 dic = %1").arg(logged(reply)));
+            SystemLog::log(lcService(), QStringLiteral("提交意见 dic = %1").arg(logged(reply)));
             const bool accepted = reply && reply->isObject() && Json::integerValue(reply->object(), QStringLiteral("result")) == 1;
             MainQueue::async([self, accepted]() {
                 // The message belongs to the customer even when the screen has gone.
@@ -205,11 +206,11 @@ void OpinionViewController::downloadListOpinions()
 {
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateOpinionListWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
-    SystemLog::log(QStringLiteral("意见和反馈 清单 url = %1").arg(url));
+    SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 url = %1").arg(url));
     QPointer<OpinionViewController> self(this);
     api.fetchDataWithArray_withHtml(
         [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(QStringLiteral("意见和反馈 清单 arr = %1").arg(logged(reply)));
+            SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 arr = %1").arg(logged(reply)));
             const QJsonArray entries = reply && reply->isArray() ? reply->array() : QJsonArray();
             MainQueue::async([self, entries]() {
                 if (!self)

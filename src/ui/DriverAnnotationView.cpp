@@ -11,6 +11,7 @@
 #include "platform/ui/Layer.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/RatingView.h"
+#include "ui/UiLog.h"
 #include "ui/Utils.h"
 
 namespace {
@@ -34,10 +35,10 @@ DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QStr
 DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier, bool pinLayout)
     : AnnotationView(annotation, reuseIdentifier)
 {
-    SystemLog::log(QStringLiteral("DriverAnnotationView initWithAnnotation in "));
+    SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation in "));
     m_dDriverInf = recordOf(annotation);
     buildCard(pinLayout);
-    SystemLog::log(QStringLiteral("DriverAnnotationView initWithAnnotation out "));
+    SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation out "));
 }
 
 DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView(frame) {}

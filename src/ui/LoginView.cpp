@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "ui/QRCodeImage.h"
+#include "ui/UiLog.h"
 #include "ui/Utils.h"
 
 #include <QJsonObject>
@@ -185,7 +186,7 @@ void LoginView::loginGetCodeData()
 
 void LoginView::handleCodeReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply)
 {
-    SystemLog::log(QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
+    SystemLog::log(lcUi(), QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
     // A panel that has gone took its spinner with it, and only a panel counts down.
     if (!panel)
         return;
@@ -233,7 +234,7 @@ void LoginView::loginGetLoginData()
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [self, tel](const std::optional<QJsonDocument> &reply) {
             MainQueue::async([self, reply, tel] { handleLoginReply(self, reply, tel); });
-            SystemLog::log(QStringLiteral("登录结束"));
+            SystemLog::log(lcUi(), QStringLiteral("登录结束"));
         },
         url);
 }
@@ -241,7 +242,7 @@ void LoginView::loginGetLoginData()
 void LoginView::handleLoginReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply,
                                  const QString &tel)
 {
-    SystemLog::log(QStringLiteral("登录 = %1").arg(describe(reply)));
+    SystemLog::log(lcUi(), QStringLiteral("登录 = %1").arg(describe(reply)));
     const LoginReply r = readLoginReply(reply);
     switch (r.outcome) {
     case LoginReply::Outcome::SignedIn: loginSuccessWithReply(panel, r, tel); break;
@@ -304,7 +305,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
 {
     const QString url = HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(
         float(Json::leadingDouble(info.uVer())), info.uTel(), info.uProtocol());
-    SystemLog::log(QStringLiteral("获取支付二维码 URL = %1").arg(url));
+    SystemLog::log(lcUi(), QStringLiteral("获取支付二维码 URL = %1").arg(url));
 
     const QString tel = info.uTel();
     const QString token = info.uProtocol();
@@ -327,7 +328,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
                 if (stored && (!progress || progress->finishSide()))
                     postDownloadCodeImg();
             }
-            SystemLog::log(QStringLiteral("获取支付二维码结束"));
+            SystemLog::log(lcUi(), QStringLiteral("获取支付二维码结束"));
         },
         url);
 }

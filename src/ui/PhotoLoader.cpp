@@ -7,6 +7,7 @@
 #include "platform/foundation/UrlSession.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
+#include "ui/UiLog.h"
 #include "ui/Utils.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ void PhotoLoader::load(const QString &photoPath, const QString &logPrefix, QObje
                        std::function<void(const QImage &photo)> completion)
 {
     const QUrl url = urlForPhotoPath(photoPath);
-    SystemLog::log(logPrefix + url.toString());
+    SystemLog::log(lcUi(), logPrefix + url.toString());
     QPointer<QObject> guard(context);
     UrlSession::sharedSession().dataTaskWithURL(
         url,

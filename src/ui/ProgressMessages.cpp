@@ -2,6 +2,7 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/ProgressHUD.h"
+#include "ui/UiLog.h"
 
 namespace {
 
@@ -53,5 +54,5 @@ void ProgressMessages::dismissErrorMsg(const QString &text)
 {
     forgetSpinner();
     ProgressHUD::showErrorWithStatus(text);
-    SystemLog::log(QStringLiteral("dismissErrorMsg: called"));
+    SystemLog::log(lcUi(), QStringLiteral("dismissErrorMsg: called"));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/ImageView.h"
+#include "ui/UiLog.h"
 
 #include <QMouseEvent>
 #include <algorithm>
@@ -87,7 +88,7 @@ void RatingView::rateTouchAt(const QPointF &point)
         return;
     const double x = point.x();
     const int n = levelForTouchAt(x, m_width);
-    SystemLog::log(QString::asprintf("*** newrating：%d ; width:%f ;ptx：%f", n, m_width, x));
+    SystemLog::log(lcUi(), QString::asprintf("*** newrating：%d ; width:%f ;ptx：%f", n, m_width, x));
     // A drag within one half star rates once.
     if (n != m_starRating)
         displayRating(n);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
+#include "ui/UiLog.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +32,7 @@ QString strictUtf8(const std::optional<QByteArray> &data)
 QString loggedReply(const std::optional<QByteArray> &data)
 {
     const QString text = strictUtf8(data);
-    SystemLog::log(text.isNull() ? QStringLiteral("(null)") : text);
+    SystemLog::log(lcUi(), text.isNull() ? QStringLiteral("(null)") : text);
     return text;
 }
 
@@ -144,6 +145,6 @@ QDateTime Utils::getCurrentTimeLong()
 QString Utils::getTimeNow()
 {
     const QString text = Clock::now().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
-    SystemLog::log(text);
+    SystemLog::log(lcUi(), text);
     return text;
 }

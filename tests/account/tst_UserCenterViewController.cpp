@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(record()->uName(), QStringLiteral(""));
         QCOMPARE(record()->uSex(), QStringLiteral("男"));
         QTRY_VERIFY(!record()->uCodeImg().isNull());
-        UiTestDriver::settle();
+        UiTestDriver::settle(2); // the picture after the progress message has gone
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("user-centre")).isEmpty());
 
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(1, 0)));

@@ -585,6 +585,8 @@ class TestCustomerDay : public QObject
     {
         NavigationController *nav = stack(3);
         QCOMPARE(nav->topViewController(), more());
+        UiTestDriver::settle(2); // the picture after any message has gone
+        snapshot(QStringLiteral("more-tab"));
 
         openMoreRow(QStringLiteral("意见反馈"));
         auto *opinion = qobject_cast<OpinionViewController *>(nav->topViewController());

@@ -218,8 +218,10 @@ private slots:
             QVERIFY(!last->textLabel()->frame().isEmpty());
             QVERIFY(!table->dataSource()->tableView_canEditRowAtIndexPath(table, IndexPath::indexPathForRow_inSection(0, 0)));
         }
-        if (QTest::currentDataTag() == QLatin1String("10"))
+        if (QTest::currentDataTag() == QLatin1String("10")) {
+            UiTestDriver::settle(2); // the picture after the progress message has gone
             ScreenCapture::capture(screen, QStringLiteral("address-results"));
+        }
     }
 
     void anAnswerWithAnErrorAddsNothingAndSaysSo()

@@ -231,6 +231,7 @@ private slots:
         QCOMPARE(code.size(), 4);
         UiTestDriver::waitForMainQueue();
         UiTestDriver::typeText(panel->lCodeField(), code);
+        UiTestDriver::settle(2); // the picture after the progress message has gone
         ScreenCapture::capture(m_tabs, QStringLiteral("road-2-sign-in"));
         QVERIFY(UiTestDriver::tap(panel->loginBtn()));
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("login.do")));
@@ -239,6 +240,7 @@ private slots:
             return !page->dLoginView();
         }, 5000));
         QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        UiTestDriver::settle(2); // the picture after the progress message has gone
         ScreenCapture::capture(m_tabs, QStringLiteral("road-3-driver-centre"));
 
         CountdownViewController *countdown = confirmBooking(page);

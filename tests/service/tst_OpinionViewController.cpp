@@ -111,6 +111,7 @@ private slots:
         QTRY_COMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 2);
         QCOMPARE(m_screen->oTableView()->rectForHeaderInSection(0).height(), 30.0);
         QCOMPARE(m_screen->tableView_titleForHeaderInSection(m_screen->oTableView(), 0), QStringLiteral("意见和反馈"));
+        UiTestDriver::settle(2); // the picture after the progress message has gone
         ScreenCapture::capture(m_screen, QStringLiteral("feedback"));
 
         // Newest first, as the server lists them.

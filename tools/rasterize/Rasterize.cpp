@@ -5,15 +5,16 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cstdio>
+#include <utility>
 
-QImage Rasterize::drawing(const QString &svgPath)
+QImage Rasterize::drawing(const QString &svgPath, int scale)
 {
-    if (!QFileInfo(svgPath).isFile())
+    if (!QFileInfo(svgPath).isFile() || scale < 1)
         return QImage();
     QSvgRenderer svg(svgPath);
     if (!svg.isValid() || svg.defaultSize().isEmpty())
         return QImage();
-    QImage image(svg.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(svg.defaultSize() * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     svg.render(&painter);
@@ -28,11 +29,13 @@ bool Rasterize::toDirectory(const QString &outputDir, const QStringList &svgPath
         return false;
     }
     for (const QString &path : svgPaths) {
-        const QImage image = drawing(path);
-        const QString out = QDir(outputDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".png"));
-        if (image.isNull() || !image.save(out, "PNG")) {
-            std::fprintf(stderr, "rasterize: cannot turn %s into %s\n", qPrintable(path), qPrintable(out));
-            return false;
+        for (const auto &[scale, suffix] : {std::pair{1, ".png"}, std::pair{2, "@2x.png"}}) {
+            const QImage image = drawing(path, scale);
+            const QString out = QDir(outputDir).filePath(QFileInfo(path).completeBaseName() + QLatin1String(suffix));
+            if (image.isNull() || !image.save(out, "PNG")) {
+                std::fprintf(stderr, "rasterize: cannot turn %s into %s\n", qPrintable(path), qPrintable(out));
+                return false;
+            }
         }
     }
     return true;

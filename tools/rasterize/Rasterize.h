@@ -8,12 +8,13 @@
 
 namespace Rasterize {
 
-// The drawing at its document's own size on a transparent ground; null when the file
-// is missing, not a drawing, or has no size.
-QImage drawing(const QString &svgPath);
+// The drawing at its document's own size times scale on a transparent ground; null
+// when the file is missing, not a drawing, or has no size.
+QImage drawing(const QString &svgPath, int scale = 1);
 
-// Writes <outputDir>/<name>.png for every <name>.svg given; false (and a line on
-// standard error) at the first that cannot be drawn or written.
+// Writes <outputDir>/<name>.png and, for screens of two device pixels a point,
+// <outputDir>/<name>@2x.png for every <name>.svg given; false (and a line on standard
+// error) at the first that cannot be drawn or written.
 bool toDirectory(const QString &outputDir, const QStringList &svgPaths);
 
 } // namespace Rasterize

@@ -1,5 +1,6 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QFile>
@@ -59,10 +60,13 @@ QString Bundle::pathForResource(const QString &name, const QString &type)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QImage Bundle::imageNamed(const QString &fileName)
+QImage Bundle::imageNamed(const QString &fileName) { return imageNamed(fileName, 1); }
+
+QImage Bundle::imageNamed(const QString &fileName, qreal devicePixelRatio)
 {
     const QString dir = root() + QStringLiteral("images/");
-    const QString cacheKey = dir + fileName;
+    const bool twice = devicePixelRatio >= 1.5;
+    const QString cacheKey = dir + fileName + (twice ? QStringLiteral("@2x") : QString());
     {
         QMutexLocker lock(&mutex());
         const auto it = cache().constFind(cacheKey);
@@ -78,13 +82,20 @@ QImage Bundle::imageNamed(const QString &fileName)
         if (info.suffix().isEmpty())
             candidates << fileName + QStringLiteral(".png");
         for (const QString &candidate : std::as_const(candidates)) {
+            if (twice && candidate.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+                image = readImage(dir + candidate.chopped(4) + QStringLiteral("@2x.png"));
+                if (!image.isNull()) {
+                    image.setDevicePixelRatio(2);
+                    break;
+                }
+            }
             image = readImage(dir + candidate);
             if (!image.isNull())
                 break;
         }
     }
     if (image.isNull()) {
-        SystemLog::log(QStringLiteral("Bundle: no image named \"%1\"").arg(fileName));
+        SystemLog::log(lcFoundation(), QStringLiteral("Bundle: no image named \"%1\"").arg(fileName));
         return image;
     }
     QMutexLocker lock(&mutex());
@@ -97,6 +108,7 @@ void Bundle::forgetImageNamed(const QString &fileName)
     const QString key = root() + QStringLiteral("images/") + fileName;
     QMutexLocker lock(&mutex());
     cache().remove(key);
+    cache().remove(key + QStringLiteral("@2x"));
 }
 
 void Bundle::setResourceRootForTesting(const QString &directory)

@@ -15,6 +15,10 @@ public:
     // extension means a PNG). The build turns the bundle's drawings into these pictures.
     // A null image (and one log line) when there is none.
     static QImage imageNamed(const QString &fileName);
+    // The same picture for a screen of devicePixelRatio device pixels a point: from 1.5
+    // on, the one drawn at twice the size (<name>@2x.png, its devicePixelRatio 2) where
+    // the bundle has it, else the plain one.
+    static QImage imageNamed(const QString &fileName, qreal devicePixelRatio);
 
     // Drops the picture from the cache (a screen that showed large pictures once lets
     // them go when it closes); the next imageNamed draws it again.

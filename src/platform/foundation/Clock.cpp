@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/Timer.h"
 
 #include <QDebug>
@@ -93,13 +94,13 @@ void Clock::advance(qint64 ms)
     {
         QMutexLocker lock(&s.mutex);
         if (!s.isVirtual) {
-            qWarning("Clock::advance needs virtual time");
+            qCWarning(lcFoundation, "Clock::advance needs virtual time");
             return;
         }
         // A timer's action that advances the clock would move time backwards for
         // the timers still waiting in this span.
         if (s.advancing) {
-            qWarning("Clock::advance called from a timer it fired; ignored");
+            qCWarning(lcFoundation, "Clock::advance called from a timer it fired; ignored");
             return;
         }
         if (ms < 0)

@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QDir>
@@ -48,16 +49,16 @@ bool ensurePrivateDirectory(const QString &path)
     }
     for (const QString &dir : std::as_const(missing)) {
         if (!QDir().mkdir(dir, kPrivateDir) && !QFileInfo(dir).isDir()) {
-            SystemLog::log(QStringLiteral("Sandbox: cannot create %1").arg(dir));
+            SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: cannot create %1").arg(dir));
             return false;
         }
     }
     if (!QFileInfo(path).isDir()) {
-        SystemLog::log(QStringLiteral("Sandbox: %1 is not a directory").arg(path));
+        SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: %1 is not a directory").arg(path));
         return false;
     }
     if (!QFile::setPermissions(path, kPrivateDir)) {
-        SystemLog::log(QStringLiteral("Sandbox: cannot make %1 private").arg(path));
+        SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: cannot make %1 private").arg(path));
         return false;
     }
     return true;

@@ -82,10 +82,12 @@ QString maskGroup(const QString &line, const QRegularExpression &re, int group, 
 
 } // namespace
 
-void SystemLog::log(const QString &line)
+void SystemLog::log(const QLoggingCategory &category, const QString &line)
 {
+    if (!category.isInfoEnabled())
+        return;
     const QString masked = mask(line);
-    qInfo().noquote() << masked;
+    qCInfo(category).noquote() << masked;
     std::function<void(const QString &)> s;
     {
         QMutexLocker lock(&mutex());

@@ -1,5 +1,6 @@
 #include "platform/foundation/UrlOpener.h"
 
+#include "platform/foundation/FoundationLog.h"
 #include "platform/foundation/SystemLog.h"
 
 #include <QDesktopServices>
@@ -40,7 +41,7 @@ bool UrlOpener::canOpenURL(const QString &url)
 
 bool UrlOpener::openURL(const QString &url)
 {
-    SystemLog::log(QStringLiteral("openURL: %1").arg(url));
+    SystemLog::log(lcFoundation(), QStringLiteral("openURL: %1").arg(url));
     std::function<bool(const QString &)> record;
     {
         QMutexLocker lock(&mutex());

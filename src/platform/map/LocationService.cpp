@@ -3,6 +3,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/map/GeoMath.h"
+#include "platform/map/MapLog.h"
 #include "platform/map/PositionSource.h"
 
 #include <cmath>
@@ -101,7 +102,7 @@ void LocationService::onFix(CLLocationCoordinate2D fix)
 
 void LocationService::onFailure(const QString &reason)
 {
-    SystemLog::log(QStringLiteral("location service: %1").arg(reason));
+    SystemLog::log(lcMap(), QStringLiteral("location service: %1").arg(reason));
     if (LocationServiceDelegate *d = m_delegate.get())
         d->didFailToLocateUserWithError(reason);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/map/MapLog.h"
 
 #include <QFile>
 #include <QGeoPositionInfoSource>
@@ -53,12 +54,12 @@ void QtPositionSource::startNow()
                 nmea->setDevice(device);
                 d->source = nmea;
             } else {
-                SystemLog::log(QStringLiteral("location: cannot read the position replay %1").arg(file));
+                SystemLog::log(lcMap(), QStringLiteral("location: cannot read the position replay %1").arg(file));
             }
         } else if (!named.isEmpty()) {
             d->source = QGeoPositionInfoSource::createSource(named, QVariantMap(), this);
             if (!d->source)
-                SystemLog::log(QStringLiteral("location: no position source named %1").arg(named));
+                SystemLog::log(lcMap(), QStringLiteral("location: no position source named %1").arg(named));
         } else {
             d->source = QGeoPositionInfoSource::createDefaultSource(this);
         }

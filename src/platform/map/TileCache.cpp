@@ -6,6 +6,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
+#include "platform/map/MapLog.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -163,7 +164,7 @@ void TileCache::insert(int z, int x, int y, const QImage &image)
     const QString path = diskPath(z, x, y);
     QDir().mkpath(QFileInfo(path).path());
     if (!Sandbox::writeFileAtomically(path, png))
-        SystemLog::log(QStringLiteral("TileCache: could not keep tile %1/%2/%3 on disk").arg(z).arg(x).arg(y));
+        SystemLog::log(lcMap(), QStringLiteral("TileCache: could not keep tile %1/%2/%3 on disk").arg(z).arg(x).arg(y));
     arrived(z, x, y, image, false);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
+#include "platform/services/ServicesLog.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -36,17 +37,17 @@ void sendOne(const QString &program, const QStringList &arguments, std::function
     QObject::connect(process, &QProcess::finished, process, [report](int code, QProcess::ExitStatus status) {
         const bool ok = status == QProcess::NormalExit && code == 0;
         if (!ok)
-            SystemLog::log(QStringLiteral("sms: the phone did not take the message (exit %1)").arg(code));
+            SystemLog::log(lcServices(), QStringLiteral("sms: the phone did not take the message (exit %1)").arg(code));
         report(ok);
     });
     QObject::connect(process, &QProcess::errorOccurred, process, [report](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
-            SystemLog::log(QStringLiteral("sms: the KDE Connect client did not start"));
+            SystemLog::log(lcServices(), QStringLiteral("sms: the KDE Connect client did not start"));
             report(false);
         }
     });
     guard->scheduleWithTimeInterval(KdeConnectSmsSender::SendTimeoutMs / 1000.0, false, [process]() {
-        SystemLog::log(QStringLiteral("sms: the phone took too long; given up"));
+        SystemLog::log(lcServices(), QStringLiteral("sms: the phone took too long; given up"));
         process->kill();
     });
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

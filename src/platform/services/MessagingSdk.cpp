@@ -1,6 +1,7 @@
 #include "platform/services/MessagingSdk.h"
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/services/ServicesLog.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -40,7 +41,7 @@ bool isSchemeText(const QString &text)
 bool MessagingSdk::registerApp(const QString &appId)
 {
     if (!isSchemeText(appId)) {
-        SystemLog::log(QStringLiteral("messaging: refused app id \"%1\"").arg(appId));
+        SystemLog::log(lcServices(), QStringLiteral("messaging: refused app id \"%1\"").arg(appId));
         return false;
     }
     state().appId = appId;
@@ -92,7 +93,7 @@ bool MessagingSdk::sendText(const QString &text, MessagingScene scene)
     if (s.appId.isEmpty() || text.isEmpty())
         return false;
     if (!s.app) {
-        SystemLog::log(QStringLiteral("messaging: no messaging app to send to"));
+        SystemLog::log(lcServices(), QStringLiteral("messaging: no messaging app to send to"));
         return false;
     }
     // Copy first: the receiver may unplug itself while it runs.

@@ -1,6 +1,7 @@
 #include "platform/services/VCardReader.h"
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/services/ServicesLog.h"
 
 #include <QCollator>
 #include <QDir>
@@ -316,7 +317,7 @@ QList<Person> VCardReader::readDirectory(const QString &directory)
         if (std::optional<QList<Person>> found = readFile(path))
             people += *found;
         else
-            SystemLog::log(QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
+            SystemLog::log(lcServices(), QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
                                .arg(QFileInfo(path).fileName()));
     }
     // Chinese names in the order of their readings, as an address book lists them.

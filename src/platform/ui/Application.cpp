@@ -6,6 +6,7 @@
 #include "platform/ui/Accessibility.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/KeyboardNavigation.h"
+#include "platform/ui/PlatformUiLog.h"
 #include "platform/ui/Window.h"
 
 #include <QApplication>
@@ -68,10 +69,12 @@ void Application::terminate()
 
 void Application::prepareProcess()
 {
+    // A point is a device-independent pixel: Qt scales the window to the screen (two
+    // device pixels a point on a 192-dpi screen), and a 1.5x screen gets 1.5, not 2.
+    // Logical sizes stay at 96 dpi, so a point never grows twice.
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
-    qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
-    if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR_ROUNDING_POLICY"))
+        QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
 void Application::didCreateQApplication()
@@ -90,7 +93,7 @@ void Application::didCreateQApplication()
         }
     }
     if (family.isEmpty()) {
-        SystemLog::log(QStringLiteral("Application: no CJK font found; Chinese text may not render"));
+        SystemLog::log(lcPlatformUi(), QStringLiteral("Application: no CJK font found; Chinese text may not render"));
         family = QApplication::font().family();
     }
     Font::setSystemFamily(family);
@@ -105,9 +108,14 @@ int Application::ApplicationMain(int argc, char **argv, std::function<Applicatio
     prepareProcess();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Verolt"));
+    // Lets the desktop match the window to its menu entry (and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("verolt"));
     didCreateQApplication();
     Application &app = sharedApplication();
     std::unique_ptr<ApplicationDelegate> delegate(makeDelegate ? makeDelegate() : nullptr);
+    // A maker that makes nothing has said why (a bad command line): there is nothing to run.
+    if (makeDelegate && !delegate)
+        return 1;
     app.setDelegate(delegate.get());
     QObject::connect(&qapp, &QCoreApplication::aboutToQuit, [&app] { app.terminate(); });
     app.finishLaunching();

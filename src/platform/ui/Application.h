@@ -1,5 +1,5 @@
 // The application object and its delegate hooks. prepareProcess() must run before the
-// QApplication exists (it fixes the scale: one point is one pixel);
+// QApplication exists (it fixes the scale: one point is one device-independent pixel);
 // didCreateQApplication() then sets the app font (a CJK sans, see there) and puts the
 // keyboard navigation and the accessibility interfaces in place.
 // ApplicationMain does both, runs didFinishLaunching, the event loop, then will-terminate.

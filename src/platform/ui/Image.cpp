@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 
 Image::Image(const QImage &image, double scale) : m_image(image), m_scale(scale > 0 ? scale : 1.0) {}
@@ -10,11 +11,13 @@ Image Image::imageNamed(const QString &fileName)
 {
     if (fileName.isEmpty())
         return Image();
-    // The bundle writes the log line for a name it does not have.
-    const QImage img = Bundle::imageNamed(fileName);
+    // The bundle writes the log line for a name it does not have. Its pictures come in
+    // the screen's density, so that they stay sharp where a point is two device pixels.
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QImage img = Bundle::imageNamed(fileName, ratio);
     if (img.isNull())
         return Image();
-    Image out(img);
+    Image out(img, img.devicePixelRatio());
     out.m_name = fileName;
     return out;
 }
@@ -40,8 +43,9 @@ Image Image::scaledToFitSize(const QSizeF &box) const
         return *this;
     const QSizeF s = size();
     const double f = qMin(box.width() / s.width(), box.height() / s.height());
-    const QSize px(qMax(1, qRound(s.width() * f)), qMax(1, qRound(s.height() * f)));
-    Image out(m_image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 1.0);
+    // Keeps the source's density: a picture for a 2x screen stays one.
+    const QSize px(qMax(1, qRound(s.width() * f * m_scale)), qMax(1, qRound(s.height() * f * m_scale)));
+    Image out(m_image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), m_scale);
     out.m_name = m_name;
     return out;
 }

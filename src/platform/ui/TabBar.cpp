@@ -161,7 +161,7 @@ void TabBar::drawRect(QPainter &p, const QRectF &rect)
             if (sel && !item->selectedImage().isNull())
                 img.drawInRect(p, ir);
             else
-                Image(tintedImage(img, color)).drawInRect(p, ir);
+                Image(tintedImage(img, color), img.scale()).drawInRect(p, ir);
         }
         p.setFont(titleFont);
         p.setPen(color);

@@ -4,6 +4,7 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PlatformUiLog.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TabBarItem.h"
@@ -193,7 +194,7 @@ void ViewController::presentViewController_animated_completion(ViewController *c
     if (!controller || controller == this)
         return;
     if (m_presented) {
-        SystemLog::log(QStringLiteral("ViewController: %1 already presents %2; not presenting %3")
+        SystemLog::log(lcPlatformUi(), QStringLiteral("ViewController: %1 already presents %2; not presenting %3")
                            .arg(QString::fromLatin1(metaObject()->className()),
                                 QString::fromLatin1(m_presented->metaObject()->className()),
                                 QString::fromLatin1(controller->metaObject()->className())));

@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PlatformUiLog.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -22,9 +23,16 @@ namespace {
 
 QString modulePath()
 {
-    // Beside the executable when installed; where the build put it otherwise.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_NAME);
-    return QFileInfo::exists(beside) ? beside : QStringLiteral(VEROLT_WEBENGINE_MODULE_PATH);
+    // Installed, under lib/verolt/ beside the executable's bin/; beside the executable in
+    // the build tree; where the build put it otherwise.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate :
+         {appDir + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_FROM_BIN "/" VEROLT_WEBENGINE_MODULE_NAME),
+          appDir + QStringLiteral("/" VEROLT_WEBENGINE_MODULE_NAME)}) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return QStringLiteral(VEROLT_WEBENGINE_MODULE_PATH);
 }
 
 // Loads the web engine the first time a page is needed. The engine renders through
@@ -46,7 +54,7 @@ WebEngineFactory *engineFactory()
     QPluginLoader loader(modulePath());
     factory = qobject_cast<WebEngineFactory *>(loader.instance());
     if (!factory)
-        SystemLog::log(QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load")
+        SystemLog::log(lcPlatformUi(), QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load")
                            .arg(loader.errorString()));
     return factory;
 }

@@ -21,6 +21,9 @@ private slots:
         png.fill(Qt::blue);
         QVERIFY(png.save(root.filePath("images/photo.png")));
         QVERIFY(png.save(root.filePath("images/plain.png")));
+        QImage twice(8, 6, QImage::Format_ARGB32);
+        twice.fill(Qt::red);
+        QVERIFY(twice.save(root.filePath("images/photo@2x.png")));
         QFile plist(root.filePath("bundle/daijiaaddress1.plist"));
         QVERIFY(plist.open(QIODevice::WriteOnly));
         plist.write("<plist/>");
@@ -39,6 +42,32 @@ private slots:
     void nameWithoutExtensionMeansPng()
     {
         QCOMPARE(Bundle::imageNamed("plain").size(), QSize(4, 3));
+    }
+
+    // A screen of two device pixels a point gets the picture drawn twice as large, marked
+    // as such; one without a larger drawing keeps the plain picture.
+    void pictureForTheScreensDensity_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<qreal>("pictureRatio");
+        QTest::newRow("1x") << "photo.png" << 1.0 << QSize(4, 3) << 1.0;
+        QTest::newRow("1.25x keeps the plain one") << "photo.png" << 1.25 << QSize(4, 3) << 1.0;
+        QTest::newRow("2x") << "photo.png" << 2.0 << QSize(8, 6) << 2.0;
+        QTest::newRow("1.5x, no extension") << "photo" << 1.5 << QSize(8, 6) << 2.0;
+        QTest::newRow("2x, none drawn larger") << "plain.png" << 2.0 << QSize(4, 3) << 1.0;
+    }
+    void pictureForTheScreensDensity()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, ratio);
+        QFETCH(QSize, pixels);
+        QFETCH(qreal, pictureRatio);
+        const QImage image = Bundle::imageNamed(name, ratio);
+        QCOMPARE(image.size(), pixels);
+        QCOMPARE(image.devicePixelRatio(), pictureRatio);
+        QCOMPARE(Bundle::imageNamed(name).size(), QSize(4, 3)); // the plain one is cached apart
     }
 
     void missingImageIsNullAndLoggedOnce()
@@ -67,6 +96,8 @@ private slots:
         QVERIFY(names.contains("bg.png.png"));
         for (const QString &name : names) {
             QVERIFY2(!name.endsWith(".svg"), qPrintable(name));
+            if (!name.contains("@2x"))
+                QVERIFY2(names.contains(name.chopped(4) + "@2x.png"), qPrintable(name));
             QVERIFY2(!Bundle::imageNamed(name).isNull(), qPrintable(name));
         }
         Bundle::setResourceRootForTesting(m_dir.path());

@@ -2,6 +2,30 @@
 
 #include <QtTest>
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcFirstLayer, "verolt.first")
+Q_LOGGING_CATEGORY(lcSecondLayer, "verolt.second")
+
+// What reaches Qt's message handler: the category's name and the text.
+struct HandledLines
+{
+    static inline QStringList lines;
+    static void handler(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        lines << QString::fromLatin1(context.category) + QLatin1Char(' ') + message;
+    }
+    QtMessageHandler previous = qInstallMessageHandler(handler);
+    HandledLines() { lines.clear(); }
+    ~HandledLines()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+};
+
+} // namespace
+
 class TestSystemLog : public QObject
 {
     Q_OBJECT
@@ -60,12 +84,32 @@ private slots:
     {
         QStringList lines;
         SystemLog::setSinkForTesting([&](const QString &l) { lines << l; });
-        SystemLog::log(QStringLiteral("x.do?protocol=SEKRIT&captcha=1234"));
-        SystemLog::log(QStringLiteral("{\"dimensionalCode\":\"QRSEKRIT\"} MAPKEY0000SECRET"));
+        SystemLog::log(lcFirstLayer(), QStringLiteral("x.do?protocol=SEKRIT&captcha=1234"));
+        SystemLog::log(lcSecondLayer(), QStringLiteral("{\"dimensionalCode\":\"QRSEKRIT\"} MAPKEY0000SECRET"));
         SystemLog::setSinkForTesting(nullptr);
         QCOMPARE(lines.size(), 2);
         for (const char *secret : {"SEKRIT", "1234", "QRSEKRIT", "MAPKEY0000SECRET"})
             QVERIFY2(!lines.join('\n').contains(QLatin1String(secret)), secret);
+    }
+
+    // A layer's lines carry its category, masked like any other, and the logging rules
+    // switch one layer off without touching the next.
+    void categoriesAreSwitchedByTheRules()
+    {
+        HandledLines handled;
+        SystemLog::log(lcFirstLayer(), QStringLiteral("first x.do?protocol=SEKRIT"));
+        SystemLog::log(lcSecondLayer(), QStringLiteral("second"));
+        QCOMPARE(handled.lines, (QStringList{"verolt.first first x.do?protocol=***", "verolt.second second"}));
+
+        handled.lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("verolt.first.info=false"));
+        QStringList sunk;
+        SystemLog::setSinkForTesting([&](const QString &l) { sunk << l; });
+        SystemLog::log(lcFirstLayer(), QStringLiteral("first"));
+        SystemLog::log(lcSecondLayer(), QStringLiteral("second"));
+        SystemLog::setSinkForTesting(nullptr);
+        QCOMPARE(handled.lines, QStringList{"verolt.second second"});
+        QCOMPARE(sunk, QStringList{"second"});
     }
 };
 

@@ -52,8 +52,13 @@ private slots:
         const QStringList drawings{write("bg.png.svg", square), write("map_coor.svg", square)};
         const QString out = m_dir.filePath("out/images");
         QVERIFY(Rasterize::toDirectory(out, drawings));
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList({"bg.png.png", "map_coor.png"}));
+        QCOMPARE(QDir(out).entryList(QDir::Files),
+                 QStringList({"bg.png.png", "bg.png@2x.png", "map_coor.png", "map_coor@2x.png"}));
         QCOMPARE(QImage(out + "/bg.png.png").size(), QSize(4, 4));
+        // Twice the dots for a screen of two device pixels a point, drawn, not enlarged.
+        const QImage twice(out + "/bg.png@2x.png");
+        QCOMPARE(twice.size(), QSize(8, 8));
+        QCOMPARE(twice.pixelColor(7, 7), QColor(Qt::blue));
         // One that cannot be drawn fails the whole step.
         QVERIFY(!Rasterize::toDirectory(out, {write("bad.svg", "x")}));
     }

@@ -1,0 +1,32 @@
+#!/bin/sh
+# The program's command line: --help and --version answer without a display and start
+# nothing; an option neither the app nor Qt knows is refused before any window.
+#   check-command-line.sh VEROLT VERSION SERVER_ADDRESS
+set -u
+app=$1
+version=$2
+address=$3
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$app" --version) || fail "--version failed"
+printf '%s\n' "$out" | grep -qx "verolt $version" || fail "--version says: $out"
+printf '%s\n' "$out" | grep -q "^order server: .*$address" || fail "--version names no server $address: $out"
+
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$app" -h) || fail "-h failed"
+for want in "--help" "--version" "verolt.net" "QT_LOGGING_RULES"; do
+    printf '%s\n' "$out" | grep -q -e "$want" || fail "-h says nothing of $want: $out"
+done
+
+err=$("$app" -platform offscreen --no-such-option 2>&1 >/dev/null)
+rc=$?
+[ $rc -ne 0 ] || fail "an unknown option was accepted"
+printf '%s\n' "$err" | grep -q "no-such-option" || fail "the refusal does not name the option: $err"
+printf '%s\n' "$err" | grep -q "platform" && fail "Qt's own -platform was refused: $err"
+
+err=$("$app" -platform offscreen stray 2>&1 >/dev/null)
+[ $? -ne 0 ] || fail "a stray argument was accepted"
+printf '%s\n' "$err" | grep -q "stray" || fail "the refusal does not name the argument: $err"
+echo "command line ok"
