@@ -1,7 +1,9 @@
 // The yardsticks of the start-up benchmark: the least a Qt Widgets program does to show a
 // window of the app's size, bare or (with --text) with one line of Chinese text in the
-// default font. It reports its first painted frame, and ends, as the app's probe does.
+// default font. It reports its first painted frame and, with a settling time, its
+// memory again later, and ends, as the app's probe does.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -9,6 +11,19 @@
 #include <cstdlib>
 
 namespace {
+// As the app's probe: "VmHWM" (the peak) or "VmRSS" (now), in KiB.
+long statusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
 class Window : public QWidget
 {
 protected:
@@ -18,9 +33,16 @@ protected:
             return;
         m_seen = true;
         QTimer::singleShot(0, [] {
-            std::printf("first-frame webengine-mapped=no\n");
+            std::printf("first-frame webengine-mapped=no hwm-kib=%ld\n", statusKib("VmHWM:"));
             std::fflush(stdout);
-            std::_Exit(0);
+            const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
+            if (settleMs <= 0)
+                std::_Exit(0);
+            QTimer::singleShot(settleMs, [] {
+                std::printf("settled hwm-kib=%ld rss-kib=%ld\n", statusKib("VmHWM:"), statusKib("VmRSS:"));
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
         });
     }
 

@@ -355,6 +355,7 @@ void MapView::drawScale(QPainter &p)
 void MapView::layoutSubviews()
 {
     View::layoutSubviews();
+    m_tiles->fitMemoryToView(bounds().size());
     placeAnnotationViews();
 }
 
@@ -447,6 +448,15 @@ void MapView::removeAnnotations(const QList<MapAnnotation *> &annotations)
 void MapView::removeAnnotation(MapAnnotation *annotation)
 {
     removeAnnotations({annotation});
+}
+
+void MapView::annotationDidMove(MapAnnotation *annotation)
+{
+    if (AnnotationView *view = m_views.value(annotation)) {
+        placeView(view, annotation->coordinate());
+        if (view == m_selected)
+            placeCallout();
+    }
 }
 
 AnnotationView *MapView::viewForAnnotation(MapAnnotation *annotation) const
