@@ -70,6 +70,14 @@ void print(const char *what, const Stats &s)
     std::printf("%-34s mean %7.2f ms   p95 %7.2f ms   worst %7.2f ms\n", what, s.mean, s.p95, s.worst);
 }
 
+// What the window does for one frame: the work the step posted, then the paint of
+// the map and its views into the window's backing store.
+void frame(QWidget &map)
+{
+    QCoreApplication::sendPostedEvents();
+    map.repaint();
+}
+
 void send(QWidget *w, QEvent::Type type, QPointF pos)
 {
     QMouseEvent e(type, pos, w->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -117,23 +125,27 @@ int main(int argc, char **argv)
     map.setDelegate(&cards);
     map.setRegion_animated({kCentre, {0.05, 0.05}}, false);
     map.show();
-    QImage frame(map.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(map.size(), QImage::Format_ARGB32_Premultiplied);
 
     // Adding 500 new pins, and a refresh that keeps them (moved, cards refreshed).
     std::vector<double> adding, keeping;
     QElapsedTimer timer;
+    std::vector<std::unique_ptr<DriverAnnotation>> pins; // the map does not own them
     for (int round = 0; round < kRounds; ++round) {
-        std::vector<std::unique_ptr<DriverAnnotation>> pins;
+        pins.clear();
         QList<MapAnnotation *> list;
         for (const DriverInfo &d : drivers(0)) {
             pins.push_back(std::make_unique<DriverAnnotation>(d));
             list.append(pins.back().get());
         }
+        QCoreApplication::processEvents();
         timer.start();
         map.addAnnotations(list);
+        frame(map);
         adding.push_back(timer.nsecsElapsed() / 1e6);
 
         const std::vector<DriverInfo> moved = drivers(0.0003 * (round + 1));
+        QCoreApplication::processEvents();
         timer.start();
         for (size_t i = 0; i < pins.size(); ++i) {
             pins[i]->setDDriverInfo(moved[i]);
@@ -142,6 +154,7 @@ int main(int argc, char **argv)
                 view->setDDriverInf(moved[i]);
             map.annotationDidMove(pins[i].get());
         }
+        frame(map);
         keeping.push_back(timer.nsecsElapsed() / 1e6);
         if (round + 1 < kRounds) {
             map.removeAnnotations(list);
@@ -150,17 +163,15 @@ int main(int argc, char **argv)
     }
 
     // The pan, every tile a miss, over the last 500 pins.
-    map.render(&frame); // warm up fonts and pixmap caches
     std::vector<double> pan;
     QPointF finger(160, 230);
     send(&map, QEvent::MouseButtonPress, finger);
     for (int i = 0; i < kSteps; ++i) {
         finger += i < kSteps / 2 ? QPointF(-4, 3) : QPointF(4, -3);
+        QCoreApplication::processEvents();
         timer.start();
         send(&map, QEvent::MouseMove, finger);
-        QPainter p(&frame);
-        map.render(&p);
-        p.end();
+        frame(map);
         pan.push_back(timer.nsecsElapsed() / 1e6);
     }
     send(&map, QEvent::MouseButtonRelease, finger);
@@ -179,10 +190,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < kSteps; ++i) {
         offset += i < kSteps / 2 ? QPointF(-4, 3) : QPointF(4, -3);
         timer.start();
-        QPainter p(&frame);
+        QPainter p(&image);
         const QPointF shift(std::fmod(offset.x(), 256.0), std::fmod(offset.y(), 256.0));
-        for (double x = shift.x() - 256; x < frame.width(); x += 256) {
-            for (double y = shift.y() - 256; y < frame.height(); y += 256) {
+        for (double x = shift.x() - 256; x < image.width(); x += 256) {
+            for (double y = shift.y() - 256; y < image.height(); y += 256) {
                 const QRectF tile(x, y, 256, 256);
                 p.fillRect(tile, QColor(242, 239, 233));
                 p.setPen(QPen(QColor(222, 218, 210), 1));
@@ -194,7 +205,7 @@ int main(int argc, char **argv)
         }
         for (const QPointF &c : centres) {
             const QPointF at = c + offset - QPointF(62, 27);
-            if (QRectF(at, QSizeF(124, 54)).intersects(QRectF(frame.rect())))
+            if (QRectF(at, QSizeF(124, 54)).intersects(QRectF(image.rect())))
                 p.drawImage(at, card);
         }
         p.end();
