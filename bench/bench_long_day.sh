@@ -18,6 +18,7 @@ for _ in $(seq "$days"); do args+=(aCustomersDay); done
 mkfifo "$work/out"
 HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
     XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen \
+    QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --no-sandbox" \
     "$test" "${args[@]}" >"$work/out" 2>/dev/null &
 pid=$!
 day=0

@@ -2,8 +2,9 @@
 // window of the app's size, bare or (with --text) with one line of Chinese text in the
 // default font. It reports its first painted frame and, with a settling time, its
 // memory again later, and ends, as the app's probe does.
+#include "app/ProcessMemory.h"
+
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -11,19 +12,6 @@
 #include <cstdlib>
 
 namespace {
-// As the app's probe: "VmHWM" (the peak) or "VmRSS" (now), in KiB.
-long statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
 class Window : public QWidget
 {
 protected:
@@ -33,13 +21,13 @@ protected:
             return;
         m_seen = true;
         QTimer::singleShot(0, [] {
-            std::printf("first-frame webengine-mapped=no hwm-kib=%ld\n", statusKib("VmHWM:"));
+            std::printf("first-frame webengine-mapped=no hwm-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"));
             std::fflush(stdout);
             const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
             if (settleMs <= 0)
                 std::_Exit(0);
             QTimer::singleShot(settleMs, [] {
-                std::printf("settled hwm-kib=%ld rss-kib=%ld\n", statusKib("VmHWM:"), statusKib("VmRSS:"));
+                std::printf("settled hwm-kib=%ld rss-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"), ProcessMemory::statusKib("VmRSS:"));
                 std::fflush(stdout);
                 std::_Exit(0);
             });

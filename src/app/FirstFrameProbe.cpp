@@ -1,5 +1,7 @@
 #include "app/FirstFrameProbe.h"
 
+#include "app/ProcessMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -9,19 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-// "VmHWM" (the peak) or "VmRSS" (now) of this process, in KiB.
-long statusKib(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 bool webEngineMapped()
 {
@@ -46,7 +35,7 @@ protected:
                 // Queued: the paint this event starts must have finished first.
                 QTimer::singleShot(0, this, [] {
                     std::printf("first-frame webengine-mapped=%s hwm-kib=%ld\n", webEngineMapped() ? "yes" : "no",
-                                statusKib("VmHWM:"));
+                                ProcessMemory::statusKib("VmHWM:"));
                     std::fflush(stdout);
                     // With a settling time the app goes on (its deferred work runs) and
                     // reports its memory once more before it ends.
@@ -54,7 +43,7 @@ protected:
                     if (settleMs <= 0)
                         std::_Exit(0);
                     QTimer::singleShot(settleMs, [] {
-                        std::printf("settled hwm-kib=%ld rss-kib=%ld\n", statusKib("VmHWM:"), statusKib("VmRSS:"));
+                        std::printf("settled hwm-kib=%ld rss-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"), ProcessMemory::statusKib("VmRSS:"));
                         std::fflush(stdout);
                         std::_Exit(0);
                     });

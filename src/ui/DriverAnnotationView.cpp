@@ -13,9 +13,24 @@
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
 
+#include <QCache>
+
 namespace {
 
 const QColor kFreeGreen(0x50, 0xB4, 0x28);
+
+// Many cards show the same few photos (the picture cache hands out one image per
+// address): each is rounded once. Cards live on the main thread only.
+QImage roundPhotoOf(const QImage &photo)
+{
+    static QCache<qint64, QImage> rounded(64);
+    if (const QImage *done = rounded.object(photo.cacheKey()))
+        return *done;
+    const QImage round = Utils::circleImage_withParam(photo, 3.0);
+    if (!photo.isNull())
+        rounded.insert(photo.cacheKey(), new QImage(round));
+    return round;
+}
 
 DriverInfo recordOf(MapAnnotation *annotation)
 {
@@ -101,7 +116,7 @@ void DriverAnnotationView::fillCard()
     const QImage photo = m_dDriverInf.dDriverPic();
     if (photo.cacheKey() != m_photoKey || m_photo->image().isNull()) {
         m_photoKey = photo.cacheKey();
-        m_photo->setImage(Image(Utils::circleImage_withParam(photo, 3.0)));
+        m_photo->setImage(Image(roundPhotoOf(photo)));
     }
     m_name->setText(Utils::getDiverName(m_dDriverInf.dDriverName()));
     m_status->setText(statusWord(m_dDriverInf.dDriverStatus()));

@@ -456,6 +456,9 @@ void MapView::annotationDidMove(MapAnnotation *annotation)
         placeView(view, annotation->coordinate());
         if (view == m_selected)
             placeCallout();
+        // A card may be drawn away from its frame (while it drops): the whole map is
+        // drawn again, so that no copy stays where it stood.
+        update();
     }
 }
 
