@@ -1,8 +1,10 @@
 // Start-up cost beside a plain Qt window: starts the app at its tab shell and at its
-// first-run guide (each in a fresh data folder) and a minimal Qt Widgets window, in
-// turn, for several rounds, and prints the medians of the time from exec to the first
-// painted frame and of the peak resident memory, with the app's ratios to the window.
-// Every program ends right after its first frame, so the peak is that of start-up.
+// first-run guide (each in a fresh data folder) and the two yardsticks (a bare Qt
+// Widgets window, and one with a line of Chinese text), in turn, for several rounds,
+// and prints the medians of the time from exec to the first painted frame, of the peak
+// resident memory at that frame, and of the peak and the resident memory two seconds
+// later, when the work deferred past the first frame (network, position) is done, each
+// with its ratios to both yardsticks.
 //
 //   bench_startup [rounds]     (default 9; needs an X display, else it starts Xvfb)
 #include <QCoreApplication>
@@ -28,7 +30,9 @@ namespace {
 struct Sample
 {
     double ms = 0;
-    double peakMiB = 0;
+    double peakMiB = 0;       // at the first frame
+    double settledPeakMiB = 0; // two seconds later
+    double settledMiB = 0;     // resident then
     bool webEngine = false;
     bool ok = false;
 };
@@ -61,6 +65,7 @@ Sample runOnce(const QString &program, const char *argument, const QString &data
         setenv("XDG_DATA_HOME", home.constData(), 1);
         setenv("XDG_CACHE_HOME", (home + "/cache").constData(), 1);
         setenv("VEROLT_FIRST_FRAME_PROBE", "1", 1);
+        setenv("VEROLT_FIRST_FRAME_SETTLE_MS", "2000", 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         const QByteArray path = program.toLocal8Bit();
         execl(path.constData(), path.constData(), argument, static_cast<char *>(nullptr));
@@ -81,7 +86,15 @@ Sample runOnce(const QString &program, const char *argument, const QString &data
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    s.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    const auto kib = [&text](const char *after, const char *key) {
+        const size_t line = text.find(after);
+        const size_t at = line == std::string::npos ? line : text.find(key, line);
+        return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + std::strlen(key)) / 1024.0;
+    };
+    s.peakMiB = kib("first-frame", "hwm-kib=");
+    s.settledPeakMiB = std::max(kib("settled", "hwm-kib="), double(usage.ru_maxrss) / 1024.0);
+    s.settledMiB = kib("settled", "rss-kib=");
+    s.ok = s.ok && text.find("settled") != std::string::npos;
     s.webEngine = text.find("webengine-mapped=yes") != std::string::npos;
     return s;
 }
@@ -142,7 +155,7 @@ int main(int argc, char **argv)
                                            {"window + text", minimalPath, "--text", false},
                                            {"tab shell", appPath, nullptr, true},
                                            {"first-run guide", appPath, nullptr, false}};
-    std::map<std::string, std::vector<double>> ms, mib;
+    std::map<std::string, std::vector<double>> ms, mib, settledPeak, settled;
     std::map<std::string, bool> engine;
     int failures = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -155,6 +168,8 @@ int main(int argc, char **argv)
             }
             ms[subject.name].push_back(s.ms);
             mib[subject.name].push_back(s.peakMiB);
+            settledPeak[subject.name].push_back(s.settledPeakMiB);
+            settled[subject.name].push_back(s.settledMiB);
             engine[subject.name] = engine[subject.name] || s.webEngine;
         }
     }
@@ -165,19 +180,19 @@ int main(int argc, char **argv)
 
     // Ratios to the bare window, and to the window that draws a line of Chinese text
     // (which loads the CJK font every screen of the app needs).
-    const double baseMs = median(ms["minimal window"]);
-    const double baseMiB = median(mib["minimal window"]);
-    const double textMs = median(ms["window + text"]);
-    const double textMiB = median(mib["window + text"]);
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%d rounds, medians (time from exec to the first painted frame; peak resident memory)\n", rounds);
-    std::printf("%-16s %8s %7s %7s %8s %7s %7s  %s\n", "", "ms", "/bare", "/text", "MiB", "/bare", "/text",
-                "web engine mapped");
+    std::printf("%d rounds, medians; each figure with its ratio to the bare window and to the window with text\n",
+                rounds);
+    std::printf("%-16s %22s %22s %22s %22s  %s\n", "", "first frame ms", "peak at frame MiB", "peak at +2 s MiB",
+                "resident at +2 s MiB", "web engine");
     for (const Subject &subject : subjects) {
-        const double m = median(ms[subject.name]);
-        const double r = median(mib[subject.name]);
-        std::printf("%-16s %8.1f %7.2f %7.2f %8.1f %7.2f %7.2f  %s\n", subject.name, m, ratio(m, baseMs),
-                    ratio(m, textMs), r, ratio(r, baseMiB), ratio(r, textMiB), engine[subject.name] ? "yes" : "no");
+        std::printf("%-16s", subject.name);
+        for (auto *series : {&ms, &mib, &settledPeak, &settled}) {
+            const double v = median((*series)[subject.name]);
+            std::printf(" %8.1f %6.2f %6.2f", v, ratio(v, median((*series)["minimal window"])),
+                        ratio(v, median((*series)["window + text"])));
+        }
+        std::printf("  %s\n", engine[subject.name] ? "yes" : "no");
     }
     if (failures)
         std::printf("%d runs did not report a first frame\n", failures);

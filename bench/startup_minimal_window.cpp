@@ -1,6 +1,9 @@
 // The yardsticks of the start-up benchmark: the least a Qt Widgets program does to show a
 // window of the app's size, bare or (with --text) with one line of Chinese text in the
-// default font. It reports its first painted frame, and ends, as the app's probe does.
+// default font. It reports its first painted frame and, with a settling time, its
+// memory again later, and ends, as the app's probe does.
+#include "app/ProcessMemory.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
@@ -18,9 +21,16 @@ protected:
             return;
         m_seen = true;
         QTimer::singleShot(0, [] {
-            std::printf("first-frame webengine-mapped=no\n");
+            std::printf("first-frame webengine-mapped=no hwm-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"));
             std::fflush(stdout);
-            std::_Exit(0);
+            const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
+            if (settleMs <= 0)
+                std::_Exit(0);
+            QTimer::singleShot(settleMs, [] {
+                std::printf("settled hwm-kib=%ld rss-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"), ProcessMemory::statusKib("VmRSS:"));
+                std::fflush(stdout);
+                std::_Exit(0);
+            });
         });
     }
 

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "net/NetLog.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
@@ -136,29 +137,30 @@ void HTTPClient::downloadDriverInfoAndPic_withHtml(DriversCompletion completion,
             batch->pictures.resize(batch->drivers.size());
             batch->remaining = int(batch->drivers.size());
 
-            // All photos at once, each with its own time-out: the list waits for the
-            // slowest photo, not for the sum of them.
+            // The photos go through the app's picture cache: each address is fetched once,
+            // all of a reply's at once (each with its own time-out: the list waits for the
+            // slowest photo, not for the sum of them). A reply of more drivers than a map
+            // can show gets the default picture past the first PhotosPerReply.
             for (qsizetype i = 0; i < batch->drivers.size(); ++i) {
+                const auto landed = [batch, i](const QImage &photo) {
+                    const QImage picture =
+                        photo.isNull() ? Bundle::imageNamed(QStringLiteral("driver_default.png")) : photo;
+                    bool last = false;
+                    {
+                        QMutexLocker locker(&batch->lock);
+                        batch->pictures[i] = picture;
+                        last = --batch->remaining == 0;
+                    }
+                    if (last)
+                        batch->completion(batch->records());
+                };
+                if (i >= PhotosPerReply) {
+                    landed(QImage());
+                    continue;
+                }
                 const QUrl photoUrl =
                     photoURLForPath(Json::text(batch->drivers.at(i), QStringLiteral("driverPhotoUrl")));
-                UrlSession::sharedSession().dataTaskWithURL(
-                    photoUrl,
-                    [batch, i](const std::optional<QByteArray> &body) {
-                        QImage picture;
-                        if (body && !body->isEmpty())
-                            picture = QImage::fromData(*body);
-                        if (picture.isNull())
-                            picture = Bundle::imageNamed(QStringLiteral("driver_default.png"));
-                        bool last = false;
-                        {
-                            QMutexLocker locker(&batch->lock);
-                            batch->pictures[i] = picture;
-                            last = --batch->remaining == 0;
-                        }
-                        if (last)
-                            batch->completion(batch->records());
-                    },
-                    photoTimeoutMs());
+                ImageCache::shared().imageForURL(photoUrl, photoTimeoutMs(), landed);
             }
         },
         requestTimeoutMs());

@@ -20,12 +20,15 @@ public:
     using DriversCompletion = std::function<void(const std::optional<QList<DriverInfo>> &)>;
 
     static constexpr int PhotoTimeoutMs = 10000;
+    // Drivers of one nearby reply whose photos are fetched; the map asks for six.
+    static constexpr int PhotosPerReply = 32;
 
     // The names say what the caller expects; neither checks the shape of the reply.
     void downloadDataWithDictionary_withHtml(JsonCompletion completion, const QString &url);
     void downloadDataWithArray_withHtml(JsonCompletion completion, const QString &url);
-    // Reads a nearby-driver reply into records, with every photo fetched (in parallel)
-    // before the completion runs; the records keep the reply's order.
+    // Reads a nearby-driver reply into records, with every photo at hand (from the
+    // picture cache, or fetched in parallel) before the completion runs; the records
+    // keep the reply's order. The completion may run on a worker of the cache.
     void downloadDriverInfoAndPic_withHtml(DriversCompletion completion, const QString &url);
 
     // Where a driver's photo is fetched from: the address itself when it is absolute,

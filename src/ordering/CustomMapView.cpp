@@ -27,6 +27,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -175,10 +176,44 @@ void CustomMapView::handleDrivers(bool ownPosition, const std::optional<QList<Dr
     m_cDriversInfoArr = drivers.value_or(QList<DriverInfo>());
     if (ownPosition)
         removePointAnnotations();
-    removeDriverAnnotations();
-    for (const DriverInfo &d : *m_cDriversInfoArr)
-        m_cAnnotations.push_back(std::make_unique<DriverAnnotation>(d));
-    m_cMapView->addAnnotations(asAnnotations(m_cAnnotations));
+    // The pins of drivers still present are kept (moved, their cards refreshed); only
+    // the gone ones leave and only the new ones are made, and drop.
+    std::map<QString, std::unique_ptr<DriverAnnotation>> present;
+    std::vector<std::unique_ptr<DriverAnnotation>> gone;
+    for (auto &a : m_cAnnotations) {
+        const QString key = a->dDriverInfo().dDriverBh();
+        if (!key.isEmpty() && !present.count(key))
+            present.emplace(key, std::move(a));
+        else
+            gone.push_back(std::move(a));
+    }
+    m_cAnnotations.clear();
+    QList<MapAnnotation *> added;
+    for (const DriverInfo &d : *m_cDriversInfoArr) {
+        std::unique_ptr<DriverAnnotation> kept;
+        if (const auto it = present.find(d.dDriverBh()); it != present.end()) {
+            kept = std::move(it->second);
+            present.erase(it);
+        }
+        if (kept) {
+            kept->setDDriverInfo(d);
+            kept->setCoordinate(CLLocationCoordinate2D{double(d.dDriverLat()), double(d.dDriverLon())});
+            if (auto *view = dynamic_cast<DriverAnnotationView *>(m_cMapView->viewForAnnotation(kept.get())))
+                view->setDDriverInf(d);
+            m_cMapView->annotationDidMove(kept.get());
+            m_cAnnotations.push_back(std::move(kept));
+        } else {
+            m_cAnnotations.push_back(std::make_unique<DriverAnnotation>(d));
+            added.append(m_cAnnotations.back().get());
+        }
+    }
+    for (auto &rest : present)
+        gone.push_back(std::move(rest.second));
+    QList<MapAnnotation *> leaving;
+    for (const auto &a : gone)
+        leaving.append(a.get());
+    m_cMapView->removeAnnotations(leaving);
+    m_cMapView->addAnnotations(added);
 }
 
 void CustomMapView::customUserAddress_WithCoordinate(bool ownPosition, CLLocationCoordinate2D coordinate)
@@ -292,12 +327,12 @@ void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<Annotat
     // and once after they land, so that no trail of cards stays behind.
     if (views.isEmpty())
         return;
-    m_dropRefreshUntilMs = Clock::now().toMSecsSinceEpoch() + 600;
+    m_dropRefreshUntilMs = Clock::monotonicMs() + 600;
     if (!m_dropRefresh) {
         m_dropRefresh = new Timer(this);
         m_dropRefresh->scheduleWithTimeInterval(1.0 / 30, true, [this] {
             m_cMapView->update();
-            if (Clock::now().toMSecsSinceEpoch() > m_dropRefreshUntilMs) {
+            if (Clock::monotonicMs() > m_dropRefreshUntilMs) {
                 m_dropRefresh->invalidate();
                 m_dropRefresh->deleteLater();
                 m_dropRefresh = nullptr;

@@ -165,7 +165,6 @@ void LocationViewController::removePins()
 
 void LocationViewController::placePin()
 {
-    removePins();
     const QJsonObject &o = m_lDriverTable;
     const QImage photo = m_photo.isNull() ? Bundle::imageNamed(QStringLiteral("driver_default.png")) : m_photo;
     const DriverInfo driver(photo, Json::text(o, QStringLiteral("driverName")), QStringLiteral("5"),
@@ -173,6 +172,16 @@ void LocationViewController::placePin()
                             Json::integerValue(o, QStringLiteral("daijiaCount")), Json::text(o, QStringLiteral("distance")),
                             Json::text(o, QStringLiteral("driverTel")), float(m_driverPosition->latitude),
                             float(m_driverPosition->longitude), Json::identifier(o, QStringLiteral("driverBh")));
+    // The driver's pin is kept across replies: it moves and shows the newer record.
+    if (!m_cAnnotations.empty()) {
+        DriverAnnotation *pin = m_cAnnotations.front().get();
+        pin->setDDriverInfo(driver);
+        pin->setCoordinate(*m_driverPosition);
+        if (auto *view = dynamic_cast<DriverAnnotationView *>(m_lMapView->viewForAnnotation(pin)))
+            view->setDDriverInf(driver);
+        m_lMapView->annotationDidMove(pin);
+        return;
+    }
     m_cAnnotations.push_back(std::make_unique<DriverAnnotation>(driver));
     m_lMapView->addAnnotations({m_cAnnotations.back().get()});
 }

@@ -14,9 +14,24 @@
 #include "ui/UiLog.h"
 #include "ui/Utils.h"
 
+#include <QCache>
+
 namespace {
 
 const QColor kFreeGreen(0x50, 0xB4, 0x28);
+
+// Many cards show the same few photos (the picture cache hands out one image per
+// address): each is rounded once. Cards live on the main thread only.
+QImage roundPhotoOf(const QImage &photo)
+{
+    static QCache<qint64, QImage> rounded(64);
+    if (const QImage *done = rounded.object(photo.cacheKey()))
+        return *done;
+    const QImage round = Utils::circleImage_withParam(photo, 3.0);
+    if (!photo.isNull())
+        rounded.insert(photo.cacheKey(), new QImage(round));
+    return round;
+}
 
 DriverInfo recordOf(MapAnnotation *annotation)
 {
@@ -45,16 +60,12 @@ DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView
 
 void DriverAnnotationView::buildCard(bool pinLayout)
 {
-    const bool free = isFree(m_dDriverInf.dDriverStatus());
     const double textY = pinLayout ? 3 : 8;
 
     m_background = new ImageView(QRectF(0, 0, 124, 54));
-    m_background->setImage(Image::imageNamed(free ? QStringLiteral("map_driver_free.png")
-                                                   : QStringLiteral("map_driver_busy.png")));
     addSubview(m_background);
 
     m_photo = new ImageView(QRectF(2, 1, 46, 46));
-    m_photo->setImage(Image(Utils::circleImage_withParam(m_dDriverInf.dDriverPic(), 3.0)));
     m_background->addSubview(m_photo);
 
     m_name = new Label(QRectF(48, textY, 50, 15));
@@ -63,15 +74,12 @@ void DriverAnnotationView::buildCard(bool pinLayout)
     m_name->setLineBreakMode(LineBreakMode::TruncateTail);
     m_name->setFont(Font::boldSystemFontOfSize(12));
     m_name->setTextColor(Qt::black);
-    m_name->setText(Utils::getDiverName(m_dDriverInf.dDriverName()));
     m_background->addSubview(m_name);
 
     m_status = new Label(QRectF(94, textY, 60, 15));
     m_status->setBackgroundColor(Qt::transparent);
     m_status->setTextAlignment(TextAlignment::Left);
     m_status->setFont(Font::boldSystemFontOfSize(10));
-    m_status->setText(statusWord(m_dDriverInf.dDriverStatus()));
-    m_status->setTextColor(free ? kFreeGreen : QColor(Qt::red));
     m_background->addSubview(m_status);
 
     if (pinLayout) {
@@ -80,7 +88,6 @@ void DriverAnnotationView::buildCard(bool pinLayout)
         m_number->setTextAlignment(TextAlignment::Left);
         m_number->setFont(Font::boldSystemFontOfSize(10));
         m_number->setTextColor(Qt::black);
-        m_number->setText(m_dDriverInf.dDriverBh());
         m_background->addSubview(m_number);
     }
 
@@ -88,10 +95,36 @@ void DriverAnnotationView::buildCard(bool pinLayout)
     m_rating->setUserInteractionEnabled(false);
     m_rating->setImagesDeselected_partlySelected_fullSelected_andDelegate(
         QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
-    m_rating->displayRating(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
     m_background->addSubview(m_rating);
 
     setFrame(QRectF(0, 0, 124, 54));
+    fillCard();
+}
+
+void DriverAnnotationView::setDDriverInf(const DriverInfo &info)
+{
+    m_dDriverInf = info;
+    if (m_background)
+        fillCard();
+}
+
+void DriverAnnotationView::fillCard()
+{
+    const bool free = isFree(m_dDriverInf.dDriverStatus());
+    m_background->setImage(Image::imageNamed(free ? QStringLiteral("map_driver_free.png")
+                                                   : QStringLiteral("map_driver_busy.png")));
+    // Rounding a photo is the costly part of a card: done again only for another photo.
+    const QImage photo = m_dDriverInf.dDriverPic();
+    if (photo.cacheKey() != m_photoKey || m_photo->image().isNull()) {
+        m_photoKey = photo.cacheKey();
+        m_photo->setImage(Image(roundPhotoOf(photo)));
+    }
+    m_name->setText(Utils::getDiverName(m_dDriverInf.dDriverName()));
+    m_status->setText(statusWord(m_dDriverInf.dDriverStatus()));
+    m_status->setTextColor(free ? kFreeGreen : QColor(Qt::red));
+    if (m_number)
+        m_number->setText(m_dDriverInf.dDriverBh());
+    m_rating->displayRating(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
 }
 
 void DriverAnnotationView::dropIn(const QList<AnnotationView *> &views)

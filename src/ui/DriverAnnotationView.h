@@ -25,7 +25,9 @@ public:
     explicit DriverAnnotationView(const QRectF &frame);
 
     DriverInfo dDriverInf() const { return m_dDriverInf; }
-    void setDDriverInf(const DriverInfo &info) { m_dDriverInf = info; }
+    // A card already built shows the new record (hosts keep the pins of drivers
+    // still present and hand them their newer records).
+    void setDDriverInf(const DriverInfo &info);
 
     // A driver is free when his status reads as the integer 1; every other status,
     // a missing one included, is "reserved". Inline, so that lists and pages that
@@ -49,6 +51,7 @@ public:
 
 private:
     void buildCard(bool pinLayout);
+    void fillCard();
 
     DriverInfo m_dDriverInf;
     ImageView *m_background = nullptr;
@@ -57,4 +60,5 @@ private:
     Label *m_status = nullptr;
     Label *m_number = nullptr;
     RatingView *m_rating = nullptr;
+    qint64 m_photoKey = 0; // the photo the round picture was made from
 };

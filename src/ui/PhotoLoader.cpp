@@ -2,16 +2,20 @@
 
 #include "net/HTTPClient.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/foundation/UrlSession.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "ui/UiLog.h"
 #include "ui/Utils.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QVariant>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -19,6 +23,24 @@ namespace {
 const char *const kWantedPhoto = "veroltWantedPhoto";
 // The address whose photo the view shows now; none while it shows the default.
 const char *const kShownPhoto = "veroltShownPhoto";
+
+// Whether a view still waits for the photo it last asked for, readable from the
+// cache's workers: each new wish of a view ends the one before, and so does its end.
+// The table itself is the main thread's.
+std::shared_ptr<std::atomic_bool> newWish(ImageView *view)
+{
+    static QHash<ImageView *, std::shared_ptr<std::atomic_bool>> wishes;
+    std::shared_ptr<std::atomic_bool> &slot = wishes[view];
+    if (slot)
+        *slot = false;
+    else
+        QObject::connect(view, &QObject::destroyed, [view] {
+            if (const auto gone = wishes.take(view))
+                *gone = false;
+        });
+    slot = std::make_shared<std::atomic_bool>(true);
+    return slot;
+}
 
 } // namespace
 
@@ -33,24 +55,20 @@ QUrl PhotoLoader::urlForPhotoPath(const QString &photoPath)
 }
 
 void PhotoLoader::load(const QString &photoPath, const QString &logPrefix, QObject *context,
-                       std::function<void(const QImage &photo)> completion)
+                       std::function<void(const QImage &photo)> completion, std::function<bool()> stillWanted)
 {
     const QUrl url = urlForPhotoPath(photoPath);
     SystemLog::log(lcUi(), logPrefix + url.toString());
     QPointer<QObject> guard(context);
-    UrlSession::sharedSession().dataTaskWithURL(
-        url,
-        [guard, completion = std::move(completion)](const std::optional<QByteArray> &data) {
-            // Decoding is the costly part and needs no screen: it stays on the worker.
-            QImage photo;
-            if (data && !data->isEmpty())
-                photo = QImage::fromData(*data);
+    ImageCache::shared().imageForURL(
+        url, TimeoutMs,
+        [guard, completion = std::move(completion)](const QImage &photo) {
             MainQueue::async([guard, completion, photo] {
                 if (guard)
                     completion(photo);
             });
         },
-        TimeoutMs);
+        std::move(stillWanted));
 }
 
 void PhotoLoader::showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix)
@@ -62,17 +80,29 @@ void PhotoLoader::showDriverPhoto(ImageView *view, const QString &photoPath, con
         view->setProperty(kWantedPhoto, photoPath);
         return;
     }
+    view->setProperty(kWantedPhoto, wanted ? QVariant(photoPath) : QVariant());
+    newWish(view);
+    // A photo the cache holds shows at once, without the default picture in between.
+    const QImage ready = wanted ? ImageCache::shared().cachedImage(urlForPhotoPath(photoPath)) : QImage();
+    if (!ready.isNull()) {
+        view->setImage(Image(roundPhoto(ready)));
+        view->setProperty(kShownPhoto, photoPath);
+        return;
+    }
     view->setImage(Image(defaultRoundPhoto()));
     view->setProperty(kShownPhoto, QVariant());
-    view->setProperty(kWantedPhoto, wanted ? QVariant(photoPath) : QVariant());
     if (!wanted)
         return;
-    load(photoPath, logPrefix, view, [view, photoPath](const QImage &photo) {
-        if (view->property(kWantedPhoto).toString() != photoPath || photo.isNull())
-            return;
-        view->setImage(Image(roundPhoto(photo)));
-        view->setProperty(kShownPhoto, photoPath);
-    });
+    const std::shared_ptr<std::atomic_bool> wish = newWish(view);
+    load(
+        photoPath, logPrefix, view,
+        [view, photoPath](const QImage &photo) {
+            if (view->property(kWantedPhoto).toString() != photoPath || photo.isNull())
+                return;
+            view->setImage(Image(roundPhoto(photo)));
+            view->setProperty(kShownPhoto, photoPath);
+        },
+        [wish] { return wish->load(); });
 }
 
 QImage PhotoLoader::defaultRoundPhoto()

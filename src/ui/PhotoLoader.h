@@ -1,6 +1,7 @@
-// Drivers' photos for the order lists and an order's driver map, fetched in the
-// background through the shared URL session (one worker, no thread per photo), each
-// with a 10 s time-out, from an address escaped the way every driver photo is.
+// Drivers' photos for the order lists and an order's driver map, through the app's
+// picture cache (each address fetched once, decoded off the main thread at the size
+// shown), each fetch with a 10 s time-out, from an address escaped the way every
+// driver photo is.
 //
 // Table cells are reused while photos are on their way, so a photo is bound to the
 // image view that asked for it together with the address it asked for: when a cell
@@ -30,12 +31,15 @@ public:
 
     // Fetches the photo; completion gets the decoded picture, or a null image when
     // nothing came or it was no picture. It runs on the main thread, and only while
-    // context lives. logPrefix starts the log line that names the address.
+    // context lives. logPrefix starts the log line that names the address. A fetch
+    // still waiting for its turn is dropped once stillWanted answers no; it is asked
+    // on a worker thread.
     static void load(const QString &photoPath, const QString &logPrefix, QObject *context,
-                     std::function<void(const QImage &photo)> completion);
+                     std::function<void(const QImage &photo)> completion,
+                     std::function<bool()> stillWanted = {});
 
-    // The default round picture at once; then, when the path wants a download, the
-    // photo round-cropped, provided the view still asks for this path by then. A view
+    // The photo at once when the cache holds it, else the default round picture and,
+    // when the path wants a download, the photo round-cropped, provided the view still asks for this path by then. A view
     // that already shows the photo of this path keeps it.
     static void showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix);
 

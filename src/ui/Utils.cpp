@@ -54,7 +54,12 @@ QString Utils::getDiverName(const QString &name, bool showFullName)
 
 QImage Utils::circleImage_withParam(const QImage &image, double param)
 {
-    const QSizeF size = image.deviceIndependentSize();
+    QSizeF size = image.deviceIndependentSize();
+    // No view shows a photo larger than the screen: a huge picture is cut at that size
+    // instead of costing its own size again (and the ring keeps its width there).
+    constexpr double kLargestSide = 640;
+    if (size.width() > kLargestSide || size.height() > kLargestSide)
+        size = size.scaled(kLargestSide, kLargestSide, Qt::KeepAspectRatio);
     const QSize canvasSize = size.toSize();
     if (canvasSize.isEmpty())
         return QImage();

@@ -9,6 +9,7 @@
 #include "net/HTTPClient.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
 
@@ -103,6 +104,7 @@ private slots:
             return InterceptedReply::redirect(m_server->rebased(url));
         });
         HTTPClient::setTimeoutsForTesting(0, 0);
+        ImageCache::shared().clearForTesting();
     }
 
     void cleanup()
@@ -391,6 +393,44 @@ private slots:
             QCOMPARE(drivers->value->at(i).dDriverBh(), QStringLiteral("S%1").arg(i));
             QCOMPARE(drivers->value->at(i).dDriverPic(), fallback);
         }
+    }
+
+    // Ten refreshes of drivers who share photos: each address is fetched once.
+    void aPhotoIsFetchedOncePerAddress()
+    {
+        m_server->setRoute("/upload/a.jpg", {pngOf(Qt::red), 200, "image/png"});
+        m_server->setRoute("/upload/b.jpg", {pngOf(Qt::blue), 200, "image/png"});
+        m_server->setRoute(kNearbyPath, "[" + driverJson("upload/a.jpg", "A") + "," + driverJson("upload/b.jpg", "B")
+                                            + "," + driverJson("upload/a.jpg", "C") + "]");
+        for (int i = 0; i < 10; ++i) {
+            auto drivers = std::make_shared<DriversOutcome>();
+            DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(recorder(drivers), nearbyUrl());
+            QTRY_COMPARE_WITH_TIMEOUT(drivers->callCount(), 1, 10000);
+            QCOMPARE(drivers->value->size(), 3);
+            QCOMPARE(drivers->value->at(1).dDriverPic().pixelColor(1, 1), QColor(Qt::blue));
+            QCOMPARE(drivers->value->at(2).dDriverPic().pixelColor(1, 1), QColor(Qt::red));
+        }
+        QCOMPARE(m_server->requestCount("/upload/a.jpg"), 1);
+        QCOMPARE(m_server->requestCount("/upload/b.jpg"), 1);
+    }
+
+    // A reply of far more drivers than a map shows asks for the first photos only.
+    void aHugeReplyAsksForTheFirstPhotosOnly()
+    {
+        LoopbackHttpServer::Route photo{pngOf(Qt::red), 200, "image/png"};
+        m_server->setDefaultRoute(photo);
+        const int count = HTTPClient::PhotosPerReply * 4;
+        QByteArray reply = "[";
+        for (int i = 0; i < count; ++i)
+            reply += (i ? "," : "") + driverJson(QStringLiteral("many/%1.jpg").arg(i), QStringLiteral("M%1").arg(i));
+        m_server->setRoute(kNearbyPath, reply + "]");
+        auto drivers = std::make_shared<DriversOutcome>();
+        DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(recorder(drivers), nearbyUrl());
+        QTRY_COMPARE_WITH_TIMEOUT(drivers->callCount(), 1, 15000);
+        QCOMPARE(drivers->value->size(), count);
+        QCOMPARE(m_server->requestCount(), 1 + HTTPClient::PhotosPerReply);
+        QCOMPARE(drivers->value->first().dDriverPic().pixelColor(1, 1), QColor(Qt::red));
+        QCOMPARE(drivers->value->last().dDriverPic(), Bundle::imageNamed(QStringLiteral("driver_default.png")));
     }
 
     void photoTimeOutGivesTheDefaultPicture()

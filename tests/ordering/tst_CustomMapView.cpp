@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "UiTestDriver.h"
 #include "ui/DriverAnnotation.h"
+#include "ui/DriverAnnotationView.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -300,6 +301,43 @@ private slots:
         m_map->customBeginAnnimation();
         QVERIFY(m_map->cMapView()->viewForAnnotation(first) != view);
         QCOMPARE(m_map->cMapView()->annotations().size(), 2);
+    }
+
+    // A refresh keeps the pins of the drivers still there (the same views, moved and
+    // showing their newer records, without a new drop), drops only the new ones in and
+    // takes the gone ones away.
+    void aRefreshKeepsThePinsOfDriversStillPresent()
+    {
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        m_clock->advance(1000); // the first drop is over
+        MapView *map = m_map->cMapView();
+        DriverAnnotation *second = m_map->cAnnotations().at(1);
+        QPointer<AnnotationView> kept = map->viewForAnnotation(second);
+        QPointer<AnnotationView> goneView = map->viewForAnnotation(m_map->cAnnotations().at(0));
+        QVERIFY(kept && kept->layer()->animationKeys().isEmpty());
+
+        m_server->reply(QStringLiteral("driverLocation.do"), R"([
+ {"driverBh":"D2","driverName":"李二","driverStatus":"1","driverLevel":"6.5","driverLat":30.27,"driverLon":120.16},
+ {"driverBh":"D3","driverName":"赵三","driverStatus":"2","driverLevel":"9","driverLat":30.255,"driverLon":120.145}])");
+        m_map->handleLocationBtnPress();
+        QVERIFY(settlePairs(2));
+
+        QCOMPARE(m_map->cAnnotations().size(), 2);
+        QCOMPARE(m_map->cAnnotations().at(0), second); // the same annotation
+        QCOMPARE(map->viewForAnnotation(second), kept.data());
+        QVERIFY(kept->layer()->animationKeys().isEmpty());
+        auto *card = dynamic_cast<DriverAnnotationView *>(kept.data());
+        QVERIFY(card);
+        QCOMPARE(card->statusLabel()->text(), QStringLiteral("空闲"));
+        QCOMPARE(second->coordinate().latitude, double(30.27f));
+        QCOMPARE(kept->center(), map->convertCoordinate_toPointToView(second->coordinate(), nullptr));
+
+        AnnotationView *added = map->viewForAnnotation(m_map->cAnnotations().at(1));
+        QVERIFY(added && added != kept);
+        QVERIFY(added->layer()->animationKeys().contains(QStringLiteral("basic")));
+        QCOMPARE(map->annotations().size(), 2);
+        QTRY_VERIFY(!goneView); // deleted later
     }
 
     void callsTheHotline()

@@ -4,6 +4,9 @@
 #include "core/VirtualClockScope.h"
 #include "orders/LocationViewController.h"
 #include "OrdersTestSupport.h"
+#include "platform/map/AnnotationView.h"
+#include "platform/ui/Layer.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/map/MapView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/BarButtonItem.h"
@@ -82,6 +85,7 @@ private slots:
     void init()
     {
         m_sandbox = std::make_unique<SandboxScope>();
+        ImageCache::shared().clearForTesting();
         m_clock = std::make_unique<VirtualClockScope>();
         m_scope = std::make_unique<ScriptedServerScope>();
         m_log = std::make_unique<LogCapture>();
@@ -160,6 +164,24 @@ private slots:
         server().fail(QStringLiteral("driverPosition.do"));
         tick();
         QCOMPARE(pin()->longitude, double(120.15f));
+    }
+
+    // Each reply moves the same pin; it does not drop again.
+    void aNewPositionMovesThePinItKeeps()
+    {
+        open();
+        QVERIFY(waitFor([&] { return pin().has_value(); }));
+        m_clock->advance(1000); // the first drop is over
+        DriverAnnotation *annotation = m_screen->cAnnotations().first();
+        QPointer<AnnotationView> view = m_screen->lMapView()->viewForAnnotation(annotation);
+        QVERIFY(view);
+        answerWith(R"({"lat":"30.28","lon":"120.16"})");
+        tick();
+        QCOMPARE(m_screen->cAnnotations(), QList<DriverAnnotation *>{annotation});
+        QCOMPARE(m_screen->lMapView()->viewForAnnotation(annotation), view.data());
+        QCOMPARE(pin()->latitude, double(30.28f));
+        QCOMPARE(view->center(), m_screen->lMapView()->convertCoordinate_toPointToView(*pin(), nullptr));
+        QVERIFY(view->layer()->animationKeys().isEmpty());
     }
 
     void noPositionYetMeansNoPin()

@@ -2,6 +2,7 @@
 // comes, and never a photo on a view that has been handed out for another order since.
 #include "config/Settings.h"
 #include "core/SandboxScope.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/foundation/UrlSession.h"
 #include "platform/ui/ImageView.h"
 #include "UiTestDriver.h"
@@ -60,6 +61,7 @@ private slots:
     void init()
     {
         m_sandbox = std::make_unique<SandboxScope>();
+        ImageCache::shared().clearForTesting();
         m_server = std::make_shared<PhotoServer>();
         std::shared_ptr<PhotoServer> server = m_server;
         UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &url) {
@@ -136,17 +138,35 @@ private slots:
         PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/green.png"), QStringLiteral("LOAD:"));
         QVERIFY(QTest::qWaitFor([&] { return middleOf(&view) == QColor(Qt::green); }, 5000));
-        // Both answers are in; the red one came first and was dropped.
-        QVERIFY(QTest::qWaitFor([&] { return askedCount() == 2; }, 5000));
+        // The red one, fetched or dropped before its turn, never lands.
+        QTest::qWait(100);
         UiTestDriver::waitForMainQueue();
         QCOMPARE(middleOf(&view), QColor(Qt::green));
 
         // Handed out for an order without a photo: the default stays, whatever comes.
-        PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
+        m_server->photos.insert(QStringLiteral("/photo/blue.png"), pngOf(Qt::blue));
+        PhotoLoader::showDriverPhoto(&view, QStringLiteral("photo/blue.png"), QStringLiteral("LOAD:"));
         PhotoLoader::showDriverPhoto(&view, QString(), QString());
-        QVERIFY(QTest::qWaitFor([&] { return askedCount() == 3; }, 5000));
+        QTest::qWait(100);
         UiTestDriver::waitForMainQueue();
         QCOMPARE(view.image().toQImage(), PhotoLoader::defaultRoundPhoto());
+    }
+
+    // Rows of many orders by the same driver, and the same rows after a reload or a
+    // page later: the photo is fetched once and shows at once on every later row.
+    void aPhotoIsFetchedOnceForEveryRowThatShowsIt()
+    {
+        m_server->photos.insert(QStringLiteral("/photo/red.png"), pngOf(Qt::red));
+        ImageView first(QRectF(0, 0, 56, 56)), second(QRectF(0, 0, 56, 56));
+        PhotoLoader::showDriverPhoto(&first, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
+        PhotoLoader::showDriverPhoto(&second, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
+        QVERIFY(QTest::qWaitFor([&] { return middleOf(&first) == QColor(Qt::red) && middleOf(&second) == QColor(Qt::red); },
+                                5000));
+        ImageView later(QRectF(0, 0, 56, 56));
+        PhotoLoader::showDriverPhoto(&later, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
+        QCOMPARE(middleOf(&later), QColor(Qt::red));
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(askedCount(), 1);
     }
 
     void aViewGoneBeforeItsPhotoIsLeftAlone()
@@ -155,8 +175,10 @@ private slots:
         QPointer<ImageView> view = new ImageView(QRectF(0, 0, 56, 56));
         PhotoLoader::showDriverPhoto(view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         delete view;
-        QVERIFY(QTest::qWaitFor([&] { return askedCount() == 1; }, 5000));
+        // Its fetch, dropped or answered, touches nothing.
+        QTest::qWait(100);
         UiTestDriver::waitForMainQueue();
+        QVERIFY(askedCount() <= 1);
     }
 };
 

@@ -419,7 +419,11 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         }
     }
 
-    res.set_header("Cache-Control", "no-store");
+    // Photos and tiles change seldom and may be kept a week, as a photo server's are;
+    // the order server's answers never.
+    const bool keepable = answer.status == 200 && record.fault.isEmpty()
+                          && (record.operation == QLatin1String("photo") || record.operation == QLatin1String("tiles"));
+    res.set_header("Cache-Control", keepable ? "max-age=604800" : "no-store");
     if (answer.dropped) {
         record.status = 0;
         res.status = 200;

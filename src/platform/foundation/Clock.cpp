@@ -4,6 +4,7 @@
 #include "platform/foundation/Timer.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QMutex>
 
 namespace {
@@ -44,6 +45,31 @@ QDateTime Clock::now()
     if (s.isVirtual)
         return virtualNow(s);
     return QDateTime::currentDateTime();
+}
+
+qint64 Clock::epochMs()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.isVirtual)
+        return s.nowMs;
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::monotonicMs()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.isVirtual)
+        return s.nowMs;
+    // CLOCK_MONOTONIC through the elapsed timer; no file or zone is consulted.
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    // Far from zero, so that "never" (0) stays in the past for every caller.
+    return started.elapsed() + 1'000'000'000'000;
 }
 
 void Clock::useVirtualTime(const QDateTime &start)

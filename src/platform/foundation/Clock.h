@@ -10,6 +10,12 @@ class Clock
 {
 public:
     static QDateTime now();
+    // Milliseconds since the epoch, without the time-zone lookup that a QDateTime in
+    // local time costs: for ages and expiry, not for showing.
+    static qint64 epochMs();
+    // A clock that never jumps (steady, from an arbitrary start; the virtual time in
+    // tests): what animations, timers and pauses measure with.
+    static qint64 monotonicMs();
 
     static void useVirtualTime(const QDateTime &start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
     static void useRealTime();

@@ -71,7 +71,7 @@ void Timer::scheduleWithTimeInterval(double seconds, bool repeats, std::function
     scheduled().append(this);
     if (Clock::isVirtual()) {
         d->onVirtualClock = true;
-        d->dueMs = Clock::now().toMSecsSinceEpoch() + d->intervalMs;
+        d->dueMs = Clock::epochMs() + d->intervalMs;
         d->sequence = nextSequence();
     } else {
         startReal(d->intervalMs);

@@ -51,6 +51,8 @@ UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool timerAborts)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     r.httpStatus = status.isValid() ? status.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
+    for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
+        r.headers.append(header);
     if (error == QNetworkReply::NoError) {
         r.data = reply->readAll();
         return r;
@@ -167,6 +169,7 @@ void UrlSession::Private::transfer(const QUrl &original, const std::optional<QBy
             if (decision.kind == InterceptedReply::Kind::Respond) {
                 r.kind = Kind::Answered;
                 r.data = decision.body;
+                r.headers = decision.headers;
             }
             int delay = decision.delayMs;
             // An answer slower than the time-out is a time-out, as on the wire.
@@ -242,6 +245,24 @@ void UrlSession::stopWorkerAtExit()
 void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs)
 {
     enqueue(url, std::nullopt, std::move(completion), timeoutMs);
+}
+
+void UrlSession::transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs)
+{
+    FirstFrameGate::whenOpen([this, url, completion = std::move(completion), timeoutMs]() mutable {
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
+            UrlTransferResult r;
+            r.kind = Kind::Cancelled;
+            completion(r);
+            return;
+        }
+        QMetaObject::invokeMethod(d->ensureWorker(), [this, url, completion = std::move(completion), timeoutMs] {
+            d->transfer(url, std::nullopt, timeoutMs, [url, completion](const UrlTransferResult &r) {
+                logFailure(url, r);
+                completion(r);
+            });
+        }, Qt::QueuedConnection);
+    });
 }
 
 void UrlSession::enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion,

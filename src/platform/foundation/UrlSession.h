@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // What a test's interceptor decides for one request.
 struct InterceptedReply
@@ -15,11 +17,12 @@ struct InterceptedReply
     QByteArray body;      // Respond
     QUrl redirectTo;      // Redirect: the request goes there instead
     int delayMs = 0;      // Respond / Fail: answer after this long (real time)
+    QList<std::pair<QByteArray, QByteArray>> headers; // Respond: the response's headers
 
     static InterceptedReply passThrough() { return {}; }
-    static InterceptedReply respond(const QByteArray &b, int delay = 0) { return {Kind::Respond, b, {}, delay}; }
-    static InterceptedReply fail(int delay = 0) { return {Kind::Fail, {}, {}, delay}; }
-    static InterceptedReply redirect(const QUrl &u) { return {Kind::Redirect, {}, u, 0}; }
+    static InterceptedReply respond(const QByteArray &b, int delay = 0) { return {Kind::Respond, b, {}, delay, {}}; }
+    static InterceptedReply fail(int delay = 0) { return {Kind::Fail, {}, {}, delay, {}}; }
+    static InterceptedReply redirect(const QUrl &u) { return {Kind::Redirect, {}, u, 0, {}}; }
 };
 
 // How one transfer ended. Completions see only the data (nullopt: no reply); the
@@ -37,6 +40,7 @@ struct UrlTransferResult
     Kind kind = Kind::Answered;
     int httpStatus = 0; // when the server answered
     std::optional<QByteArray> data;
+    QList<std::pair<QByteArray, QByteArray>> headers; // the response's, when there was one
 
     // "refused", "timed out", "HTTP 500", ...
     QString description() const;
@@ -61,6 +65,10 @@ public:
     // completion that waits for other requests chains their completions or uses
     // sendSynchronousRequest; blocking the worker any other way stalls the session.
     void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs);
+    // The same, handing the whole result (status and response headers) for callers that
+    // keep what they fetch by the server's cache rules.
+    using TransferCompletion = std::function<void(const UrlTransferResult &result)>;
+    void transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs = DefaultTimeoutMs);
     // Blocks the calling thread until the reply or the time-out, without running a
     // nested event loop on the main thread. Safe from the worker thread too.
     [[nodiscard]] std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);

@@ -355,6 +355,7 @@ void MapView::drawScale(QPainter &p)
 void MapView::layoutSubviews()
 {
     View::layoutSubviews();
+    m_tiles->fitMemoryToView(bounds().size());
     placeAnnotationViews();
 }
 
@@ -447,6 +448,18 @@ void MapView::removeAnnotations(const QList<MapAnnotation *> &annotations)
 void MapView::removeAnnotation(MapAnnotation *annotation)
 {
     removeAnnotations({annotation});
+}
+
+void MapView::annotationDidMove(MapAnnotation *annotation)
+{
+    if (AnnotationView *view = m_views.value(annotation)) {
+        placeView(view, annotation->coordinate());
+        if (view == m_selected)
+            placeCallout();
+        // A card may be drawn away from its frame (while it drops): the whole map is
+        // drawn again, so that no copy stays where it stood.
+        update();
+    }
 }
 
 AnnotationView *MapView::viewForAnnotation(MapAnnotation *annotation) const

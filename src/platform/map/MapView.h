@@ -67,6 +67,8 @@ public:
     void removeAnnotation(MapAnnotation *annotation);
     QList<MapAnnotation *> annotations() const { return m_annotations; }
     AnnotationView *viewForAnnotation(MapAnnotation *annotation) const;
+    // The annotation's coordinate changed: its view moves there (the view is kept).
+    void annotationDidMove(MapAnnotation *annotation);
 
     // Selection; the selected annotation stays selected until another is chosen,
     // deselectAnnotation is called, or it is removed.

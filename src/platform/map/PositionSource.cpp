@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <algorithm>
+
 PositionSource::~PositionSource() = default;
 
 struct QtPositionSource::Private
@@ -81,6 +83,9 @@ void QtPositionSource::startNow()
         QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("no position source")); }, Qt::QueuedConnection);
         return;
     }
+    // The map acts on moves of hundreds of metres: a fix every few seconds is plenty,
+    // and a customer standing still is not woken every second for nothing.
+    d->source->setUpdateInterval(std::max(d->source->minimumUpdateInterval(), UpdateIntervalMs));
     d->source->startUpdates();
 }
 

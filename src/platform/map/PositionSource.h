@@ -30,6 +30,8 @@ class QtPositionSource : public PositionSource
 public:
     QtPositionSource();
     ~QtPositionSource() override;
+    // How often the source is asked for a fix.
+    static constexpr int UpdateIntervalMs = 5000;
     void startUpdates() override;
     void stopUpdates() override;
 

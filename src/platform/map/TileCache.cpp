@@ -1,6 +1,7 @@
 #include "platform/map/TileCache.h"
 
 #include "BuildConfig.h"
+#include "platform/foundation/CacheFolder.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Sandbox.h"
@@ -11,69 +12,20 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
-#include <QMutex>
 #include <QPointer>
-#include <QRunnable>
-#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kTileTimeoutMs = 15000;
 constexpr qint64 kRetryAfterMs = 20000; // a failed tile is asked for again after this
 
-// Reading and writing tiles is disk work, not computing: two threads keep a screenful
-// coming, where the global pool would start one per core (each with its own stack and
-// allocation arena) for the first screen's few tiles.
-QThreadPool &diskPool()
-{
-    static QMutex mutex;
-    static QPointer<QThreadPool> pool;
-    QMutexLocker lock(&mutex);
-    if (!pool) {
-        // The application owns it: its end waits for the last tile being read or kept.
-        QCoreApplication *app = QCoreApplication::instance();
-        pool = new QThreadPool(app && app->thread() == QThread::currentThread() ? app : nullptr);
-        pool->setMaxThreadCount(2);
-    }
-    return *pool;
-}
-
 QString diskPath(int z, int x, int y)
 {
     return TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y);
-}
-
-// One pass over the cache directory at a time; trims the oldest files until the
-// directory fits the budget again.
-void trimDisk()
-{
-    static QMutex mutex;
-    if (!mutex.tryLock())
-        return;
-    struct File { QString path; qint64 size; QDateTime modified; };
-    QList<File> files;
-    qint64 total = 0;
-    QDirIterator it(TileCache::diskDirectory(), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        files.append({info.filePath(), info.size(), info.lastModified()});
-        total += info.size();
-    }
-    if (total > TileCache::DiskBudget) {
-        std::sort(files.begin(), files.end(), [](const File &a, const File &b) { return a.modified < b.modified; });
-        // Down to three quarters, so that trimming is rare.
-        for (const File &f : files) {
-            if (total <= TileCache::DiskBudget * 3 / 4)
-                break;
-            if (QFile::remove(f.path))
-                total -= f.size;
-        }
-    }
-    mutex.unlock();
 }
 
 bool acceptable(const QImage &image)
@@ -88,7 +40,14 @@ TileCache &TileCache::shared()
     return *cache;
 }
 
-TileCache::TileCache() : m_template(defaultUrlTemplate()) {}
+TileCache::TileCache() : m_template(defaultUrlTemplate())
+{
+    // Tiles were once kept among the customer's data; they belong to the cache folder
+    // now. The old copy is dropped once, off the main thread: it is fetched again.
+    const QString old = Sandbox::libraryDirectory() + QStringLiteral("Caches/tiles");
+    if (QFileInfo(old).isDir())
+        CacheFolder::diskPool().start([old] { QDir(old).removeRecursively(); });
+}
 
 QString TileCache::defaultUrlTemplate()
 {
@@ -97,7 +56,7 @@ QString TileCache::defaultUrlTemplate()
 
 QString TileCache::diskDirectory()
 {
-    return Sandbox::libraryDirectory() + QStringLiteral("Caches/tiles/");
+    return CacheFolder::subfolder(QStringLiteral("tiles"));
 }
 
 quint64 TileCache::key(int z, int x, int y)
@@ -109,6 +68,17 @@ void TileCache::setUrlTemplate(const QString &tmpl)
 {
     m_template = tmpl;
     m_failedAt.clear();
+}
+
+void TileCache::fitMemoryToView(QSizeF viewSize)
+{
+    // A tile shows between 181 and 362 points wide (the zoom between two levels); a
+    // screenful is what the smallest tiles need to cover the view, plus a rim.
+    const auto across = [](double points) { return int(std::ceil(points / 181.0)) + 1; };
+    const int screen = across(viewSize.width()) * across(viewSize.height());
+    const int wanted = std::clamp(screen * ScreensInMemory, 16, 256);
+    if (wanted > m_capacity || m_capacity == DefaultMemoryCapacity)
+        setMemoryCapacity(wanted);
 }
 
 void TileCache::setMemoryCapacity(int tiles)
@@ -147,7 +117,7 @@ QPixmap TileCache::tile(int z, int x, int y, bool requestIfMissing)
     }
     if (requestIfMissing && !m_pending.contains(k)) {
         const auto failed = m_failedAt.constFind(k);
-        if (failed == m_failedAt.cend() || Clock::now().toMSecsSinceEpoch() - failed.value() >= kRetryAfterMs)
+        if (failed == m_failedAt.cend() || Clock::monotonicMs() - failed.value() >= kRetryAfterMs)
             load(z, x, y);
     }
     return QPixmap();
@@ -185,7 +155,7 @@ void TileCache::load(int z, int x, int y)
         });
     };
     // Disk first, off the main thread; the network only when the disk has nothing.
-    diskPool().start([z, x, y, url, deliver] {
+    CacheFolder::diskPool().start([z, x, y, url, deliver] {
         const QString path = diskPath(z, x, y);
         if (const auto data = Sandbox::readFile(path)) {
             const QImage image = QImage::fromData(*data);
@@ -213,12 +183,12 @@ void TileCache::load(int z, int x, int y)
                     return;
                 }
                 // Writing and trimming stay off the session's worker.
-                diskPool().start([path, bytes = *data] {
+                CacheFolder::diskPool().start([path, bytes = *data] {
                     QDir().mkpath(QFileInfo(path).path());
                     // A tile that cannot be kept is fetched again next time; nothing else is lost.
                     if (!Sandbox::writeFileAtomically(path, bytes))
                         return;
-                    trimDisk();
+                    CacheFolder::trim(TileCache::diskDirectory(), TileCache::DiskBudget);
                 });
                 deliver(image, false);
             },
@@ -231,7 +201,7 @@ void TileCache::arrived(int z, int x, int y, const QImage &image, bool failed)
     const quint64 k = key(z, x, y);
     m_pending.remove(k);
     if (failed) {
-        m_failedAt.insert(k, Clock::now().toMSecsSinceEpoch());
+        m_failedAt.insert(k, Clock::monotonicMs());
         return;
     }
     m_failedAt.remove(k);

@@ -1,5 +1,5 @@
-// Map tiles by (zoom, x, y): a memory cache of ready pixmaps for painting, a bounded
-// disk cache under Library/Caches/tiles, and fetches through the URL session from
+// Map tiles by (zoom, x, y): a memory cache of ready pixmaps for painting (a few of
+// the maps' screenfuls), a bounded disk cache in the cache folder's tiles/, and fetches through the URL session from
 // the tile address template (build setting VEROLT_TILE_URL, with {z}, {x}, {y}).
 // Lookups never wait: a miss starts a load (disk first, then network, off the main
 // thread) and the tile is announced with tileArrived() on the main thread.
@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QSizeF>
 #include <QSet>
 #include <QString>
 #include <QHash>
@@ -29,6 +30,11 @@ public:
     static QString diskDirectory();
 
     int memoryCapacity() const { return m_capacity; }
+    // Sizes the memory cache to hold ScreensInMemory screenfuls of a map of this size
+    // (the largest map seen decides); the disk keeps the rest.
+    void fitMemoryToView(QSizeF viewSize);
+    static constexpr int ScreensInMemory = 3;
+    static constexpr int DefaultMemoryCapacity = 36;
     void setMemoryCapacity(int tiles);
     // Bytes on disk kept at most; the oldest files go first.
     static constexpr qint64 DiskBudget = 64ll * 1024 * 1024;
@@ -46,7 +52,7 @@ private:
     void touch(quint64 k);
 
     QString m_template;
-    int m_capacity = 256;
+    int m_capacity = DefaultMemoryCapacity;
     QHash<quint64, QPixmap> m_memory;
     QList<quint64> m_lru; // least recently used first
     QSet<quint64> m_pending;

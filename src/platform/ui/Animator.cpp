@@ -83,7 +83,7 @@ bool AnimationHandle::isRunning() const
 
 qint64 Animator::nowMs()
 {
-    return Clock::now().toMSecsSinceEpoch();
+    return Clock::monotonicMs();
 }
 
 AnimationHandle Animator::start(Tick tick)

@@ -1,6 +1,6 @@
 // What the stand-in serves besides the order operations: the version file, the
 // operator's pages, driver photos, the reverse geocoder, the place search and the
-// city lookup. Every answer says no-store.
+// city lookup. Every answer says no-store, but a photo, which may be kept a week.
 #include "StandInTestCase.h"
 #include "WireClient.h"
 
@@ -70,6 +70,7 @@ private slots:
         const Got got = get(server->port(), path);
         QCOMPARE(got.status == 200, image);
         QCOMPARE(!QImage::fromData(got.body).isNull(), image);
+        QCOMPARE(got.cacheControl, image ? QByteArray("max-age=604800") : QByteArray("no-store"));
         if (image)
             QCOMPARE(QImage::fromData(got.body).size(), QSize(DriverPortrait::Size, DriverPortrait::Size));
     }
