@@ -306,8 +306,9 @@ QList<Operation> operations()
 
 QList<FaultMode> faultModes()
 {
-    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson, FaultMode::JsonScalar,
-            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500, FaultMode::HugeValues};
+    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson,    FaultMode::JsonScalar,
+            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500,    FaultMode::HugeValues,
+            FaultMode::HugeBody,   FaultMode::EndlessBody};
 }
 
 QByteArray recordBytes()
@@ -492,6 +493,13 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             UiTestDriver::waitForMainQueue();
             UiTestDriver::settle(3.0);
+        }
+        // An endless body ends at the client's size limit: that takes the bytes' own time.
+        if (mode == FaultMode::EndlessBody) {
+            (void)QTest::qWaitFor([] {
+                UiTestDriver::waitForMainQueue();
+                return !ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner;
+            }, 20000);
         }
         const QString stuck = dialogThatStays();
         QVERIFY2(stuck.isNull(), qPrintable(QStringLiteral("a message would not go away: %1").arg(stuck)));

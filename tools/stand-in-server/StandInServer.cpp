@@ -16,9 +16,12 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,6 +37,7 @@ struct Answer
     QByteArray contentType = "application/json; charset=utf-8";
     bool json = false;
     bool dropped = false;
+    qint64 generatedBytes = 0; // a body of blanks made as it is sent; -1: without end
 };
 
 Answer jsonAnswer(const QJsonDocument &doc, int status = 200)
@@ -181,6 +185,12 @@ struct StandInServer::Private
             return f;
         }
         return std::nullopt;
+    }
+
+    bool isStopping()
+    {
+        std::lock_guard<std::mutex> lock(stopMutex);
+        return stopping;
     }
 
     // Waits, but lets stop() cut the wait short.
@@ -408,6 +418,14 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
             case FaultMode::Http500:
                 answer.status = 500;
                 break;
+            case FaultMode::HugeBody:
+                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                answer.generatedBytes = FaultModes::HugeBodyBytes;
+                break;
+            case FaultMode::EndlessBody:
+                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                answer.generatedBytes = -1;
+                break;
             case FaultMode::Custom:
                 answer = textAnswer(fault->status, QString(), "application/json; charset=utf-8");
                 answer.body = fault->body;
@@ -426,6 +444,23 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         // The headers promise a body that never comes: the client sees the connection close.
         res.set_content_provider(
             64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+    } else if (answer.generatedBytes != 0) {
+        // Made as it goes, never held: the stand-in must not need what it tests the client against.
+        record.status = answer.status;
+        res.status = answer.status;
+        const auto blanks = std::make_shared<std::string>(64 * 1024, ' ');
+        if (answer.generatedBytes > 0) {
+            res.set_content_provider(size_t(answer.generatedBytes), answer.contentType.toStdString(),
+                                     [this, blanks](size_t, size_t length, httplib::DataSink &sink) {
+                                         return !isStopping()
+                                                && sink.write(blanks->data(), std::min(length, blanks->size()));
+                                     });
+        } else {
+            res.set_chunked_content_provider(answer.contentType.toStdString(),
+                                             [this, blanks](size_t, httplib::DataSink &sink) {
+                                                 return !isStopping() && sink.write(blanks->data(), blanks->size());
+                                             });
+        }
     } else {
         record.status = answer.status;
         res.status = answer.status;
@@ -573,7 +608,8 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         const FaultMode mode = FaultModes::fromName(q.value(QStringLiteral("mode")));
         if (op.isEmpty() || (mode == FaultMode::None && q.value(QStringLiteral("mode")) != QLatin1String("none")))
             return textAnswer(400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
-                                                  "wrong-shape, wrong-types, http-500, huge-values, custom, none)\n"));
+                                                  "wrong-shape, wrong-types, http-500, huge-values, huge-body, endless-body, custom, "
+                                                  "none)\n"));
         Fault f = Fault::of(mode);
         f.delayMs = q.has(QStringLiteral("ms")) ? q.value(QStringLiteral("ms")).toInt() : 15000;
         f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;
