@@ -1,5 +1,6 @@
 // The system log. Every line passes through the mask, which removes the values of
-// session tokens, SMS codes, payment passwords, payment codes and service keys.
+// session tokens, SMS codes, payment passwords, payment codes and service keys, and
+// hides phone numbers but for their last four digits.
 #pragma once
 
 #include <QString>
