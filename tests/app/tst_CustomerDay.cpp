@@ -6,6 +6,7 @@
 #include "ScreenCapture.h"
 #include "StandInFixture.h"
 #include "core/LogCapture.h"
+#include "core/MessageCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
@@ -89,42 +90,6 @@ IndexPath path(int section, int row)
 
 } // namespace
 
-// Everything the day prints through Qt's message handler, the categories of the
-// platform included, from any thread.
-class PrintedLines
-{
-public:
-    PrintedLines() { s_previous = qInstallMessageHandler(&PrintedLines::keep); }
-    ~PrintedLines() { qInstallMessageHandler(s_previous); }
-    static QStringList lines()
-    {
-        QMutexLocker lock(&mutex());
-        return kept();
-    }
-
-private:
-    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        {
-            QMutexLocker lock(&mutex());
-            kept() << message;
-        }
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &kept()
-    {
-        static QStringList k;
-        return k;
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
 class TestCustomerDay : public QObject
 {
     Q_OBJECT
@@ -133,7 +98,7 @@ class TestCustomerDay : public QObject
     std::unique_ptr<VirtualClockScope> m_clock;
     std::unique_ptr<StandInFixture> m_standIn;
     std::unique_ptr<LogCapture> m_log;
-    std::unique_ptr<PrintedLines> m_printed;
+    std::unique_ptr<MessageCapture> m_printed;
     std::unique_ptr<AppDelegate> m_app;
     QPointer<FakePositionSource> m_source;
 
@@ -711,7 +676,7 @@ class TestCustomerDay : public QObject
         QVERIFY(logged(QStringLiteral("clientTel=")) > 0);
         const QStringList numbers{kTel, QStringLiteral("13800138000")};
         static const QRegularExpression mobile(QStringLiteral("(?<!\\d)1[3-9]\\d(?:[ -]?\\d{4}){2}(?!\\d)"));
-        for (const QString &line : m_log->lines() + PrintedLines::lines()) {
+        for (const QString &line : m_log->lines() + m_printed->lines()) {
             QVERIFY2(!mobile.match(line).hasMatch(), qPrintable(line));
             for (const QString &number : std::as_const(numbers))
                 QVERIFY2(!line.contains(number), qPrintable(line));
@@ -727,7 +692,7 @@ private slots:
         m_standIn = std::make_unique<StandInFixture>();
         QVERIFY(m_standIn->isRunning());
         m_log = std::make_unique<LogCapture>();
-        m_printed = std::make_unique<PrintedLines>();
+        m_printed = std::make_unique<MessageCapture>();
         LocationService::setDefaultSourceFactoryForTesting([this] {
             auto source = std::make_unique<FakePositionSource>();
             m_source = source.get();

@@ -99,12 +99,16 @@ const QRegularExpression &mobileNumberPattern()
     return re;
 }
 
+// Fewer than seven digits make no phone number (a landline has seven or eight and an
+// area code): such a value, one the server masked already for instance, stays.
 QString keepLastFourDigits(QStringView value)
 {
     QString out = value.toString();
     qsizetype digits = 0;
     for (QChar c : value)
         digits += c.isDigit() ? 1 : 0;
+    if (digits < 7)
+        return out;
     for (qsizetype i = 0; i < out.size() && digits > 4; ++i) {
         if (out.at(i).isDigit()) {
             out[i] = QLatin1Char('*');

@@ -50,7 +50,8 @@ private slots:
         // Phone numbers keep their last four digits, wherever they stand.
         QTest::newRow("phone in query") << "a.do?clientTel=13812345678&contactTel=0571-8888-1234&x=1"
                                         << "a.do?clientTel=*******5678&contactTel=****-****-1234&x=1";
-        QTest::newRow("short phone under its name") << "clientTel=1&tel=(null)" << "clientTel=1&tel=(null)";
+        QTest::newRow("short or masked phone under its name") << "clientTel=1&tel=(null)&mobile=139*****78"
+                                                             << "clientTel=1&tel=(null)&mobile=139*****78";
         QTest::newRow("driver's phone in json") << "array = [{\"driverTel\":\"13900000001\",\"driverBh\":\"D100\"}]"
                                                 << "array = [{\"driverTel\":\"*******0001\",\"driverBh\":\"D100\"}]";
         QTest::newRow("dialling a driver") << "openURL: tel://13900000001" << "openURL: tel://*******0001";

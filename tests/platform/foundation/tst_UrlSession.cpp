@@ -1,5 +1,6 @@
 #include "core/ClosedPort.h"
 #include "core/LoopbackHttpServer.h"
+#include "core/MessageCapture.h"
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UrlSession.h"
@@ -18,39 +19,10 @@ Q_DECLARE_METATYPE(Result)
 namespace {
 
 // The transport's diagnostics (its own logging category) for the length of a scope.
-class TransferLog
+class TransferLog : public MessageCapture
 {
 public:
-    TransferLog()
-    {
-        QMutexLocker lock(&mutex());
-        kept().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
-            if (QByteArray(context.category) == "verolt.urlsession") {
-                QMutexLocker lock(&mutex());
-                kept() << message;
-            }
-        });
-    }
-    ~TransferLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&mutex());
-        return kept();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &kept()
-    {
-        static QStringList k;
-        return k;
-    }
-    QtMessageHandler m_previous = nullptr;
+    TransferLog() : MessageCapture("verolt.urlsession") {}
 };
 
 // What a completion saw: how often it ran, with what, and where.
