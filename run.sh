@@ -19,8 +19,17 @@ verolt_build "$BUILD_DIR" -- verolt verolt-stand-in
 # The app talks to the server address it was built with; the stand-in must sit there.
 address="$(sed -n 's/^VEROLT_SERVER_ADDRESS:STRING=//p' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null || true)"
 address="${address:-127.0.0.1:8765}"
-host="${address%:*}"
-port="${address##*:}"
+# A bare host:port means plain http; the stand-in speaks nothing else.
+hostport="${address#http://}"
+hostport="${hostport%/}"
+host="${hostport%:*}"
+port="${hostport##*:}"
+if [[ "$address" == *://* && "$address" != http://* ]]; then
+  echo "This build talks to $address; the stand-in serves plain http on 127.0.0.1:<port> only." >&2
+  echo "Run such a build against its own server; for the stand-in, reconfigure with" >&2
+  echo "-DVEROLT_SERVER_ADDRESS=127.0.0.1:8765." >&2
+  exit 1
+fi
 if [ "$host" != "127.0.0.1" ] || ! [[ "$port" =~ ^[0-9]+$ ]]; then
   echo "This build talks to $address; the stand-in only serves 127.0.0.1:<port>." >&2
   echo "Reconfigure with -DVEROLT_SERVER_ADDRESS=127.0.0.1:8765 to use it." >&2

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-inline const QString ServerBaseURL = QStringLiteral("http://" VEROLT_SERVER_ADDRESS "/velmarn/");
-inline const QString ImageBaseURL = QStringLiteral("http://" VEROLT_SERVER_ADDRESS "/");
+inline const QString ServerBaseURL = QStringLiteral(VEROLT_SERVER_ORIGIN "/velmarn/");
+inline const QString ImageBaseURL = QStringLiteral(VEROLT_SERVER_ORIGIN "/");
 inline const QString ClientServicePath = QStringLiteral("clientMobileService/");
 inline const QString PayServicePath = QStringLiteral("aliPayService/");
 inline const QString AgentID = QStringLiteral(VEROLT_AGENT_ID);

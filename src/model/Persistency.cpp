@@ -60,11 +60,9 @@ QByteArray archiveRecord(const UserInfo &info)
     return KeyedArchive::archivedDataWithValues(values);
 }
 
-std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
+std::optional<UserInfo> unarchiveRecord(const QByteArray &data)
 {
-    if (!data)
-        return std::nullopt;
-    const std::optional<QVariantMap> values = KeyedArchive::unarchiveValuesWithData(*data);
+    const std::optional<QVariantMap> values = KeyedArchive::unarchiveValuesWithData(data);
     if (!values)
         return std::nullopt;
 
@@ -86,11 +84,33 @@ std::optional<UserInfo> unarchiveRecord(const std::optional<QByteArray> &data)
 
 } // namespace
 
-// The caller holds the record lock. A record that could not be written leaves the old
-// one in place; the log says so, since nothing on screen will.
-static void storeRecord(const QByteArray &data)
+// The caller holds the record lock. The file as found: a record, none, and whether a
+// file is there that does not read as one.
+struct StoredRecord
 {
-    if (!Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
+    std::optional<UserInfo> record;
+    bool damaged = false;
+};
+
+static StoredRecord readRecord()
+{
+    const Sandbox::StoreFile file = Sandbox::readStoreFile(Persistency::recordFilePath());
+    if (file.state == Sandbox::StoreFile::State::Missing)
+        return {};
+    StoredRecord stored;
+    if (file.state == Sandbox::StoreFile::State::Read)
+        stored.record = unarchiveRecord(file.data);
+    stored.damaged = !stored.record;
+    return stored;
+}
+
+// The caller holds the record lock. A record that could not be written leaves the old
+// one in place; the log says so, since nothing on screen will. A file that could not
+// be read is kept aside first rather than written over.
+static void storeRecord(const QByteArray &data, bool replacesDamaged)
+{
+    if ((replacesDamaged && !Sandbox::keepDamagedAside(Persistency::recordFilePath()))
+        || !Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
         SystemLog::log(lcModel(), QStringLiteral("Persistency: the record could not be written to %1")
                            .arg(Persistency::recordFilePath()));
 }
@@ -104,23 +124,19 @@ void Persistency::decodeUserInfo(const UserInfo &info)
 {
     const QByteArray data = archiveRecord(info);
     QMutexLocker locker(&recordLock());
-    storeRecord(data);
+    storeRecord(data, readRecord().damaged);
 }
 
 std::optional<UserInfo> Persistency::incodeUserInfo()
 {
-    std::optional<QByteArray> data;
-    {
-        QMutexLocker locker(&recordLock());
-        data = Sandbox::readFile(recordFilePath());
-    }
-    return unarchiveRecord(data);
+    QMutexLocker locker(&recordLock());
+    return readRecord().record;
 }
 
 void Persistency::updateUserInfo(const std::function<bool(std::optional<UserInfo> &record)> &change)
 {
     QMutexLocker locker(&recordLock());
-    std::optional<UserInfo> record = unarchiveRecord(Sandbox::readFile(recordFilePath()));
-    if (change(record) && record)
-        storeRecord(archiveRecord(*record));
+    StoredRecord stored = readRecord();
+    if (change(stored.record) && stored.record)
+        storeRecord(archiveRecord(*stored.record), stored.damaged);
 }

@@ -6,6 +6,7 @@
 #include "ScreenCapture.h"
 #include "StandInFixture.h"
 #include "core/LogCapture.h"
+#include "core/MessageCapture.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
@@ -97,6 +98,7 @@ class TestCustomerDay : public QObject
     std::unique_ptr<VirtualClockScope> m_clock;
     std::unique_ptr<StandInFixture> m_standIn;
     std::unique_ptr<LogCapture> m_log;
+    std::unique_ptr<MessageCapture> m_printed;
     std::unique_ptr<AppDelegate> m_app;
     QPointer<FakePositionSource> m_source;
 
@@ -669,6 +671,18 @@ class TestCustomerDay : public QObject
         // Nor did the day's log ever show the token or the payment password in clear.
         for (const QString &line : m_log->lines())
             QVERIFY2(!line.contains(token) && !line.contains(QStringLiteral("246810")), qPrintable(line));
+
+        // Nor a phone number in full: the customer's (in every request's clientTel), the
+        // contact's, the drivers' (in lists and when dialled). The operator's hotline is
+        // no one's own number and may stand.
+        QVERIFY(logged(QStringLiteral("clientTel=")) > 0);
+        const QStringList numbers{kTel, QStringLiteral("13800138000")};
+        static const QRegularExpression mobile(QStringLiteral("(?<!\\d)1[3-9]\\d(?:[ -]?\\d{4}){2}(?!\\d)"));
+        for (const QString &line : m_log->lines() + m_printed->lines()) {
+            QVERIFY2(!mobile.match(line).hasMatch(), qPrintable(line));
+            for (const QString &number : std::as_const(numbers))
+                QVERIFY2(!line.contains(number), qPrintable(line));
+        }
     }
 
 private slots:
@@ -680,6 +694,7 @@ private slots:
         m_standIn = std::make_unique<StandInFixture>();
         QVERIFY(m_standIn->isRunning());
         m_log = std::make_unique<LogCapture>();
+        m_printed = std::make_unique<MessageCapture>();
         LocationService::setDefaultSourceFactoryForTesting([this] {
             auto source = std::make_unique<FakePositionSource>();
             m_source = source.get();
@@ -708,6 +723,7 @@ private slots:
         ProgressHUD::dismiss();
         m_standIn.reset();
         m_log.reset();
+        m_printed.reset();
         UserDefaults::standardUserDefaults().resetForTesting();
         m_clock.reset();
         m_sandbox.reset();

@@ -315,8 +315,9 @@ QList<Operation> operations()
 
 QList<FaultMode> faultModes()
 {
-    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson, FaultMode::JsonScalar,
-            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500, FaultMode::HugeValues};
+    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson,    FaultMode::JsonScalar,
+            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500,    FaultMode::HugeValues,
+            FaultMode::HugeBody,   FaultMode::EndlessBody};
 }
 
 // The customer goes back (or closes the presented screen) by its own back item, as a
@@ -555,6 +556,16 @@ private slots:
         QVERIFY2(m_standIn->waitForRequests(op.name, 1, 5000), "the screen never sent the operation");
         ++g_casesRun;
 
+        // An endless body ends at the client's size limit: that takes the bytes' own time.
+        if (mode == FaultMode::EndlessBody) {
+            QVERIFY2(QTest::qWaitFor(
+                         [] {
+                             UiTestDriver::waitForMainQueue();
+                             return !ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner;
+                         },
+                         20000),
+                     "an endless reply was never cut off");
+        }
         // The time-out runs out.
         checkLeftUsable(context, screen);
         if (QTest::currentTestFailed())

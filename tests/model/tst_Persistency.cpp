@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace {
 
@@ -47,7 +48,11 @@ class TestPersistency : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Sandbox::removeFile(Persistency::recordFilePath()); }
+    void init()
+    {
+        Sandbox::removeFile(Persistency::recordFilePath());
+        Sandbox::removeFile(Persistency::recordFilePath() + ".damaged");
+    }
 
     void pathIsInTheSandboxTemporaryDirectory()
     {
@@ -115,6 +120,20 @@ private slots:
         QFETCH(QByteArray, content);
         QVERIFY(Sandbox::writeFileAtomically(Persistency::recordFilePath(), content));
         QVERIFY(!Persistency().incodeUserInfo().has_value());
+        // The next sign-in writes a new record; the old file is kept, not written over.
+        Persistency().decodeUserInfo(fullRecord());
+        QCOMPARE(Persistency().incodeUserInfo()->uTel(), fullRecord().uTel());
+        QCOMPARE(Sandbox::readFile(Persistency::recordFilePath() + ".damaged"), std::optional<QByteArray>(content));
+    }
+
+    // A FIFO at the record's path neither blocks a read nor stops the next record.
+    void pathThatIsNoRegularFileIsNoRecord()
+    {
+        QCOMPARE(::mkfifo(QFile::encodeName(Persistency::recordFilePath()).constData(), 0600), 0);
+        QVERIFY(!Persistency().incodeUserInfo().has_value());
+        Persistency().updateUserInfo([](std::optional<UserInfo> &r) { r = fullRecord(); return true; });
+        QCOMPARE(Persistency().incodeUserInfo()->uProtocol(), fullRecord().uProtocol());
+        QVERIFY(QFileInfo(Persistency::recordFilePath() + ".damaged").exists());
     }
 
     void valueOfTheWrongKindReadsAsAbsent()

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QVariantMap entry(const QString &address, const QString &location)
@@ -22,7 +25,12 @@ class TestPlistFileUtils : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Sandbox::removeFile(PlistFileUtils::getFilePath()); }
+    void init()
+    {
+        const QString path = PlistFileUtils::getFilePath();
+        Sandbox::removeFile(path);
+        QDir(QFileInfo(path).path()).removeRecursively();
+    }
 
     void pathIsTestPlistInDocuments()
     {
@@ -92,6 +100,79 @@ private slots:
 
         QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
         QCOMPARE(PlistFileUtils::getData().value().size(), 1);
+        // What could not be read may still be rescued: it is kept, never written over.
+        QCOMPARE(Sandbox::readFile(PlistFileUtils::getFilePath() + ".damaged").value(), content);
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("西湖", "1.000000,2.000000"), "西湖"));
+        QCOMPARE(PlistFileUtils::getData().value().size(), 2);
+        QVERIFY(!QFileInfo::exists(PlistFileUtils::getFilePath() + ".damaged-2"));
+    }
+
+    // A place-search result may carry any text: one odd address must neither spoil the
+    // file for the others nor escape removal.
+    void oddAddressesKeepTheHistoryWhole_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("control character") << QStringLiteral("文三路\u0001100号");
+        QTest::newRow("U+FFFE") << QStringLiteral("文三路\uFFFE100号");
+        QTest::newRow("CR LF") << QStringLiteral("文三路\r\n100号");
+        QTest::newRow("lone CR") << QStringLiteral("文三路\r");
+        QTest::newRow("lone high surrogate") << QStringLiteral("文三路") + QChar(0xD800) + QStringLiteral("号");
+        QTest::newRow("lone low surrogate") << QChar(0xDC00) + QStringLiteral("号");
+        QTest::newRow("markup") << QStringLiteral("<a>&amp;\t]]>");
+        QTest::newRow("emoji") << QStringLiteral("西湖\U0001F600");
+    }
+    void oddAddressesKeepTheHistoryWhole()
+    {
+        QFETCH(QString, address);
+        for (int i = 0; i < 12; ++i) {
+            const QString other = QStringLiteral("文三路%1号").arg(i);
+            QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(other, "1.000000,2.000000"), other));
+        }
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "3.000000,4.000000"), address));
+        const QVariantMap data = PlistFileUtils::getData().value();
+        QCOMPARE(data.size(), 13);
+        const QString stored = PropertyList::storableText(address);
+        QVERIFY(data.contains(stored));
+        QCOMPARE(data.value(stored).toMap().value("location").toString(), QStringLiteral("3.000000,4.000000"));
+        QCOMPARE(data.value(stored).toMap().value("address").toString(), stored);
+
+        // Removal by the text as the caller has it, and by the key as it was read back.
+        PlistFileUtils::removeBookWithKey(address);
+        QCOMPARE(PlistFileUtils::getData().value().size(), 12);
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
+        PlistFileUtils::removeBookWithKey(stored);
+        QCOMPARE(PlistFileUtils::getData().value().size(), 12);
+    }
+
+    // Whatever sits at the path, a read neither blocks nor runs on, and a save keeps it aside.
+    void pathThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("zero");
+        QTest::newRow("directory") << QStringLiteral("dir");
+        QTest::newRow("too large") << QStringLiteral("large");
+    }
+    void pathThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        const QString path = PlistFileUtils::getFilePath();
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (kind == "dir")
+            QVERIFY(QDir().mkdir(path));
+        else
+            QVERIFY(Sandbox::writeFileAtomically(path, QByteArray(Sandbox::MaxFileBytes + 1, ' ')));
+
+        QVERIFY(!PlistFileUtils::getData().has_value());
+        PlistFileUtils::removeBookWithKey(kWensan);
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
+        QCOMPARE(PlistFileUtils::getData().value().keys(), QStringList{kWensan});
+        QVERIFY(QFileInfo::exists(path + ".damaged") || QFileInfo(path + ".damaged").isSymLink());
     }
 
     void valueAPropertyListCannotHoldFailsAndKeepsTheFile()

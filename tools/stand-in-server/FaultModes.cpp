@@ -18,6 +18,7 @@ const NameOf kNames[] = {
     {FaultMode::NotJson, "not-json"},    {FaultMode::JsonScalar, "json-scalar"},
     {FaultMode::WrongShape, "wrong-shape"}, {FaultMode::WrongTypes, "wrong-types"},
     {FaultMode::Http500, "http-500"},    {FaultMode::HugeValues, "huge-values"},
+    {FaultMode::HugeBody, "huge-body"},  {FaultMode::EndlessBody, "endless-body"},
     {FaultMode::Custom, "custom"},
 };
 

@@ -18,6 +18,8 @@ enum class FaultMode {
     WrongTypes,  // texts become numbers (null when they read as none), numbers become true
     Http500,     // the normal JSON body under status 500
     HugeValues,  // numbers become 1e30, numeric texts "99999999999", other texts 4 kB long
+    HugeBody,    // 200 with a body of HugeBodyBytes, its length announced
+    EndlessBody, // 200 with a body that never ends (no length, sent as fast as it is taken)
     Custom,      // the status and body the test gave
 };
 
@@ -37,6 +39,7 @@ struct Fault
 class FaultModes
 {
 public:
+    static constexpr qint64 HugeBodyBytes = 256LL * 1024 * 1024;
     static QString name(FaultMode m);
     // Accepts the names name() gives ("slow", "no-body", ...); None when unknown.
     static FaultMode fromName(const QString &name);

@@ -16,9 +16,22 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,6 +47,7 @@ struct Answer
     QByteArray contentType = "application/json; charset=utf-8";
     bool json = false;
     bool dropped = false;
+    qint64 generatedBytes = 0; // a body of blanks made as it is sent; -1: without end
 };
 
 Answer jsonAnswer(const QJsonDocument &doc, int status = 200)
@@ -144,6 +158,10 @@ struct StandInServer::Private
     std::condition_variable stopCondition;
     bool stopping = false;
 
+    std::atomic<int> requestDeadlineMs{StandInServer::DefaultRequestDeadlineMs};
+    std::thread watchdog;
+    void watchConnections();
+
     void log(const QString &line)
     {
         const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line;
@@ -183,6 +201,12 @@ struct StandInServer::Private
         return std::nullopt;
     }
 
+    bool isStopping()
+    {
+        std::lock_guard<std::mutex> lock(stopMutex);
+        return stopping;
+    }
+
     // Waits, but lets stop() cut the wait short.
     void sleepMs(int ms)
     {
@@ -207,6 +231,20 @@ StandInServer::StandInServer(const OrderServerSettings &settings) : d(std::make_
     // One request per connection: a connection the client keeps open would hold
     // stop() for the whole keep-alive time-out, at the end of every test.
     d->http.set_keep_alive_max_count(1);
+    d->http.new_task_queue = [] { return new httplib::ThreadPool(WorkerCount); };
+    d->http.set_payload_max_length(MaxPayloadBytes);
+    // Decided before httplib reads a body: nothing the stand-in serves takes one, so no
+    // body is ever read (a 100 MB upload costs a refusal, not 100 MB).
+    d->http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (req.method == "GET" || req.method == "HEAD")
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 405;
+        res.set_header("Allow", "GET");
+        res.set_content("the stand-in answers GET only\n", "text/plain; charset=utf-8");
+        d->log(maskSecrets(QStringLiteral("%1 %2 -> 405 REJECTED: method")
+                               .arg(QString::fromStdString(req.method), QString::fromStdString(req.target))));
+        return httplib::Server::HandlerResponse::Handled;
+    });
     d->http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
 }
 
@@ -241,6 +279,7 @@ bool StandInServer::start(const QString &host, quint16 port)
     d->port = quint16(bound);
     d->running = true;
     d->thread = std::thread([this] { d->http.listen_after_bind(); });
+    d->watchdog = std::thread([this] { d->watchConnections(); });
     // httplib's stop() does nothing until the accept loop runs; a stop() right after
     // start() would otherwise leave the loop waiting for ever.
     for (int i = 0; i < 5000 && !d->http.is_running(); ++i)
@@ -261,6 +300,8 @@ void StandInServer::stop()
     d->http.stop();
     if (d->thread.joinable())
         d->thread.join();
+    if (d->watchdog.joinable())
+        d->watchdog.join();
     d->running = false;
 }
 
@@ -323,6 +364,11 @@ QList<StandInRequest> StandInServer::requests(const QString &operation) const
     return out;
 }
 
+void StandInServer::setRequestDeadline(int ms)
+{
+    d->requestDeadlineMs = qMax(1, ms);
+}
+
 void StandInServer::setRequestLimit(int n)
 {
     QMutexLocker lock(&d->mutex);
@@ -347,6 +393,77 @@ void StandInServer::setLogPrinter(std::function<void(const QString &)> printer)
 {
     QMutexLocker lock(&d->mutex);
     d->printer = std::move(printer);
+}
+
+// ---- slow clients ------------------------------------------------------------
+
+// httplib's time-out counts per read, so a client sending a byte a second holds its
+// worker for ever. The watchdog finds the stand-in's accepted connections among the
+// process's sockets (local port ours, not the listener) and shuts the reading side of
+// any open longer than the deadline: a request still arriving then ends, while an
+// answer already being written goes out whole.
+void StandInServer::Private::watchConnections()
+{
+    struct Seen
+    {
+        std::string peer;
+        std::chrono::steady_clock::time_point since;
+        bool cut = false;
+    };
+    std::map<int, Seen> seen;
+    auto peerOf = [](int fd) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return std::string();
+        return std::string(reinterpret_cast<const char *>(&addr), len);
+    };
+    while (true) {
+        {
+            std::unique_lock<std::mutex> lock(stopMutex);
+            const int pause = std::clamp(requestDeadlineMs.load() / 4, 10, 250);
+            if (stopCondition.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stopping; }))
+                return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        std::map<int, Seen> current;
+        DIR *dir = ::opendir("/proc/self/fd");
+        if (!dir)
+            continue;
+        while (dirent *entry = ::readdir(dir)) {
+            char *end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (*end != '\0' || fd == ::dirfd(dir))
+                continue;
+            struct stat st;
+            sockaddr_storage local{};
+            socklen_t len = sizeof local;
+            int listening = 0;
+            socklen_t optLen = sizeof listening;
+            if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)
+                || ::getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &len) != 0
+                || ::getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || listening)
+                continue;
+            quint16 localPort = 0;
+            if (local.ss_family == AF_INET)
+                localPort = ntohs(reinterpret_cast<const sockaddr_in &>(local).sin_port);
+            else if (local.ss_family == AF_INET6)
+                localPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(local).sin6_port);
+            if (localPort != port)
+                continue;
+            const std::string peer = peerOf(int(fd));
+            auto it = seen.find(int(fd));
+            Seen s = it != seen.end() && it->second.peer == peer ? it->second : Seen{peer, now, false};
+            if (!s.cut && now - s.since > std::chrono::milliseconds(requestDeadlineMs.load())
+                && peerOf(int(fd)) == peer) {
+                ::shutdown(int(fd), SHUT_RD);
+                s.cut = true;
+            }
+            current.emplace(int(fd), s);
+        }
+        ::closedir(dir);
+        seen.swap(current);
+    }
 }
 
 // ---- one request -----------------------------------------------------------
@@ -408,6 +525,14 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
             case FaultMode::Http500:
                 answer.status = 500;
                 break;
+            case FaultMode::HugeBody:
+                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                answer.generatedBytes = FaultModes::HugeBodyBytes;
+                break;
+            case FaultMode::EndlessBody:
+                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
+                answer.generatedBytes = -1;
+                break;
             case FaultMode::Custom:
                 answer = textAnswer(fault->status, QString(), "application/json; charset=utf-8");
                 answer.body = fault->body;
@@ -430,6 +555,23 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         // The headers promise a body that never comes: the client sees the connection close.
         res.set_content_provider(
             64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+    } else if (answer.generatedBytes != 0) {
+        // Made as it goes, never held: the stand-in must not need what it tests the client against.
+        record.status = answer.status;
+        res.status = answer.status;
+        const auto blanks = std::make_shared<std::string>(64 * 1024, ' ');
+        if (answer.generatedBytes > 0) {
+            res.set_content_provider(size_t(answer.generatedBytes), answer.contentType.toStdString(),
+                                     [this, blanks](size_t, size_t length, httplib::DataSink &sink) {
+                                         return !isStopping()
+                                                && sink.write(blanks->data(), std::min(length, blanks->size()));
+                                     });
+        } else {
+            res.set_chunked_content_provider(answer.contentType.toStdString(),
+                                             [this, blanks](size_t, httplib::DataSink &sink) {
+                                                 return !isStopping() && sink.write(blanks->data(), blanks->size());
+                                             });
+        }
     } else {
         record.status = answer.status;
         res.status = answer.status;
@@ -577,7 +719,8 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         const FaultMode mode = FaultModes::fromName(q.value(QStringLiteral("mode")));
         if (op.isEmpty() || (mode == FaultMode::None && q.value(QStringLiteral("mode")) != QLatin1String("none")))
             return textAnswer(400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
-                                                  "wrong-shape, wrong-types, http-500, huge-values, custom, none)\n"));
+                                                  "wrong-shape, wrong-types, http-500, huge-values, huge-body, endless-body, custom, "
+                                                  "none)\n"));
         Fault f = Fault::of(mode);
         f.delayMs = q.has(QStringLiteral("ms")) ? q.value(QStringLiteral("ms")).toInt() : 15000;
         f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;

@@ -58,6 +58,15 @@ public:
     void clearFault(const QString &operation);
     void clearFaults();
 
+    // Slow clients must not stall the stand-in for everyone: connections are served by
+    // a pool larger than any test opens at once, and a request not read whole by its
+    // deadline is cut off (what it sent no longer counts; an answer under way still goes).
+    static constexpr int WorkerCount = 64;
+    static constexpr int DefaultRequestDeadlineMs = 10000;
+    // The stand-in answers GETs only; a body is never read, and none larger than this.
+    static constexpr size_t MaxPayloadBytes = 64 * 1024;
+    void setRequestDeadline(int ms);
+
     // The request log keeps the latest requests only, so that a long local run does
     // not grow without bound.
     static constexpr int DefaultRequestLimit = 10000;

@@ -273,7 +273,7 @@ void ImageCache::Private::fetch(const QString &key, const QUrl &url, int timeout
                 p->startFetches();
             });
         },
-        timeoutMs);
+        timeoutMs, UrlSession::MaxImageReplyBytes);
 }
 
 void ImageCache::Private::finish(const QString &key, const QImage &image, qint64 expiresEpochMs, bool failed)

@@ -17,12 +17,18 @@ const QByteArray kHeader =
     "<plist version=\"1.0\">\n";
 const QByteArray kFooter = "</plist>\n";
 
+// Deeper than any file of ours by far; a file nested deeper is not one of ours, and
+// reading it would only spend the stack.
+constexpr int kMaxDepth = 64;
+
 QByteArray escaped(const QString &text)
 {
-    QString s = text;
+    QString s = PropertyList::storableText(text);
     s.replace(u'&', QStringLiteral("&amp;"));
     s.replace(u'<', QStringLiteral("&lt;"));
     s.replace(u'>', QStringLiteral("&gt;"));
+    // A reader turns a raw carriage return into a line feed.
+    s.replace(u'\r', QStringLiteral("&#13;"));
     return s.toUtf8();
 }
 
@@ -197,13 +203,15 @@ private:
     }
 
     // Reads the value whose start element is current, up to and including its end.
-    std::optional<QVariant> value()
+    std::optional<QVariant> value(int depth = 0)
     {
         const QString name = m_xml.name().toString();
+        if (depth > kMaxDepth)
+            return std::nullopt;
         if (name == QLatin1String("dict"))
-            return dict();
+            return dict(depth);
         if (name == QLatin1String("array"))
-            return array();
+            return array(depth);
         if (name == QLatin1String("true") || name == QLatin1String("false")) {
             const auto t = text();
             if (!t || !t->trimmed().isEmpty())
@@ -261,7 +269,7 @@ private:
         return std::nullopt;
     }
 
-    std::optional<QVariant> dict()
+    std::optional<QVariant> dict(int depth)
     {
         QVariantMap map;
         while (nextElement()) {
@@ -270,7 +278,7 @@ private:
             const auto key = text();
             if (!key || !nextElement())
                 return std::nullopt;
-            const auto v = value();
+            const auto v = value(depth + 1);
             if (!v)
                 return std::nullopt;
             map.insert(*key, *v);
@@ -280,11 +288,11 @@ private:
         return QVariant(map);
     }
 
-    std::optional<QVariant> array()
+    std::optional<QVariant> array(int depth)
     {
         QVariantList list;
         while (nextElement()) {
-            const auto v = value();
+            const auto v = value(depth + 1);
             if (!v)
                 return std::nullopt;
             list.append(*v);
@@ -298,6 +306,26 @@ private:
 };
 
 } // namespace
+
+QString PropertyList::storableText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool allowed = u == u'\t' || u == u'\n' || u == u'\r'
+                             || (u >= 0x20 && u < 0xD800) || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            out += c;
+    }
+    return out;
+}
 
 QByteArray PropertyList::xmlDataWithObject(const QVariant &root)
 {
@@ -327,7 +355,12 @@ std::optional<QVariantMap> PropertyList::dictionaryWithContentsOfFile(const QStr
     const auto data = Sandbox::readFile(path);
     if (!data)
         return std::nullopt;
-    const auto root = objectWithXmlData(*data);
+    return dictionaryWithXmlData(*data);
+}
+
+std::optional<QVariantMap> PropertyList::dictionaryWithXmlData(const QByteArray &data)
+{
+    const auto root = objectWithXmlData(data);
     if (!root || root->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root->toMap();

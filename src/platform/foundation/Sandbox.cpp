@@ -9,6 +9,12 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr QFileDevice::Permissions kPrivateDir =
@@ -120,12 +126,69 @@ bool Sandbox::writeFileAtomically(const QString &path, const QByteArray &data)
     return file.commit();
 }
 
-std::optional<QByteArray> Sandbox::readFile(const QString &path)
+std::optional<QByteArray> Sandbox::readFile(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    StoreFile file = readStoreFile(path, maxBytes);
+    if (file.state != StoreFile::State::Read)
         return std::nullopt;
-    return file.readAll();
+    return std::move(file.data);
+}
+
+Sandbox::StoreFile Sandbox::readStoreFile(const QString &path, qint64 maxBytes)
+{
+    StoreFile found;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer. What was opened is checked
+    // (not the name), so the path cannot change under the check.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            found.state = StoreFile::State::Unreadable;
+        return found;
+    }
+    found.state = StoreFile::State::Unreadable;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+        ::close(fd);
+        return found;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return found;
+    }
+    // The file may have grown since fstat: one byte more than allowed tells.
+    const QByteArray data = file.read(maxBytes + 1);
+    if (data.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return found;
+    found.state = StoreFile::State::Read;
+    found.data = data;
+    return found;
+}
+
+bool Sandbox::keepDamagedAside(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    for (int n = 1; n <= 100; ++n) {
+        const QString aside = path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+        if (::lstat(QFile::encodeName(aside).constData(), &st) == 0 || errno != ENOENT)
+            continue;
+        // A plain rename would replace a copy kept aside meanwhile; a file system that
+        // cannot refuse to replace gets the plain one after the check above.
+        const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(aside);
+        int renamed = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL)
+            renamed = ::rename(from.constData(), to.constData());
+        if (renamed == 0) {
+            SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: %1 could not be read and is kept as %2").arg(path, aside));
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: %1 could not be read and cannot be kept aside").arg(path));
+    return false;
 }
 
 bool Sandbox::fileExists(const QString &path)

@@ -19,7 +19,24 @@ public:
 
     // Writes through a temporary file that replaces the target; the file is 0600.
     [[nodiscard]] static bool writeFileAtomically(const QString &path, const QByteArray &data);
-    [[nodiscard]] static std::optional<QByteArray> readFile(const QString &path);
+    // Only a regular file is read, and only up to maxBytes: a FIFO, a device or a
+    // directory at the path is never opened, so a read neither blocks nor runs on.
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+    [[nodiscard]] static std::optional<QByteArray> readFile(const QString &path, qint64 maxBytes = MaxFileBytes);
+
+    // A store's file as found: absent, read, or there but unreadable (not a regular
+    // file, too large, not readable). A store that finds its file unreadable, or
+    // cannot decode it, keeps it aside before it writes a new one.
+    struct StoreFile
+    {
+        enum class State { Missing, Read, Unreadable };
+        State state = State::Missing;
+        QByteArray data;
+    };
+    static StoreFile readStoreFile(const QString &path, qint64 maxBytes = MaxFileBytes);
+    // Renames what is at path to path + ".damaged" (or ".damaged-2", ... when that is
+    // taken: an older damaged copy is never replaced); true when nothing is left there.
+    [[nodiscard]] static bool keepDamagedAside(const QString &path);
     static bool fileExists(const QString &path);
     static bool removeFile(const QString &path);
 

@@ -47,25 +47,81 @@ bool namesASecret(const QString &line)
 }
 
 // name=value as in a URL query, and name = value as in a dictionary's description.
-const QRegularExpression &assignmentPattern()
+QRegularExpression assignmentPatternOf(const QString &names)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"re((?<![\w%])(%1)(\s*=\s*)("(?:[^"\\]|\\.)*"|[^&\s;,"'}#)]+))re").arg(kNames),
+    return QRegularExpression(
+        QStringLiteral(R"re((?<![\w%])(%1)(\s*=\s*)("(?:[^"\\]|\\.)*"|[^&\s;,"'}#)]+))re").arg(names),
         QRegularExpression::CaseInsensitiveOption);
-    return re;
 }
 
 // "name": value as in JSON.
+QRegularExpression jsonPatternOf(const QString &names)
+{
+    return QRegularExpression(QStringLiteral(R"re(("(?:%1)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re").arg(names),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+const QRegularExpression &assignmentPattern()
+{
+    static const QRegularExpression re = assignmentPatternOf(kNames);
+    return re;
+}
+
 const QRegularExpression &jsonPattern()
 {
+    static const QRegularExpression re = jsonPatternOf(kNames);
+    return re;
+}
+
+// Phone numbers, the customer's and the drivers': any value under a phone's name, and
+// anywhere a mobile number (11 digits from 13 to 19, perhaps after +86, in groups of
+// 3-4-4). They keep their last four digits, enough to tell two apart. The operator's
+// hotline (a 400 number of the build, printed on every page) stays readable.
+const QString kPhoneNames = QStringLiteral("clientTel|contactTel|driverTel|tel|mobile|phone");
+
+const QRegularExpression &phoneAssignmentPattern()
+{
+    static const QRegularExpression re = assignmentPatternOf(kPhoneNames);
+    return re;
+}
+
+const QRegularExpression &phoneJsonPattern()
+{
+    static const QRegularExpression re = jsonPatternOf(kPhoneNames);
+    return re;
+}
+
+const QRegularExpression &mobileNumberPattern()
+{
     static const QRegularExpression re(
-        QStringLiteral(R"re(("(?:%1)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re").arg(kNames),
+        QStringLiteral(R"re((?<!\d)(?:(?:\+|%2B)?86[ -]?)?(1[3-9]\d(?:[ -]?\d{4}){2})(?!\d))re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
-// Replaces capture group `group` of every match by the mask, keeping the rest.
-QString maskGroup(const QString &line, const QRegularExpression &re, int group, const QString &replacement)
+// Fewer than seven digits make no phone number (a landline has seven or eight and an
+// area code): such a value, one the server masked already for instance, stays.
+QString keepLastFourDigits(QStringView value)
+{
+    QString out = value.toString();
+    qsizetype digits = 0;
+    for (QChar c : value)
+        digits += c.isDigit() ? 1 : 0;
+    if (digits < 7)
+        return out;
+    for (qsizetype i = 0; i < out.size() && digits > 4; ++i) {
+        if (out.at(i).isDigit()) {
+            out[i] = QLatin1Char('*');
+            --digits;
+        }
+    }
+    return out;
+}
+
+// Replaces capture group `group` of every match by what `replace` makes of it,
+// keeping the rest.
+QString maskGroup(const QString &line, const QRegularExpression &re, int group,
+                  const std::function<QString(QStringView)> &replace)
 {
     QString out;
     qsizetype last = 0;
@@ -73,7 +129,7 @@ QString maskGroup(const QString &line, const QRegularExpression &re, int group, 
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(line).mid(last, m.capturedStart(group) - last);
-        out += replacement;
+        out += replace(m.capturedView(group));
         last = m.capturedEnd(group);
     }
     out += QStringView(line).mid(last);
@@ -108,10 +164,13 @@ QString SystemLog::mask(const QString &line)
     // Literal secrets first: a key may appear anywhere, not only after its name.
     for (const QString &secret : std::as_const(known))
         out.replace(secret, kMasked);
+    out = maskGroup(out, phoneJsonPattern(), 2, keepLastFourDigits);
+    out = maskGroup(out, phoneAssignmentPattern(), 3, keepLastFourDigits);
+    out = maskGroup(out, mobileNumberPattern(), 1, keepLastFourDigits);
     if (!namesASecret(out))
         return out;
-    out = maskGroup(out, jsonPattern(), 2, QStringLiteral("\"***\""));
-    out = maskGroup(out, assignmentPattern(), 3, kMasked);
+    out = maskGroup(out, jsonPattern(), 2, [](QStringView) { return QStringLiteral("\"***\""); });
+    out = maskGroup(out, assignmentPattern(), 3, [](QStringView) { return kMasked; });
     return out;
 }
 

@@ -1,7 +1,8 @@
 // The system log. Every line passes through the mask, which removes the values of
-// session tokens, SMS codes, payment passwords, payment codes and service keys.
-// Each layer logs under its own category (verolt.<layer>, declared in the layer's
-// <Layer>Log.h), so that QT_LOGGING_RULES can switch the layers one by one.
+// session tokens, SMS codes, payment passwords, payment codes and service keys, and
+// hides phone numbers but for their last four digits. Each layer logs under its own
+// category (verolt.<layer>, declared in the layer's <Layer>Log.h), so that
+// QT_LOGGING_RULES can switch the layers one by one.
 #pragma once
 
 #include <QLoggingCategory>

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -32,9 +33,9 @@ struct UrlSession::Private
     QNetworkAccessManager *manager = nullptr;
 
     QObject *ensureWorker();
-    void startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
+    void startOnWorker(const Request &request, Completion completion);
     using Finish = std::function<void(const UrlTransferResult &)>;
-    void transfer(const QUrl &url, const std::optional<QByteArray> &postBody, int timeoutMs, Finish finish);
+    void transfer(const Request &request, Finish finish);
     QNetworkAccessManager *networkManager();
 };
 
@@ -44,12 +45,17 @@ using Kind = UrlTransferResult::Kind;
 
 // Hands back what the request brought: the body of any HTTP answer, whatever its
 // status (the server's JSON error pages are replies like any other); nothing when the
-// transfer itself failed. gaveUp: the session's own deadline cut the transfer off.
-UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool timerAborts)
+// transfer itself failed. gaveUp: the session's own deadline cut the transfer off;
+// tooLarge: the reply's size did.
+UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool tooLarge, bool timerAborts)
 {
     UrlTransferResult r;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     r.httpStatus = status.isValid() ? status.toInt() : 0;
+    if (tooLarge) {
+        r.kind = Kind::TooLarge;
+        return r;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
         r.headers.append(header);
@@ -100,6 +106,7 @@ QString UrlTransferResult::description() const
     case Kind::Refused: return QStringLiteral("refused");
     case Kind::TimedOut: return QStringLiteral("timed out");
     case Kind::Cancelled: return QStringLiteral("cancelled");
+    case Kind::TooLarge: return QStringLiteral("too large");
     case Kind::Failed: break;
     }
     return QStringLiteral("failed");
@@ -130,30 +137,51 @@ QObject *UrlSession::Private::ensureWorker()
     return context;
 }
 
+namespace {
+
+// The system's proxy (the desktop's settings, or http_proxy and no_proxy) for every
+// address but loopback: a customer behind a proxy reaches the real server, while the
+// local stand-in and the tests are never sent through one.
+class LoopbackBypassingProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        const QString host = query.peerHostName();
+        const QHostAddress address(host);
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+            || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive) || address.isLoopback())
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+} // namespace
+
 QNetworkAccessManager *UrlSession::Private::networkManager()
 {
     if (!manager) {
         manager = new QNetworkAccessManager;
-        // Loopback must never go through a proxy, and the phone's session used none.
-        manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        manager->setProxyFactory(new LoopbackBypassingProxyFactory);
     }
     return manager;
 }
 
-void UrlSession::Private::startOnWorker(QUrl url, const std::optional<QByteArray> &postBody, Completion completion,
-                                       int timeoutMs)
+void UrlSession::Private::startOnWorker(const Request &request, Completion completion)
 {
-    transfer(url, postBody, timeoutMs, [url, completion = std::move(completion)](const UrlTransferResult &r) {
+    transfer(request, [url = request.url, completion = std::move(completion)](const UrlTransferResult &r) {
         logFailure(url, r);
         completion(r.data);
     });
 }
 
-void UrlSession::Private::transfer(const QUrl &original, const std::optional<QByteArray> &postBody, int timeoutMs,
-                                   Finish finish)
+void UrlSession::Private::transfer(const Request &original, Finish finish)
 {
     ++requestCount;
-    QUrl url = original;
+    QUrl url = original.url;
+    const std::optional<QByteArray> &postBody = original.postBody;
+    const int timeoutMs = original.timeoutMs;
+    const qint64 maxBytes = original.maxReplyBytes;
     Interceptor ask;
     QObject *ctx = nullptr;
     {
@@ -166,7 +194,9 @@ void UrlSession::Private::transfer(const QUrl &original, const std::optional<QBy
         if (decision.kind == InterceptedReply::Kind::Respond || decision.kind == InterceptedReply::Kind::Fail) {
             UrlTransferResult r;
             r.kind = Kind::Failed;
-            if (decision.kind == InterceptedReply::Kind::Respond) {
+            if (decision.kind == InterceptedReply::Kind::Respond && decision.body.size() > maxBytes) {
+                r.kind = Kind::TooLarge;
+            } else if (decision.kind == InterceptedReply::Kind::Respond) {
                 r.kind = Kind::Answered;
                 r.data = decision.body;
                 r.headers = decision.headers;
@@ -206,10 +236,28 @@ void UrlSession::Private::transfer(const QUrl &original, const std::optional<QBy
         });
         deadline->start(timeoutMs + DeadlineMarginMs);
     }
+    // Whatever the server promises or sends, no more than maxBytes is ever held: the
+    // promise is checked with the headers, the bytes as they come.
+    auto tooLarge = std::make_shared<bool>(false);
+    auto cutOff = [reply, tooLarge] {
+        if (*tooLarge || reply->isFinished())
+            return;
+        *tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, cutOff] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes)
+            cutOff();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, cutOff](qint64 received, qint64) {
+        if (received > maxBytes)
+            cutOff();
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, gaveUp, timeoutMs, finish = std::move(finish)] {
+                     [this, reply, gaveUp, tooLarge, timeoutMs, finish = std::move(finish)] {
         const bool timerAborts = timeoutMs > 0 && !stopping.load();
-        const UrlTransferResult r = resultOf(reply, *gaveUp, timerAborts);
+        const UrlTransferResult r = resultOf(reply, *gaveUp, *tooLarge, timerAborts);
         reply->deleteLater();
         finish(r);
     });
@@ -242,22 +290,23 @@ void UrlSession::stopWorkerAtExit()
     delete thread;
 }
 
-void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs)
+void UrlSession::dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs, qint64 maxReplyBytes)
 {
-    enqueue(url, std::nullopt, std::move(completion), timeoutMs);
+    enqueue(Request{url, std::nullopt, timeoutMs, maxReplyBytes}, std::move(completion));
 }
 
-void UrlSession::transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs)
+void UrlSession::transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs,
+                                     qint64 maxReplyBytes)
 {
-    FirstFrameGate::whenOpen([this, url, completion = std::move(completion), timeoutMs]() mutable {
+    FirstFrameGate::whenOpen([this, url, completion = std::move(completion), timeoutMs, maxReplyBytes]() mutable {
         if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
             UrlTransferResult r;
             r.kind = Kind::Cancelled;
             completion(r);
             return;
         }
-        QMetaObject::invokeMethod(d->ensureWorker(), [this, url, completion = std::move(completion), timeoutMs] {
-            d->transfer(url, std::nullopt, timeoutMs, [url, completion](const UrlTransferResult &r) {
+        QMetaObject::invokeMethod(d->ensureWorker(), [this, url, completion = std::move(completion), timeoutMs, maxReplyBytes] {
+            d->transfer(Request{url, std::nullopt, timeoutMs, maxReplyBytes}, [url, completion](const UrlTransferResult &r) {
                 logFailure(url, r);
                 completion(r);
             });
@@ -265,20 +314,18 @@ void UrlSession::transferTaskWithURL(const QUrl &url, TransferCompletion complet
     });
 }
 
-void UrlSession::enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion,
-                         int timeoutMs)
+void UrlSession::enqueue(const Request &request, Completion completion)
 {
     if (!completion)
         completion = [](const std::optional<QByteArray> &) {};
     // The worker and the network stack start once the first frame is up (a request's
     // time-out counts from when it starts); a request made later goes at once.
-    FirstFrameGate::whenOpen([this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
-        dispatch(url, postBody, std::move(completion), timeoutMs);
+    FirstFrameGate::whenOpen([this, request, completion = std::move(completion)]() mutable {
+        dispatch(request, std::move(completion));
     });
 }
 
-void UrlSession::dispatch(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion,
-                          int timeoutMs)
+void UrlSession::dispatch(const Request &request, Completion completion)
 {
     if (!QCoreApplication::instance() || QCoreApplication::closingDown()) {
         // Nothing can run any more; the request brings no data.
@@ -286,24 +333,25 @@ void UrlSession::dispatch(const QUrl &url, const std::optional<QByteArray> &post
         return;
     }
     QObject *ctx = d->ensureWorker();
-    QMetaObject::invokeMethod(ctx, [this, url, postBody, completion = std::move(completion), timeoutMs]() mutable {
-        d->startOnWorker(url, postBody, std::move(completion), timeoutMs);
+    QMetaObject::invokeMethod(ctx, [this, request, completion = std::move(completion)]() mutable {
+        d->startOnWorker(request, std::move(completion));
     }, Qt::QueuedConnection);
 }
 
-std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, int timeoutMs)
+std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, int timeoutMs, qint64 maxReplyBytes)
 {
-    return sendSynchronously(url, std::nullopt, timeoutMs);
+    return sendSynchronously(Request{url, std::nullopt, timeoutMs, maxReplyBytes});
 }
 
-std::optional<QByteArray> UrlSession::sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs)
+std::optional<QByteArray> UrlSession::sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs,
+                                                          qint64 maxReplyBytes)
 {
-    return sendSynchronously(url, body, timeoutMs);
+    return sendSynchronously(Request{url, body, timeoutMs, maxReplyBytes});
 }
 
-std::optional<QByteArray> UrlSession::sendSynchronously(const QUrl &url, const std::optional<QByteArray> &postBody,
-                                                        int timeoutMs)
+std::optional<QByteArray> UrlSession::sendSynchronously(const Request &request)
 {
+    const int timeoutMs = request.timeoutMs;
     if (isWorkerThread()) {
         // The worker cannot wait for itself: run the request here and spin a loop of
         // its own until it ends. Other work of the worker may run meanwhile, which
@@ -311,11 +359,11 @@ std::optional<QByteArray> UrlSession::sendSynchronously(const QUrl &url, const s
         std::optional<QByteArray> result;
         bool done = false;
         QEventLoop loop;
-        d->startOnWorker(url, postBody, [&](const std::optional<QByteArray> &data) {
+        d->startOnWorker(request, [&](const std::optional<QByteArray> &data) {
             result = data;
             done = true;
             loop.quit();
-        }, timeoutMs);
+        });
         if (!done)
             loop.exec();
         return result;
@@ -331,12 +379,12 @@ std::optional<QByteArray> UrlSession::sendSynchronously(const QUrl &url, const s
         std::optional<QByteArray> result;
     };
     auto waiter = std::make_shared<Waiter>();
-    dispatch(url, postBody, [waiter](const std::optional<QByteArray> &data) {
+    dispatch(request, [waiter](const std::optional<QByteArray> &data) {
         std::lock_guard lock(waiter->mutex);
         waiter->result = data;
         waiter->done = true;
         waiter->ready.notify_all();
-    }, timeoutMs);
+    });
     std::unique_lock lock(waiter->mutex);
     if (timeoutMs > 0) {
         // The worker enforces the time-out; the margin only covers a worker that is

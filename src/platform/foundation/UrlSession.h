@@ -35,6 +35,7 @@ struct UrlTransferResult
         Refused,    // nothing listens there, or the host is not found
         TimedOut,   // silent past the time-out, or not done by the overall deadline
         Cancelled,  // the session itself gave up (shutting down)
+        TooLarge,   // the reply was longer than the request allows; the rest was never read
         Failed,     // anything else: a dropped connection, a bad URL, TLS, a test's failure
     };
     Kind kind = Kind::Answered;
@@ -58,22 +59,31 @@ public:
     // The time-out is an inactivity timer; a request that keeps trickling is still cut
     // off this long after its time-out from its start.
     static constexpr int DeadlineMarginMs = 500;
+    // A reply is read only up to a size: a longer one (by its Content-Length, or by the
+    // bytes as they come) is cut off at once and the request brings no reply. JSON
+    // replies of ours are a few kilobytes; a photo a few hundred.
+    static constexpr qint64 MaxJsonReplyBytes = 8 * 1024 * 1024;
+    static constexpr qint64 MaxImageReplyBytes = 4 * 1024 * 1024;
 
     static UrlSession &sharedSession();
 
     // Returns at once; the completion runs exactly once, on the worker thread. A
     // completion that waits for other requests chains their completions or uses
     // sendSynchronousRequest; blocking the worker any other way stalls the session.
-    void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs);
+    void dataTaskWithURL(const QUrl &url, Completion completion, int timeoutMs = DefaultTimeoutMs,
+                         qint64 maxReplyBytes = MaxJsonReplyBytes);
     // The same, handing the whole result (status and response headers) for callers that
     // keep what they fetch by the server's cache rules.
     using TransferCompletion = std::function<void(const UrlTransferResult &result)>;
-    void transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs = DefaultTimeoutMs);
+    void transferTaskWithURL(const QUrl &url, TransferCompletion completion, int timeoutMs = DefaultTimeoutMs,
+                             qint64 maxReplyBytes = MaxJsonReplyBytes);
     // Blocks the calling thread until the reply or the time-out, without running a
     // nested event loop on the main thread. Safe from the worker thread too.
-    [[nodiscard]] std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs);
+    [[nodiscard]] std::optional<QByteArray> sendSynchronousRequest(const QUrl &url, int timeoutMs,
+                                                                   qint64 maxReplyBytes = MaxJsonReplyBytes);
     // The same as a POST of body; no content type is set.
-    [[nodiscard]] std::optional<QByteArray> sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs);
+    [[nodiscard]] std::optional<QByteArray> sendSynchronousPost(const QUrl &url, const QByteArray &body, int timeoutMs,
+                                                                qint64 maxReplyBytes = MaxJsonReplyBytes);
 
     bool isWorkerThread() const;
 
@@ -90,12 +100,18 @@ private:
     // Stops the worker from QCoreApplication's destructor; a later request starts it again.
     static void stopWorkerAtExit();
     // A body (even an empty one) makes the request a POST.
-    std::optional<QByteArray> sendSynchronously(const QUrl &url, const std::optional<QByteArray> &postBody,
-                                                int timeoutMs);
+    struct Request
+    {
+        QUrl url;
+        std::optional<QByteArray> postBody;
+        int timeoutMs = DefaultTimeoutMs;
+        qint64 maxReplyBytes = MaxJsonReplyBytes;
+    };
+    std::optional<QByteArray> sendSynchronously(const Request &request);
     // Hands the request to the worker once the first frame is up (see FirstFrameGate).
-    void enqueue(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
+    void enqueue(const Request &request, Completion completion);
     // Hands it over now: a caller that blocks for the reply cannot wait for a frame.
-    void dispatch(const QUrl &url, const std::optional<QByteArray> &postBody, Completion completion, int timeoutMs);
+    void dispatch(const Request &request, Completion completion);
     struct Private;
     Private *d;
 };

@@ -38,7 +38,17 @@ std::unique_ptr<QSettings> settings()
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    // QSettings would open whatever is there: a FIFO blocks it, /dev/zero never ends.
+    // Such a file, or one it cannot parse, is kept aside and the defaults start afresh.
+    if (Sandbox::readStoreFile(path).state == Sandbox::StoreFile::State::Unreadable)
+        (void)Sandbox::keepDamagedAside(path);
+    auto s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (s->status() == QSettings::FormatError) {
+        s.reset();
+        (void)Sandbox::keepDamagedAside(path);
+        s = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    return s;
 }
 
 void writeThrough(QSettings &s)

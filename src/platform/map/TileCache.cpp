@@ -192,7 +192,7 @@ void TileCache::load(int z, int x, int y)
                 });
                 deliver(image, false);
             },
-            kTileTimeoutMs);
+            kTileTimeoutMs, UrlSession::MaxImageReplyBytes);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/services/VCardReader.h"
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/services/ServicesLog.h"
 
@@ -11,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -232,30 +234,52 @@ QString phoneValue(const ContentLine &line)
     return value;
 }
 
+// Address books exported on other systems may start with a byte-order mark; one of
+// UTF-16 says the whole file is in that form.
+QByteArray withoutByteOrderMark(const QByteArray &data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return data.mid(3);
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(data.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return QString(decoder.decode(data.mid(2))).toUtf8();
+    }
+    return data;
+}
+
 } // namespace
 
-std::optional<QList<Person>> VCardReader::parse(const QByteArray &data)
+std::optional<QList<Person>> VCardReader::parse(const QByteArray &data, int *skippedCards)
 {
     QList<Person> people;
+    int skipped = 0;
     bool inCard = false;
     int nested = 0; // 2.1 may carry a card inside a card (AGENT); its lines are not ours
+    bool afterAgent = false;
     Person current;
     QString fn;
     QStringList n;
-    for (const QByteArray &raw : unfold(data)) {
+    for (const QByteArray &raw : unfold(withoutByteOrderMark(data))) {
         if (raw.trimmed().isEmpty())
             continue;
         const std::optional<ContentLine> line = parseLine(raw);
         if (!line)
-            continue; // a stray line is skipped, not fatal; an unclosed card is
+            continue; // a stray line is skipped, not fatal
 
         const QByteArray value = line->value.trimmed().toUpper();
+        const bool agentBefore = std::exchange(afterAgent, line->name == "AGENT" && value.isEmpty());
         if (line->name == "BEGIN" && value == "VCARD") {
             if (inCard) {
-                ++nested;
-                continue;
+                // Only an agent's card lies inside another; any other begin means the
+                // card before it broke off, and that card alone is lost.
+                if (agentBefore || nested > 0) {
+                    ++nested;
+                    continue;
+                }
+                ++skipped;
             }
             inCard = true;
+            nested = 0;
             current = Person();
             fn.clear();
             n.clear();
@@ -263,7 +287,7 @@ std::optional<QList<Person>> VCardReader::parse(const QByteArray &data)
         }
         if (line->name == "END" && value == "VCARD") {
             if (!inCard)
-                return std::nullopt;
+                continue; // a stray end closes nothing
             if (nested > 0) {
                 --nested;
                 continue;
@@ -285,17 +309,21 @@ std::optional<QList<Person>> VCardReader::parse(const QByteArray &data)
                 current.phones.append(PhoneNumber{phoneLabel(*line), number});
         }
     }
-    if (inCard || people.isEmpty())
+    if (inCard)
+        ++skipped; // cut off at the end
+    if (skippedCards)
+        *skippedCards = skipped;
+    if (people.isEmpty())
         return std::nullopt;
     return people;
 }
 
-std::optional<QList<Person>> VCardReader::readFile(const QString &path)
+std::optional<QList<Person>> VCardReader::readFile(const QString &path, int *skippedCards)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileSize)
+    const std::optional<QByteArray> data = Sandbox::readFile(path, MaxFileSize);
+    if (!data)
         return std::nullopt;
-    return parse(file.read(MaxFileSize + 1));
+    return parse(*data, skippedCards);
 }
 
 QList<Person> VCardReader::readDirectory(const QString &directory)
@@ -314,10 +342,16 @@ QList<Person> VCardReader::readDirectory(const QString &directory)
     }
     files.sort();
     for (const QString &path : files) {
-        if (std::optional<QList<Person>> found = readFile(path))
-            people += *found;
-        else
+        int skipped = 0;
+        const std::optional<QList<Person>> found = readFile(path, &skipped);
+        if (!found)
             SystemLog::log(lcServices(), QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
+                               .arg(QFileInfo(path).fileName()));
+        else
+            people += *found;
+        if (found && skipped > 0)
+            SystemLog::log(lcServices(), QStringLiteral("Contacts: skipped %1 damaged card(s) in %2")
+                               .arg(skipped)
                                .arg(QFileInfo(path).fileName()));
     }
     // Chinese names in the order of their readings, as an address book lists them.

@@ -4,8 +4,10 @@
 // property names, TEL with or without parameters (and as a "tel:" URI).
 //
 // Only what the contact picker shows is kept: a display name and the numbers with
-// their type labels. A file that holds no complete card, or breaks off inside one,
-// is damaged: it yields nothing and the directory reader logs it and goes on.
+// their type labels. A card that breaks off (at the end, or where the next begins) is
+// skipped alone; a stray END:VCARD closes nothing; a byte-order mark (UTF-8, UTF-16)
+// is understood. A file without one whole card yields nothing, and the directory
+// reader logs it and goes on.
 #pragma once
 
 #include <QByteArray>
@@ -29,10 +31,12 @@ struct Person
 class VCardReader
 {
 public:
-    // Every card in the data; nothing when the data is damaged.
-    static std::optional<QList<Person>> parse(const QByteArray &data);
-    // One file; nothing when it cannot be read, is too large or is damaged.
-    static std::optional<QList<Person>> readFile(const QString &path);
+    // Every whole card in the data; nothing when there is none. skippedCards: how many
+    // cards were left out as broken off.
+    static std::optional<QList<Person>> parse(const QByteArray &data, int *skippedCards = nullptr);
+    // One file; nothing when it cannot be read, is too large, is not a regular file
+    // or holds no whole card.
+    static std::optional<QList<Person>> readFile(const QString &path, int *skippedCards = nullptr);
     // Every *.vcf / *.vcard file under the directory (a few levels down), people
     // sorted by name. Damaged files are skipped with a line in the system log.
     static QList<Person> readDirectory(const QString &directory);

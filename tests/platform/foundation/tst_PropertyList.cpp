@@ -102,6 +102,43 @@ private slots:
         QTest::newRow("element in string") << QByteArray("<plist><string>a<b/></string></plist>");
         QTest::newRow("two roots") << QByteArray("<plist><string>a</string><string>b</string></plist>");
         QTest::newRow("empty plist") << QByteArray("<plist version=\"1.0\"></plist>");
+        QTest::newRow("200,000 nested arrays")
+            << QByteArray("<plist>") + QByteArray("<array>").repeated(200000) + QByteArray("</array>").repeated(200000)
+                   + QByteArray("</plist>");
+        QTest::newRow("raw control character") << QByteArray("<plist><string>a\x01b</string></plist>");
+    }
+
+    // Only what XML can carry goes into the file; the rest is left out, and the file
+    // stays readable whatever texts it was given.
+    void textsReadBackAsTheStoreKeepsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("CR LF") << QStringLiteral("a\r\nb") << QStringLiteral("a\r\nb");
+        QTest::newRow("lone CR") << QStringLiteral("a\rb") << QStringLiteral("a\rb");
+        QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+        QTest::newRow("control characters") << QStringLiteral("a\u0001\u001Fb\u0000") << QStringLiteral("ab");
+        QTest::newRow("noncharacters") << QStringLiteral("a\uFFFEb\uFFFF") << QStringLiteral("ab");
+        QTest::newRow("lone surrogates") << QChar(0xDC00) + QStringLiteral("a") + QChar(0xD800) << QStringLiteral("a");
+        QTest::newRow("pair") << QStringLiteral("\U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("markup") << QStringLiteral("<&>]]>") << QStringLiteral("<&>]]>");
+    }
+    void textsReadBackAsTheStoreKeepsThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QCOMPARE(PropertyList::storableText(text), kept);
+        const auto back = PropertyList::objectWithXmlData(PropertyList::xmlDataWithObject(QVariantMap{{text, text}}));
+        QVERIFY(back);
+        QCOMPARE(back->toMap(), (QVariantMap{{kept, kept}}));
+    }
+
+    void nestingAsDeepAsOursIsRead()
+    {
+        QVariant v = QStringLiteral("x");
+        for (int i = 0; i < 60; ++i)
+            v = QVariantList{v};
+        QVERIFY(PropertyList::objectWithXmlData(PropertyList::xmlDataWithObject(v)));
     }
     void notAPropertyList()
     {

@@ -43,7 +43,7 @@ private slots:
         QTest::addColumn<QString>("masked");
         QTest::newRow("token in query")
             << "ahtml:http://127.0.0.1:8765/velmarn/x.do?ver=3.150000&clientTel=13800000000&protocol=abc123&agentID=A"
-            << "ahtml:http://127.0.0.1:8765/velmarn/x.do?ver=3.150000&clientTel=13800000000&protocol=***&agentID=A";
+            << "ahtml:http://127.0.0.1:8765/velmarn/x.do?ver=3.150000&clientTel=*******0000&protocol=***&agentID=A";
         QTest::newRow("token last in query") << "u?a=1&protocol=tok%2B1" << "u?a=1&protocol=***";
         QTest::newRow("sms code in query") << "login.do?clientTel=1&captcha=4321&agentID=A"
                                            << "login.do?clientTel=1&captcha=***&agentID=A";
@@ -71,6 +71,21 @@ private slots:
                                        << "aliPaycheck.do?ver=3.150000&clientTel=1&accountNum=***&amount=100";
         QTest::newRow("sign only as a whole name") << "design=1&signal=2" << "design=1&signal=2";
         QTest::newRow("names inside longer names stay") << "driverKey=5&protocolVersion=2" << "driverKey=5&protocolVersion=2";
+        // Phone numbers keep their last four digits, wherever they stand.
+        QTest::newRow("phone in query") << "a.do?clientTel=13812345678&contactTel=0571-8888-1234&x=1"
+                                        << "a.do?clientTel=*******5678&contactTel=****-****-1234&x=1";
+        QTest::newRow("short or masked phone under its name") << "clientTel=1&tel=(null)&mobile=139*****78"
+                                                             << "clientTel=1&tel=(null)&mobile=139*****78";
+        QTest::newRow("driver's phone in json") << "array = [{\"driverTel\":\"13900000001\",\"driverBh\":\"D100\"}]"
+                                                << "array = [{\"driverTel\":\"*******0001\",\"driverBh\":\"D100\"}]";
+        QTest::newRow("dialling a driver") << "openURL: tel://13900000001" << "openURL: tel://*******0001";
+        QTest::newRow("mobile number in groups and with +86")
+            << "联系 +86 139-0000-0002, 8613900000003, %2B8613900000004"
+            << "联系 +86 ***-****-0002, 86*******0003, %2B86*******0004";
+        QTest::newRow("the hotline stays") << "openURL: tel://4008001234" << "openURL: tel://4008001234";
+        QTest::newRow("longer digit runs stay")
+            << "orderID=201512011380000000&time=1765732800000&n=12800000000"
+            << "orderID=201512011380000000&time=1765732800000&n=12800000000";
         QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad" << "***OrderViewController viewDidLoad";
     }
     void masks()

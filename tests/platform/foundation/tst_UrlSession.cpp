@@ -1,5 +1,6 @@
 #include "core/ClosedPort.h"
 #include "core/LoopbackHttpServer.h"
+#include "core/MessageCapture.h"
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/UrlSession.h"
@@ -18,39 +19,10 @@ Q_DECLARE_METATYPE(Result)
 namespace {
 
 // The transport's diagnostics (its own logging category) for the length of a scope.
-class TransferLog
+class TransferLog : public MessageCapture
 {
 public:
-    TransferLog()
-    {
-        QMutexLocker lock(&mutex());
-        kept().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
-            if (QByteArray(context.category) == "verolt.urlsession") {
-                QMutexLocker lock(&mutex());
-                kept() << message;
-            }
-        });
-    }
-    ~TransferLog() { qInstallMessageHandler(m_previous); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&mutex());
-        return kept();
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static QStringList &kept()
-    {
-        static QStringList k;
-        return k;
-    }
-    QtMessageHandler m_previous = nullptr;
+    TransferLog() : MessageCapture("verolt.urlsession") {}
 };
 
 // What a completion saw: how often it ran, with what, and where.
@@ -128,6 +100,16 @@ private slots:
             << QString("timed out");
         QTest::newRow("time-out") << Route{"", 200, "", 0, Route::Action::Hang} << 300 << Result() << QString("timed out");
         QTest::newRow("answer slower than time-out") << Route{"[]", 200, "application/json", 3000} << 300 << Result() << QString("timed out");
+        // Past the size limit a reply is cut off, whether its length says so or its bytes do.
+        QTest::newRow("longer than the limit") << Route{QByteArray(UrlSession::MaxJsonReplyBytes + 1, ' '), 200}
+                                               << normal << Result() << QString("too large");
+        QTest::newRow("error page longer than the limit")
+            << Route{QByteArray(UrlSession::MaxJsonReplyBytes + 1, ' '), 500} << normal << Result() << QString("too large");
+        QTest::newRow("endless") << Route{"", 200, "application/json", 0, Route::Action::Endless} << normal << Result()
+                                 << QString("too large");
+        QTest::newRow("as long as the limit")
+            << Route{QByteArray(UrlSession::MaxJsonReplyBytes, ' '), 200} << normal
+            << Result(QByteArray(UrlSession::MaxJsonReplyBytes, ' ')) << QString("");
     }
     void replies()
     {
@@ -309,6 +291,38 @@ private slots:
         // The synchronous form is intercepted the same way.
         QCOMPARE(session().sendSynchronousRequest(m_server->url("/never"), 300), expected);
         QCOMPARE(asked.load(), 2);
+    }
+
+    // The limit is the request's own: a photo has another than a JSON reply, and the
+    // synchronous form keeps it too.
+    void sizeLimitIsPerRequest()
+    {
+        m_server->setRoute("/endless", Route{"", 200, "image/png", 0, Route::Action::Endless});
+        m_server->setRoute("/photo", QByteArray(4096, 'p'));
+        QCOMPARE(session().sendSynchronousRequest(m_server->url("/endless"), 5000), Result());
+        QCOMPARE(session().sendSynchronousRequest(m_server->url("/photo"), 5000, 4096), Result(QByteArray(4096, 'p')));
+        QCOMPARE(session().sendSynchronousRequest(m_server->url("/photo"), 5000, 4095), Result());
+        auto outcome = std::make_shared<Outcome>();
+        session().dataTaskWithURL(m_server->url("/photo"), recorder(outcome), 5000, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
+        QCOMPARE(outcome->data, Result());
+        session().setInterceptorForTesting([](const QUrl &) { return InterceptedReply::respond(QByteArray(101, 'x')); });
+        QCOMPARE(session().sendSynchronousRequest(m_server->url("/photo"), 5000, 100), Result());
+    }
+
+    // Any other address goes through the system's proxy (here the environment's).
+    void otherAddressesGoThroughTheSystemsProxy()
+    {
+        const QByteArray saved = qgetenv("http_proxy");
+        qputenv("http_proxy", m_server->url("/").toString().toUtf8());
+        qputenv("no_proxy", "");
+        m_server->setDefaultRoute(Route{"{}", 200});
+        const Result data = session().sendSynchronousRequest(QUrl("http://order.example.com/velmarn/a.do?x=1"), 5000);
+        qputenv("http_proxy", saved);
+        m_server->setDefaultRoute(Route{QByteArray(), 404, "text/plain"});
+        QCOMPARE(data, Result("{}"));
+        QCOMPARE(m_server->requestCount(), 1);
+        QCOMPARE(m_server->requests().first().target, QByteArray("http://order.example.com/velmarn/a.do?x=1"));
     }
 
     void interceptorRedirectsToTheServer()

@@ -48,6 +48,30 @@ private slots:
         QVERIFY(!defaults().hasValueForKey("FirstTimeRun"));
     }
 
+    // Whatever sits where the file belongs is never opened: the defaults start afresh
+    // and what was there is kept aside.
+    void pathThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("FIFO") << true;
+        QTest::newRow("link to /dev/zero") << false;
+    }
+    void pathThatIsNoRegularFile()
+    {
+        QFETCH(bool, fifo);
+        SandboxScope scope;
+        QVERIFY(QDir().mkpath(Sandbox::libraryDirectory() + "Preferences"));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(iniPath()).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", iniPath()));
+        QCOMPARE(defaults().boolForKey("isLoginIn"), false);
+        defaults().setBool(true, "isLoginIn");
+        QCOMPARE(defaults().boolForKey("isLoginIn"), true);
+        QVERIFY(QFileInfo(iniPath()).isFile());
+        QVERIFY(QFileInfo(iniPath() + ".damaged").exists());
+    }
+
     void writtenAtOnceToAPrivateFileInTheSandbox()
     {
         SandboxScope scope;

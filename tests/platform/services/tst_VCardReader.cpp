@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(QList<PhoneNumber>)
 
 namespace {
@@ -132,13 +134,58 @@ private slots:
         QTest::newRow("cut off inside a card") << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:半张\nTEL:1380");
         QTest::newRow("end without begin") << QByteArray("FN:x\nEND:VCARD\n");
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-        QTest::newRow("a good card, then one cut off")
-            << QByteArray("BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\n");
     }
     void damagedDataYieldsNothing()
     {
         QFETCH(QByteArray, data);
         QVERIFY(!VCardReader::parse(data));
+    }
+
+    // One broken card costs that card only.
+    void everyWholeCardIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("skipped");
+        const QByteArray a = "BEGIN:VCARD\nVERSION:3.0\nFN:A\nTEL:1\nEND:VCARD\n";
+        QTest::newRow("the last card cut off") << a + "BEGIN:VCARD\nFN:B\nTEL:13" << QStringList{"A"} << 1;
+        QTest::newRow("a card without its end before the next")
+            << QByteArray("BEGIN:VCARD\nFN:B\nTEL:2\n") + a << QStringList{"A"} << 1;
+        QTest::newRow("a stray end") << QByteArray("END:VCARD\n") + a + "END:VCARD\n" << QStringList{"A"} << 0;
+        QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + a << QStringList{"A"} << 0;
+        const QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nTEL:1\r\nEND:VCARD\r\n");
+        QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+        for (QChar c : card) {
+            le += char(c.unicode() & 0xFF), le += char(c.unicode() >> 8);
+            be += char(c.unicode() >> 8), be += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 LE with its mark") << le << QStringList{"张三"} << 0;
+        QTest::newRow("UTF-16 BE with its mark") << be << QStringList{"张三"} << 0;
+        // A phone's 2.1 export: a byte-order mark, quoted-printable UTF-8 names, soft
+        // line breaks, a folded base64 photo closed by an empty line.
+        QTest::newRow("a phone's 2.1 export")
+            << QByteArray("\xEF\xBB\xBF")
+                   + crlf("BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0;=E4=B8=89;;;\n"
+                          "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=E4=B8=89\nTEL;CELL:138-0000-0001\n"
+                          "END:VCARD\nBEGIN:VCARD\nVERSION:2.1\n"
+                          "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E;=E5=9B=9B;;;\n"
+                          "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E=\n=E5=9B=9B\n"
+                          "TEL;CELL;PREF:+86 139 0000 0002\n"
+                          "NOTE;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=A4=87=\n=E6=B3=A8\n"
+                          "PHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD\n HBwgJC4nICIsIxwcKDcpLDAx\n\n"
+                          "END:VCARD\n")
+            << QStringList{"张三", "李四"} << 0;
+    }
+    void everyWholeCardIsKept()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QStringList, expected);
+        QFETCH(int, skipped);
+        int skippedCards = -1;
+        const auto people = VCardReader::parse(data, &skippedCards);
+        QVERIFY(people);
+        QCOMPARE(names(*people), expected);
+        QCOMPARE(skippedCards, skipped);
     }
 
     void theSampleAddressBookHoldsAllThreeVersions()
@@ -165,6 +212,8 @@ private slots:
         QTemporaryDir dir;
         write(dir.filePath("good.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:好人\nTEL:13800000001\nEND:VCARD\n");
         write(dir.filePath("broken.vcf"), "BEGIN:VCARD\nVERSION:3.0\nFN:坏");
+        write(dir.filePath("half.vcf"), "BEGIN:VCARD\nFN:完整\nEND:VCARD\nBEGIN:VCARD\nFN:断");
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe.vcf")).constData(), 0600) == 0);
         QDir().mkpath(dir.filePath("book/sub"));
         write(dir.filePath("book/sub/also.vcard"), "BEGIN:VCARD\nVERSION:4.0\nFN:深处\nEND:VCARD\n");
         write(dir.filePath("notes.txt"), "BEGIN:VCARD\nFN:不是通讯录\nEND:VCARD\n");
@@ -172,8 +221,9 @@ private slots:
         const QList<Person> people = VCardReader::readDirectory(dir.path());
         QStringList got = names(people);
         got.sort();
-        QCOMPARE(got, (QStringList{"好人", "深处"}));
+        QCOMPARE(got, (QStringList{"好人", "完整", "深处"}));
         QCOMPARE(log.lines().filter("broken.vcf").size(), 1);
+        QCOMPARE(log.lines().filter("half.vcf").size(), 1);
     }
 
     void aMissingDirectoryIsAnEmptyBook()

@@ -99,18 +99,21 @@ private:
             return;
         if (route.action == LoopbackHttpServer::Route::Action::Trickle)
             trickle(route);
+        else if (route.action == LoopbackHttpServer::Route::Action::Endless)
+            flood(route);
         else if (route.delayMs > 0)
             QTimer::singleShot(route.delayMs, this, [this, route] { answer(route); });
         else
             answer(route);
     }
 
-    static QByteArray head(const LoopbackHttpServer::Route &route)
+    static QByteArray head(const LoopbackHttpServer::Route &route, bool withLength = true)
     {
         QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
         if (!route.contentType.isEmpty())
             response += "Content-Type: " + route.contentType + "\r\n";
-        response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (withLength)
+            response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         response += "Connection: close\r\n\r\n";
         return response;
     }
@@ -137,6 +140,19 @@ private:
             m_socket->write(body.mid((*sent)++, 1));
         });
         timer->start(qMax(1, route.delayMs));
+    }
+
+    // No length, no end: the body repeats as fast as the client takes it, until it goes.
+    void flood(const LoopbackHttpServer::Route &route)
+    {
+        m_socket->write(head(route, false));
+        const QByteArray chunk = route.body.isEmpty() ? QByteArray(64 * 1024, ' ') : route.body;
+        auto more = [this, chunk] {
+            while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 4 * chunk.size())
+                m_socket->write(chunk);
+        };
+        connect(m_socket, &QTcpSocket::bytesWritten, this, more);
+        more();
     }
 
     QTcpSocket *m_socket;

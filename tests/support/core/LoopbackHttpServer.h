@@ -33,6 +33,7 @@ public:
             Close,  // close the connection after delayMs without a byte of answer
             Hang,   // keep the connection open and never answer (the client times out)
             Trickle, // the headers, then one byte of the body every delayMs
+            Endless, // headers without a length, then the body (or blanks) again and again
         };
         QByteArray body;
         int status = 200;

@@ -19,6 +19,11 @@ class tst_Faults : public StandInTestCase
     QString token;
 
     Got countAsked() { return ask(server->port(), "reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}}); }
+    std::string countPath()
+    {
+        return target("reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
+            .toStdString();
+    }
     Got listAsked() { return ask(server->port(), "accountInfoDetail.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", "1"}}); }
 
 private slots:
@@ -71,6 +76,44 @@ private slots:
 
         // Until cleared.
         QCOMPARE(countAsked().status, status);
+        server->clearFault("reservedOrderCount.do");
+        QCOMPARE(countAsked().body, QByteArray(R"({"count":"0","result":"1"})"));
+    }
+
+    // Bodies no client should read whole; the stand-in makes them as it sends them.
+    void hugeAndEndlessBodies()
+    {
+        server->setFault("reservedOrderCount.do", Fault::of(FaultMode::HugeBody));
+        {
+            httplib::Client cli("127.0.0.1", server->port());
+            qint64 received = 0;
+            std::string length;
+            const auto res = cli.Get(countPath().c_str(), [&](const httplib::Response &r) {
+                length = r.get_header_value("Content-Length");
+                return true;
+            }, [&](const char *, size_t n) {
+                received += qint64(n);
+                return received < 1024 * 1024; // enough: then the client hangs up
+            });
+            QCOMPARE(QByteArray::fromStdString(length), QByteArray::number(FaultModes::HugeBodyBytes));
+            QVERIFY(received >= 1024 * 1024);
+        }
+        server->setFault("reservedOrderCount.do", Fault::of(FaultMode::EndlessBody));
+        {
+            httplib::Client cli("127.0.0.1", server->port());
+            qint64 received = 0;
+            bool chunked = false;
+            cli.Get(countPath().c_str(), [&](const httplib::Response &r) {
+                chunked = r.get_header_value("Transfer-Encoding") == "chunked";
+                return true;
+            }, [&](const char *, size_t n) {
+                received += qint64(n);
+                return received < 4 * 1024 * 1024;
+            });
+            QVERIFY(chunked);
+            QVERIFY(received >= 4 * 1024 * 1024);
+        }
+        QCOMPARE(server->requests("reservedOrderCount.do").last().fault, QStringLiteral("endless-body"));
         server->clearFault("reservedOrderCount.do");
         QCOMPARE(countAsked().body, QByteArray(R"({"count":"0","result":"1"})"));
     }

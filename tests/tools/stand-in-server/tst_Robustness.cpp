@@ -7,9 +7,52 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace wire;
 
 static const QString kTel = QStringLiteral("13800000000");
+
+namespace {
+
+// A raw connection to the stand-in, for clients no HTTP library would be.
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whatever arrives until the server closes; nothing when waitMs pass without a byte.
+std::optional<QByteArray> readUntilClosed(int fd, int waitMs)
+{
+    QByteArray got;
+    pollfd p{fd, POLLIN, 0};
+    char buf[4096];
+    while (::poll(&p, 1, waitMs) > 0) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            return got;
+        got.append(buf, n);
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 class tst_Robustness : public StandInTestCase
 {
@@ -111,6 +154,62 @@ private slots:
     }
 
     // The clock only moves forward, however far a caller asks it to jump.
+    // Clients that send a byte now and then hold a connection each, never the stand-in:
+    // others are answered meanwhile, and the slow ones are cut off at the deadline.
+    void slowClientsStallNobody()
+    {
+        server->setRequestDeadline(1500);
+        QList<int> slow;
+        for (int i = 0; i < 16; ++i) {
+            slow << connectTo(server->port());
+            QVERIFY(slow.last() >= 0);
+        }
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            const QByteArray head = "GET /velmarn/clientMobileService/captcha.do?clientTel=1 HTTP/1.1\r\nX-Slow: ";
+            for (int i = 0; !done; ++i) {
+                for (int fd : std::as_const(slow))
+                    ::send(fd, head.constData() + (i < head.size() ? i : head.size() - 1), 1, MSG_NOSIGNAL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        const Got answer = get(server->port(), "/velmarn/APPLink/001/IOSclient.json");
+        bool everySlowOneCut = true;
+        for (int fd : std::as_const(slow))
+            everySlowOneCut = everySlowOneCut && readUntilClosed(fd, 10000) == QByteArray();
+        done = true;
+        trickle.join();
+        for (int fd : std::as_const(slow))
+            ::close(fd);
+        QCOMPARE(answer.status, 200);
+        QVERIFY(everySlowOneCut);
+    }
+
+    // A body is refused before it is read, whatever its size or form.
+    void bodiesAreNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("100 MB announced") << QByteArray(
+            "POST /velmarn/clientMobileService/AdviceBack.do HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n");
+        QTest::newRow("chunked") << QByteArray(
+            "POST /velmarn/clientMobileService/AdviceBack.do HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "10000\r\n");
+        QTest::newRow("unknown route") << QByteArray("PUT /nowhere HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n");
+    }
+    void bodiesAreNotRead()
+    {
+        QFETCH(QByteArray, head);
+        const int fd = connectTo(server->port());
+        QVERIFY(fd >= 0);
+        QCOMPARE(::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL), ssize_t(head.size()));
+        const QByteArray some(64 * 1024, 'x');
+        (void)::send(fd, some.constData(), size_t(some.size()), MSG_NOSIGNAL);
+        const QByteArray answer = readUntilClosed(fd, 10000).value_or("(no answer)");
+        ::close(fd);
+        QVERIFY2(answer.startsWith("HTTP/1.1 405"), answer.left(200).constData());
+        QCOMPARE(server->state().orderIDs(kTel).size(), 0);
+    }
+
     void hugeTimeAdvanceIsClamped()
     {
         const qint64 before = server->state().nowMs();
