@@ -139,8 +139,9 @@ void GuideViewController::prepareTheTerms(ScrollView *scrollView)
     if (m_preparingTerms)
         return;
     m_preparingTerms = true;
-    WebView::prepareEngine([scroll = QPointer<ScrollView>(scrollView)] {
-        if (!scroll)
+    // Once the terms show, the pictures are out of sight and hold nothing up.
+    WebView::prepareEngine([self = QPointer<GuideViewController>(this), scroll = QPointer<ScrollView>(scrollView)] {
+        if (!self || !scroll || self->presentedViewController() || !scroll->isVisibleOnScreen())
             return false;
         const double x = scroll->contentOffset().x();
         return scroll->isDragging() || x != std::round(x / kPageWidth) * kPageWidth;

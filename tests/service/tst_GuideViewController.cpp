@@ -246,6 +246,21 @@ private slots:
         QCOMPARE(engine.surfaces.value(0)->loads, QList<QUrl>{QUrl(HtmlObject::getCompanyProtocolURL())});
     }
 
+    // Pictures left between two pages must not keep the terms from their page once the
+    // terms show over them.
+    void termsLoadEvenIfThePicturesRestBetweenPages()
+    {
+        FakeWebEngine engine;
+        showGuide();
+        scrollView()->setContentOffset(QPointF(908, 0));
+        UiTestDriver::settle();
+        QCOMPARE(engine.starts, 0);
+        m_guide->handleEnterPress();
+        UiTestDriver::settle();
+        QCOMPARE(engine.starts, 1);
+        QCOMPARE(engine.surfaces.value(0)->loads, QList<QUrl>{QUrl(HtmlObject::getCompanyProtocolURL())});
+    }
+
     void acceptingEndsTheFirstRunAndLeavesTheStack()
     {
         showGuide();
