@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
 #include "platform/foundation/Bundle.h"
 #include "ui/ProtocolViewController.h"
 
@@ -22,6 +23,8 @@ constexpr int kPageCount = 4;
 constexpr double kEnterOffset = 1020;
 // Taller phones get the pictures drawn for their height.
 constexpr double kTallScreenAbove = 500;
+// The web engine is made ready from the third picture on (counted from 0).
+constexpr int kPrepareEngineFromPage = 2;
 } // namespace
 
 GuideViewController::GuideViewController(QObject *parent) : ViewController(parent) {}
@@ -120,9 +123,29 @@ void GuideViewController::handleEnterPress()
 void GuideViewController::scrollViewDidScroll(ScrollView *scrollView)
 {
     const double x = scrollView->contentOffset().x();
-    showPicturesAround(std::clamp(int(std::lround(x / kPageWidth)), 0, kPageCount - 1));
+    const int page = std::clamp(int(std::lround(x / kPageWidth)), 0, kPageCount - 1);
+    showPicturesAround(page);
+    if (page >= kPrepareEngineFromPage)
+        prepareTheTerms(scrollView);
     if (x >= kEnterOffset)
         handleEnterPress();
+}
+
+// The terms are the first web page, and the web engine's start stalls the main thread
+// for about half a second: it runs while the customer reads the last pictures, never
+// while the pictures move under a finger or slide to rest.
+void GuideViewController::prepareTheTerms(ScrollView *scrollView)
+{
+    if (m_preparingTerms)
+        return;
+    m_preparingTerms = true;
+    // Once the terms show, the pictures are out of sight and hold nothing up.
+    WebView::prepareEngine([self = QPointer<GuideViewController>(this), scroll = QPointer<ScrollView>(scrollView)] {
+        if (!self || !scroll || self->presentedViewController() || !scroll->isVisibleOnScreen())
+            return false;
+        const double x = scroll->contentOffset().x();
+        return scroll->isDragging() || x != std::round(x / kPageWidth) * kPageWidth;
+    });
 }
 
 void GuideViewController::customEnterMapView()

@@ -38,5 +38,7 @@ private:
     // A full-screen picture is large: only the page shown and its neighbours hold one.
     void showPicturesAround(int page);
     QString pictureName(int page) const;
+    void prepareTheTerms(ScrollView *scrollView);
     QList<QPointer<ImageView>> m_pages;
+    bool m_preparingTerms = false;
 };

@@ -6,6 +6,12 @@
 
 #include <QUrl>
 
+WebPageLoader::~WebPageLoader()
+{
+    if (m_loading)
+        Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+}
+
 void WebPageLoader::addTo(View *parent, const QRectF &frame, WebViewDelegate *delegate)
 {
     auto *web = new WebView(frame);
@@ -31,6 +37,7 @@ void WebPageLoader::load()
 
 void WebPageLoader::loadDidStart()
 {
+    m_loading = true;
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
     if (m_activityView)
         m_activityView->startAnimating();
@@ -38,6 +45,7 @@ void WebPageLoader::loadDidStart()
 
 void WebPageLoader::loadDidStop()
 {
+    m_loading = false;
     Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
     if (m_activityView)
         m_activityView->stopAnimating();

@@ -18,6 +18,10 @@ class WebPageLoader
 {
 public:
     explicit WebPageLoader(const QString &url) : m_url(url) {}
+    // A screen that leaves while its page loads takes the activity indicator down with it.
+    ~WebPageLoader();
+    WebPageLoader(const WebPageLoader &) = delete;
+    WebPageLoader &operator=(const WebPageLoader &) = delete;
 
     // Adds the web view with the given frame, then the spinner above it.
     void addTo(View *parent, const QRectF &frame, WebViewDelegate *delegate);
@@ -36,4 +40,5 @@ private:
     QString m_url;
     QPointer<WebView> m_webView;
     QPointer<ActivityIndicatorView> m_activityView;
+    bool m_loading = false;
 };

@@ -1,5 +1,6 @@
 // The first-run guide: its pages for the phone's height, the go button, the pull past
 // the last page that asks for the service terms exactly once, and accepting them.
+#include "FakeWebEngine.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
 #include "core/SandboxScope.h"
@@ -219,6 +220,45 @@ private slots:
         UiTestDriver::settle();
         QCOMPARE(m_guide->presentedViewController(), first.data());
         QVERIFY(first);
+    }
+
+    // The web engine's start stalls the main thread: it runs while the customer reads the
+    // last pictures, never while they move, so the terms then show their page at once.
+    void theLastPicturesPrepareTheWebEngine()
+    {
+        FakeWebEngine engine;
+        showGuide();
+        scrollView()->setContentOffset(QPointF(320, 0));
+        UiTestDriver::settle();
+        QVERIFY(!WebView::isEngineReady());
+        scrollView()->setContentOffset(QPointF(700, 0)); // between two pictures
+        UiTestDriver::settle();
+        QCOMPARE(engine.starts, 0);
+        scrollView()->setContentOffset(QPointF(640, 0));
+        UiTestDriver::settle(0.1);
+        QCOMPARE(engine.starts, 1);
+        QVERIFY(WebView::isEngineReady());
+
+        scrollView()->setContentOffset(QPointF(1020, 0));
+        ProtocolViewController *terms = presentedTerms();
+        QVERIFY(terms);
+        QVERIFY(terms->hWebView()->engineView());
+        QCOMPARE(engine.surfaces.value(0)->loads, QList<QUrl>{QUrl(HtmlObject::getCompanyProtocolURL())});
+    }
+
+    // Pictures left between two pages must not keep the terms from their page once the
+    // terms show over them.
+    void termsLoadEvenIfThePicturesRestBetweenPages()
+    {
+        FakeWebEngine engine;
+        showGuide();
+        scrollView()->setContentOffset(QPointF(908, 0));
+        UiTestDriver::settle();
+        QCOMPARE(engine.starts, 0);
+        m_guide->handleEnterPress();
+        UiTestDriver::settle();
+        QCOMPARE(engine.starts, 1);
+        QCOMPARE(engine.surfaces.value(0)->loads, QList<QUrl>{QUrl(HtmlObject::getCompanyProtocolURL())});
     }
 
     void acceptingEndsTheFirstRunAndLeavesTheStack()

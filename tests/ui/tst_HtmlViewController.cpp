@@ -12,6 +12,7 @@
 #include "platform/ui/WebView.h"
 #include "ui/HtmlViewController.h"
 
+#include "FakeWebEngine.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
 #include "core/LoopbackHttpServer.h"
@@ -129,6 +130,42 @@ private slots:
         QCOMPARE(stack.nav->topViewController(), page);
     }
 
+    // A page the customer left before the engine was ready, or while it loaded, leaves
+    // nothing behind: no load for a gone view, no activity indicator.
+    void leavingThePageWhileItWaitsOrLoadsLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("engineReady");
+        QTest::newRow("waiting for the engine") << false;
+        QTest::newRow("loading") << true;
+    }
+    void leavingThePageWhileItWaitsOrLoadsLeavesNothingBehind()
+    {
+        QFETCH(bool, engineReady);
+        VirtualClockScope clock;
+        FakeWebEngine engine;
+        if (!engineReady)
+            engine.holdEngine();
+        PageStack stack(QStringLiteral("价格说明"), QStringLiteral("http://127.0.0.1:9/velmarn/price.htm"));
+        QCOMPARE(engine.surfaces.size(), engineReady ? 1 : 0);
+        if (engineReady)
+            engine.surfaces.first()->start();
+        QVERIFY(Application::sharedApplication().isNetworkActivityIndicatorVisible());
+
+        QPointer<HtmlViewController> page = stack.page;
+        QVERIFY(UiTestDriver::tapBarButtonItem(page->navigationItem()->leftBarButtonItem()));
+        UiTestDriver::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!page);
+        QCOMPARE(stack.nav->topViewController(), stack.root);
+        QVERIFY(!Application::sharedApplication().isNetworkActivityIndicatorVisible());
+        engine.releaseEngine();
+        UiTestDriver::settle();
+        QVERIFY(WebView::isEngineReady());
+        QCOMPARE(engine.surfaces.size(), engineReady ? 1 : 0);
+        QVERIFY(!engine.surfaces.value(0)); // gone with its screen
+        QVERIFY(!Application::sharedApplication().isNetworkActivityIndicatorVisible());
+    }
+
     void loadsThePageFromTheServer()
     {
         LoopbackHttpServer server;
@@ -137,10 +174,10 @@ private slots:
         route.contentType = "text/html; charset=utf-8";
         server.setRoute(QStringLiteral("/velmarn/company.htm"), route);
 
+        if (!realWebEngineReady())
+            QSKIP("the web engine cannot start in this environment");
         PageStack stack(QStringLiteral("公司简介"), server.url(QStringLiteral("/velmarn/company.htm")).toString());
         WebView *web = stack.page->hWebView();
-        if (!web->engineView())
-            QSKIP("the web engine cannot start in this environment");
         QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(!web->isLoading(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!stack.page->hActivityView()->isAnimating(), 5000);
@@ -155,12 +192,11 @@ private slots:
         LoopbackHttpServer::Route hang;
         hang.action = LoopbackHttpServer::Route::Action::Hang;
         server.setRoute(QStringLiteral("/velmarn/slow.htm"), hang);
+        if (!realWebEngineReady())
+            QSKIP("the web engine cannot start in this environment");
         VirtualClockScope clock;
 
         PageStack stack(QStringLiteral("价格说明"), server.url(QStringLiteral("/velmarn/slow.htm")).toString());
-        WebView *web = stack.page->hWebView();
-        if (!web->engineView())
-            QSKIP("the web engine cannot start in this environment");
         QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(stack.page->hActivityView()->isAnimating(), 5000);
         // The load began as the page was pushed, one second of settling ago.

@@ -13,6 +13,7 @@
 #include "platform/ui/WebView.h"
 #include "ui/ProtocolViewController.h"
 
+#include "FakeWebEngine.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
 #include "core/LoopbackHttpServer.h"
@@ -156,6 +157,47 @@ private slots:
         QVERIFY(guide.guide->presentedViewController() == nullptr);
     }
 
+    // The first web page: the screen slides in at once with its bar and the spinner while
+    // the engine is not there; the engine starts only once the slide is over, and the
+    // page joins the window only when it has loaded.
+    void termsSlideInAtOnceAndLoadOnceTheEngineIsReady()
+    {
+        VirtualClockScope clock;
+        FakeWebEngine engine;
+        GuideStandIn guide;
+        guide.terms->setPDelegate(&guide);
+        UiTestDriver::showRoot(guide.guide);
+        guide.guide->presentViewController_animated_completion(new NavigationController(guide.terms), true);
+        clock.advanceSeconds(0.2);
+        ProtocolViewController *terms = guide.terms;
+        QVERIFY(terms->view()->isVisibleOnScreen());
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("服务条款")));
+        QVERIFY(terms->hActivityView()->isAnimating());
+        QVERIFY(Application::sharedApplication().isNetworkActivityIndicatorVisible());
+        QVERIFY(!terms->hWebView()->engineView());
+        QCOMPARE(engine.starts, 0);
+
+        UiTestDriver::settle(0.5);
+        QVERIFY(terms->isAppeared());
+        QCOMPARE(engine.starts, 1);
+        QCOMPARE(engine.surfaces.size(), 1);
+        FakeWebEngine::Surface *page = engine.surfaces.first();
+        QCOMPARE(terms->hWebView()->engineView(), static_cast<WebEngineSurface *>(page));
+        QCOMPARE(page->loads, QList<QUrl>{QUrl(TermsUrl)});
+        page->start();
+        QVERIFY(page->isHidden());
+        QVERIFY(terms->hActivityView()->isAnimating());
+
+        page->finish();
+        QVERIFY(!page->isHidden());
+        QVERIFY(!terms->hActivityView()->isAnimating());
+        QVERIFY(!Application::sharedApplication().isNetworkActivityIndicatorVisible());
+        // A second page comes with the engine at once.
+        WebView second;
+        QVERIFY(second.engineView());
+        QCOMPARE(engine.starts, 1);
+    }
+
     void rejectEndsThroughTheExitHookWithStatusZero()
     {
         VirtualClockScope clock;
@@ -178,10 +220,10 @@ private slots:
                     "<p>二、代驾司机到达后，请核对司机工号。</p></body></html>";
         page.contentType = "text/html; charset=utf-8";
         server.setRoute(QStringLiteral("/velmarn/protocol.htm"), page);
+        if (!realWebEngineReady())
+            QSKIP("the web engine cannot start in this environment");
         GuideStandIn guide(server.url(QStringLiteral("/velmarn/protocol.htm")).toString());
         guide.presentTerms();
-        if (!guide.terms->hWebView()->engineView())
-            QSKIP("the web engine cannot start in this environment");
         QVERIFY(server.waitForRequestCount(1, 15000));
         QTRY_VERIFY_WITH_TIMEOUT(!guide.terms->hWebView()->isLoading(), 10000);
         QTest::qWait(200);

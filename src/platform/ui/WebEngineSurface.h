@@ -37,6 +37,9 @@ class WebEngineFactory
 {
 public:
     virtual ~WebEngineFactory() = default;
+    // Starts the engine (its profile and a first page), the one slow step of the first
+    // surface: after it, a surface comes at once. Main thread only; does nothing twice.
+    virtual void start() = 0;
     // A surface whose widget is a child of parent and is deleted with it.
     virtual WebEngineSurface *createSurface(QWidget *parent) = 0;
 };

@@ -3,14 +3,18 @@
 // load is stopped and reported as failed). Like the phone's scroll views, a page lying
 // under its screen's navigation bar is inset below it, unless the screen turned
 // automaticallyAdjustsScrollViewInsets off. The delegate hears start, finish and fail,
-// on the main thread. The engine is a module loaded when the first web view is made; if
-// it cannot be loaded, the view stays blank and every load fails.
+// on the main thread. The engine is a module prepared in steps (see prepareEngine) when
+// the first web view is made, or earlier; until it is there the view is plain white, a
+// load counts as started and waits for it. If it cannot be loaded, the view stays blank
+// and every load fails.
 #pragma once
 
 #include "platform/ui/URLRequest.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
 #include "platform/ui/WebEngineSurface.h"
+
+#include <functional>
 
 class WebView;
 class Timer;
@@ -45,8 +49,20 @@ public:
     WebViewDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(WebViewDelegate *d) { m_delegate = d; }
 
-    // The engine's page (nullptr when the engine could not be loaded); tests only.
+    // The engine's page (nullptr until the engine is ready, or when it could not be
+    // loaded); tests only.
     WebEngineSurface *engineView() const { return m_engine; }
+
+    // Makes the engine ready ahead of the first page. The module loads on a worker thread;
+    // what must run on the main thread (the engine's start, about half a second) runs in
+    // steps, each only while no hold answers true, so that it never stalls a drag or a
+    // screen's slide. A hold lasts until the engine is ready; one that captured a view
+    // must answer false once the view has gone. Each web view holds while its screen
+    // slides in. Cheap to call again.
+    static void prepareEngine(std::function<bool()> holdWhile = {});
+    static bool isEngineReady();
+    // Tests: this factory in place of the module, prepared afresh (nullptr: the module).
+    static void setEngineFactoryForTesting(WebEngineFactory *factory);
 
 protected:
     bool allowsOverflow() const override { return false; }
@@ -56,11 +72,19 @@ protected:
 private:
     // How far the top bars (status and navigation) cover this view's top edge.
     double topBarsOverlap() const;
+    // While its screen slides in or out, no main-thread step of the engine may run.
+    bool isSliding() const;
+    friend class WebEngineStart;
+    void attachEngine(WebEngineFactory *factory);
+    void engineUnavailable();
+    void loadInEngine(const URLRequest &request);
+    void showPage();
     void started();
     void finished(bool ok);
     WebEngineSurface *m_engine = nullptr; // owned through its widget, a child of this view
     Timer *m_timeout = nullptr;
     URLRequest m_request;
+    std::function<void()> m_pendingLoad; // asked for before the engine was ready
     bool m_loading = false;
     bool m_scalesPageToFit = false;
     WeakDelegate<WebViewDelegate> m_delegate;

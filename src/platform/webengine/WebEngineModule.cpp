@@ -61,7 +61,18 @@ class WebEngineModule : public QObject, public WebEngineFactory
     Q_PLUGIN_METADATA(IID VeroltWebEngineFactory_iid)
     Q_INTERFACES(WebEngineFactory)
 public:
+    // The profile starts the engine's browser side; a first page starts what every page
+    // shares. Both stay for the process, so the first surface costs no more than a later one.
+    void start() override
+    {
+        if (m_warmPage)
+            return;
+        m_warmPage = new QWebEnginePage(sharedProfile(), this);
+    }
     WebEngineSurface *createSurface(QWidget *parent) override { return new EngineView(parent); }
+
+private:
+    QPointer<QWebEnginePage> m_warmPage;
 };
 
 } // namespace

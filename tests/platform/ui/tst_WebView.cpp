@@ -1,5 +1,6 @@
 // The web view loads a page with start and finish reports, ignores caches when asked,
 // and gives up with a failure at the request's time-out.
+#include "FakeWebEngine.h"
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
@@ -58,18 +59,19 @@ private slots:
         QVERIFY(!qt_gl_global_share_context());
         QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
     }
-    void theFirstWebViewLoadsTheEngine()
-    {
-        QVERIFY(webEngineMapped());
-        QVERIFY(qt_gl_global_share_context());
-    }
-
     void init()
     {
         page = new Page();
         UiTestDriver::showRoot(page);
-        if (!page->web->engineView())
+        if (!realWebEngineReady())
             QSKIP("the web engine could not be made in this process");
+        QVERIFY(page->web->engineView());
+    }
+
+    void theFirstWebViewLoadsTheEngine()
+    {
+        QVERIFY(webEngineMapped());
+        QVERIFY(qt_gl_global_share_context());
     }
     void cleanup()
     {
