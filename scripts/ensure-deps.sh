@@ -16,6 +16,7 @@ VEROLT_PACKAGES=(
   desktop-file-utils                                       # the install test (desktop-file-validate)
   xvfb x11vnc                                              # run.sh without a display; bench_startup (Xvfb)
   curl                                                     # the README asks the stand-in for a sign-in code
+  xdg-utils                                                # the app hands tel: and web addresses to the desktop (xdg-open)
 )
 
 verolt_ensure_deps() {
