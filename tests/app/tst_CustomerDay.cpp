@@ -121,7 +121,13 @@ class TestCustomerDay : public QObject
         return ok;
     }
 
-    void snapshot(const QString &name) { ScreenCapture::capture(tabs(), QStringLiteral("day-") + name); }
+    // One picture per step; what the window shows then must be what a full render draws.
+    void snapshot(const QString &name) { capture(tabs(), name); }
+    void capture(ViewController *shown, const QString &name)
+    {
+        ScreenCapture::capture(shown, QStringLiteral("day-") + name);
+        UiTestDriver::failIfShownDiffersFromRender();
+    }
 
     // Seconds on the virtual clock, letting each order-status poll's answer land.
     void advanceSeconds(int seconds)
@@ -218,7 +224,7 @@ class TestCustomerDay : public QObject
         auto *termsNav = qobject_cast<NavigationController *>(guide->presentedViewController());
         QVERIFY(termsNav);
         QVERIFY(qobject_cast<ProtocolViewController *>(termsNav->topViewController()));
-        ScreenCapture::capture(termsNav, QStringLiteral("day-02-terms"));
+        capture(termsNav, QStringLiteral("02-terms"));
         QVERIFY(UiTestDriver::tap(UiTestDriver::findButton(QStringLiteral("接受"))));
         UiTestDriver::settle(2);
         QVERIFY(!RunTimeShare::sharedInstance().isFirstTimeRun());
@@ -412,7 +418,7 @@ class TestCustomerDay : public QObject
         if (QTest::currentTestFailed())
             return QString();
         const QString place = search->aTableView()->cellForRowAtIndexPath(path(0, 0))->textLabel()->text();
-        ScreenCapture::capture(stack(1), QStringLiteral("day-12-address-search"));
+        capture(stack(1), QStringLiteral("12-address-search"));
         UiTestDriver::tapRow(search->aTableView(), path(0, 0));
         UiTestDriver::settle();
         if (stack(1)->topViewController() != form || place.isEmpty())
@@ -424,7 +430,7 @@ class TestCustomerDay : public QObject
         auto *picker = qobject_cast<PeoplePickerNavigationController *>(form->presentedViewController());
         if (!picker)
             return QString();
-        ScreenCapture::capture(picker, QStringLiteral("day-13-contacts"));
+        capture(picker, QStringLiteral("13-contacts"));
         int zhang = -1;
         for (int i = 0; i < picker->people().size(); ++i) {
             if (picker->people().at(i).name == QStringLiteral("张伟"))

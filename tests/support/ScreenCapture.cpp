@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -72,4 +73,63 @@ QColor ScreenCapture::colorAt(const QImage &image, const QPointF &point)
     if (!image.rect().contains(p))
         return QColor();
     return image.pixelColor(p);
+}
+
+QImage ScreenCapture::shown(Window *window)
+{
+    if (!window || !window->isVisible())
+        return QImage();
+    // Queued layouts may ask for more paints; the update request paints what is dirty,
+    // the way the event loop would, without marking the whole window dirty first.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+    QBackingStore *store = window->backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return QImage();
+    return static_cast<const QImage *>(device)->copy();
+}
+
+QString ScreenCapture::shownDiffersFromRender(Window *window, const QString &name)
+{
+    const QImage painted = shown(window);
+    if (painted.isNull())
+        return QString();
+    const QImage shownImage = painted.convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (shownImage.size() != rendered.size()) {
+        return QStringLiteral("the window shows %1 x %2 pixels, a render of it is %3 x %4")
+            .arg(shownImage.width())
+            .arg(shownImage.height())
+            .arg(rendered.width())
+            .arg(rendered.height());
+    }
+    // Smoothing may round an edge differently when only part of it is painted again;
+    // what is left behind or missing differs by far more.
+    constexpr int tolerance = 48;
+    QRect differing;
+    int count = 0;
+    for (int y = 0; y < rendered.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shownImage.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(rendered.constScanLine(y));
+        for (int x = 0; x < rendered.width(); ++x) {
+            if (qAbs(qRed(a[x]) - qRed(b[x])) > tolerance || qAbs(qGreen(a[x]) - qGreen(b[x])) > tolerance
+                || qAbs(qBlue(a[x]) - qBlue(b[x])) > tolerance) {
+                differing |= QRect(x, y, 1, 1);
+                ++count;
+            }
+        }
+    }
+    if (!count)
+        return QString();
+    save(shownImage, name + QStringLiteral("-shown"));
+    save(rendered, name + QStringLiteral("-render"));
+    return QStringLiteral("the window shows %1 pixels other than a full render of it, within (%2, %3, %4 x %5); "
+                          "see %6-shown.png and %6-render.png")
+        .arg(count)
+        .arg(differing.x())
+        .arg(differing.y())
+        .arg(differing.width())
+        .arg(differing.height())
+        .arg(name);
 }

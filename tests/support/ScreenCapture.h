@@ -26,4 +26,12 @@ public:
 
     // The colour at a point in points (tests check what shows where).
     static QColor colorAt(const QImage &image, const QPointF &point);
+
+    // What the window shows: its backing store as the incremental repaints left it, after
+    // the updates already asked for have been painted. Null when the window has none.
+    static QImage shown(Window *window);
+    // Whether what the window shows is what a full render of it draws now. Empty when it
+    // is (or when the window is not on screen); else what differs and where, with both
+    // pictures written as <name>-shown.png and <name>-render.png.
+    static QString shownDiffersFromRender(Window *window, const QString &name);
 };

@@ -1,5 +1,7 @@
 #include "UiTestDriver.h"
 
+#include "ScreenCapture.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -393,6 +395,21 @@ void UiTestDriver::settle(double seconds)
     } else {
         QTest::qWait(int(seconds * 1000));
     }
+    failIfShownDiffersFromRender();
+}
+
+bool UiTestDriver::failIfShownDiffersFromRender()
+{
+    const char *function = QTest::currentTestFunction();
+    Window *w = Window::keyWindow();
+    if (!function || !w || QTest::currentTestFailed())
+        return true;
+    const QString fault =
+        ScreenCapture::shownDiffersFromRender(w, QStringLiteral("repaint-%1").arg(QLatin1String(function)));
+    if (fault.isEmpty())
+        return true;
+    QTest::qFail(qPrintable(fault), __FILE__, __LINE__);
+    return false;
 }
 
 void UiTestDriver::prepareProcess()

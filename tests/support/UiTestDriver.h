@@ -80,8 +80,13 @@ public:
     // has run; a few rounds, no sleeping.
     static void waitForMainQueue();
     // Lets transitions and animations finish: advances the virtual clock by seconds
-    // when it is on, otherwise waits that long in real time.
+    // when it is on, otherwise waits that long in real time. Then what the key window
+    // shows must be what a full render of it draws (failIfShownDiffersFromRender).
     static void settle(double seconds = 1.0);
+    // Fails the running test when the key window's incremental repaints left it showing
+    // other than a full render of it (a ghost left behind, a part not redrawn); the two
+    // pictures go to the test output. True when they agree or there is nothing to check.
+    static bool failIfShownDiffersFromRender();
 
     // Used by VEROLT_UI_TEST_MAIN.
     static void prepareProcess();

@@ -65,6 +65,16 @@ QRectF TableGeometry::rectForFooterInSection(int section) const
     return QRectF(0, s.bottom - s.heights.footerHeight, m_width, s.heights.footerHeight);
 }
 
+QRectF TableGeometry::rectForPinnedHeaderInSection(int section, double top) const
+{
+    QRectF r = rectForHeaderInSection(section);
+    if (r.isNull())
+        return r;
+    const Placed &s = m_sections.at(section);
+    r.moveTop(std::clamp(top, s.top, s.bottom - r.height()));
+    return r;
+}
+
 QRectF TableGeometry::rectForTableFooter() const
 {
     return QRectF(0, m_tableFooterTop, m_width, m_tableFooterHeight);

@@ -35,6 +35,10 @@ public:
     QRectF rectForHeaderInSection(int section) const;
     QRectF rectForFooterInSection(int section) const;
     QRectF rectForTableFooter() const;
+    // Where a plain table shows a section's header while the content's top lies at top:
+    // kept there while its section passes beneath, pushed up by the end of its section,
+    // in its own place when its section starts lower down.
+    QRectF rectForPinnedHeaderInSection(int section, double top) const;
 
     // The row under a content point (only its y counts); invalid over a header, a
     // footer or nothing.

@@ -260,7 +260,6 @@ void TableView::placeViews()
         if (View *hv = sec.headerView) {
             const QRectF r = g.rectForHeaderInSection(s);
             addSubview(hv);
-            hv->setFrame(r);
             hv->setHidden(r.height() <= 0);
         }
         if (View *fv = sec.footerView) {
@@ -272,6 +271,31 @@ void TableView::placeViews()
     }
     if (m_tableFooterView)
         m_tableFooterView->setFrame(g.rectForTableFooter());
+    placeSectionHeaders();
+}
+
+// A plain table keeps the header of the section passing the top at the top; a grouped
+// one scrolls its headers with the rows.
+void TableView::placeSectionHeaders()
+{
+    const TableGeometry &g = d->geometry;
+    const double top = contentOffset().y() + contentInset().top;
+    for (int s = 0; s < d->sections.size(); ++s) {
+        if (View *hv = d->sections.at(s).headerView)
+            hv->setFrame(m_style == TableViewStyle::Plain ? g.rectForPinnedHeaderInSection(s, top)
+                                                          : g.rectForHeaderInSection(s));
+    }
+}
+
+// The row a touch at a content point is on; none where a plain table's header covers it.
+IndexPath TableView::rowUnderTouch(const QPointF &contentPoint) const
+{
+    if (m_style == TableViewStyle::Plain) {
+        for (const Private::Section &sec : d->sections)
+            if (sec.headerView && !sec.headerView->isHidden() && sec.headerView->frame().contains(contentPoint))
+                return IndexPath();
+    }
+    return indexPathForRowAtPoint(contentPoint);
 }
 
 void TableView::layoutVisibleRows()
@@ -511,13 +535,15 @@ void TableView::scrollToRowAtIndexPath_atScrollPosition_animated(const IndexPath
         return;
     double y = contentOffset().y();
     const double h = bounds().height();
+    // A plain table's section header covers the top of what shows: the row goes below it.
+    const double covered = m_style == TableViewStyle::Plain ? rectForHeaderInSection(p.section()).height() : 0;
     switch (pos) {
-    case TableViewScrollPosition::Top: y = r.top(); break;
+    case TableViewScrollPosition::Top: y = r.top() - covered; break;
     case TableViewScrollPosition::Middle: y = r.center().y() - h / 2; break;
     case TableViewScrollPosition::Bottom: y = r.bottom() - h; break;
     case TableViewScrollPosition::None:
-        if (r.top() < y)
-            y = r.top();
+        if (r.top() - covered < y)
+            y = r.top() - covered;
         else if (r.bottom() > y + h)
             y = r.bottom() - h;
         break;
@@ -535,6 +561,8 @@ void TableView::setEditing_animated(bool editing, bool)
 
 void TableView::contentOffsetChanged()
 {
+    if (d->layoutValid && m_style == TableViewStyle::Plain)
+        placeSectionHeaders();
     layoutVisibleRows();
 }
 
@@ -685,7 +713,7 @@ bool TableView::touchBegan(QWidget *target, QMouseEvent *e)
     // A recogniser may have taken the last release: nothing stays grey from it.
     setRowHighlighted(d->pressPath, false);
     d->pressGlobal = e->globalPosition();
-    d->pressPath = indexPathForRowAtPoint(contentView()->pointFromGlobal(e->globalPosition()));
+    d->pressPath = rowUnderTouch(contentView()->pointFromGlobal(e->globalPosition()));
     d->touch = Private::Touch::OnRow;
     for (QWidget *p = target; p && p != this; p = p->parentWidget())
         if (qobject_cast<Control *>(p))

@@ -152,6 +152,8 @@ private:
     struct Private;
     void rebuildLayout();
     void placeViews();
+    void placeSectionHeaders();
+    IndexPath rowUnderTouch(const QPointF &contentPoint) const;
     bool touchBegan(QWidget *target, QMouseEvent *e);
     bool touchMoved(QWidget *target, QMouseEvent *e);
     bool touchEnded(QWidget *target, QMouseEvent *e);

@@ -49,11 +49,23 @@ void cancelAnimation(View *view, AnimatedProperty property)
 }
 
 // Draws a view (with its children) with the alpha, rotation and layer-animation offset
-// that the phone applies to the whole layer tree.
+// that the phone applies to the whole layer tree. It draws the state it last took, not
+// the state of the moment it paints, so that what it draws stays inside the area that
+// was announced for repainting, and that area can be cleared when the state moves on.
 class ViewEffect : public QGraphicsEffect
 {
 public:
-    explicit ViewEffect(View *view) : m_view(view) {}
+    explicit ViewEffect(View *view) : m_view(view) { takeState(); }
+
+    void takeState()
+    {
+        m_opacity = ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity();
+        m_rotation = ViewInternals::shownRotation(m_view) + m_view->layer()->presentationRotation();
+        m_offset = m_view->layer()->presentationOffset();
+    }
+
+    // Where the view is drawn, in its widget's coordinates.
+    QRect drawnRect() const { return boundingRectFor(QRectF(m_view->rect())).toAlignedRect(); }
 
     QRectF boundingRectFor(const QRectF &rect) const override
     {
@@ -70,26 +82,26 @@ protected:
             return;
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter->setOpacity(painter->opacity() * opacity());
+        painter->setOpacity(painter->opacity() * m_opacity);
         painter->setTransform(transform(sourceBoundingRect(Qt::LogicalCoordinates)), true);
         painter->drawPixmap(offset, pm);
         painter->restore();
     }
 
 private:
-    double opacity() const { return ViewInternals::shownAlpha(m_view) * m_view->layer()->presentationOpacity(); }
     QTransform transform(const QRectF &rect) const
     {
-        const double rot = ViewInternals::shownRotation(m_view) + m_view->layer()->presentationRotation();
-        const QPointF off = m_view->layer()->presentationOffset();
         QTransform t;
         const QPointF c = rect.topLeft() + m_view->widgetOrigin() + m_view->bounds().center();
-        t.translate(c.x() + off.x(), c.y() + off.y());
-        t.rotateRadians(rot);
+        t.translate(c.x() + m_offset.x(), c.y() + m_offset.y());
+        t.rotateRadians(m_rotation);
         t.translate(-c.x(), -c.y());
         return t;
     }
     View *m_view;
+    double m_opacity = 1;
+    double m_rotation = 0;
+    QPointF m_offset;
 };
 
 QRect toPixels(const QRectF &r)
@@ -482,12 +494,23 @@ void View::updateEffect()
 {
     const bool needs = m_shownAlpha < 1.0 || m_shownRotation != 0 || !m_layer->animationKeys().isEmpty();
     auto *current = dynamic_cast<ViewEffect *>(graphicsEffect());
-    if (needs && !current)
+    // Qt repaints a view drawn through an effect only where the effect draws it now: the
+    // superview must paint again where it was drawn before (a moved or turned view would
+    // leave its old picture behind, as would one whose effect goes).
+    const QRect before = current ? current->drawnRect() : QRect();
+    if (needs && !current) {
         setGraphicsEffect(new ViewEffect(this));
-    else if (!needs && current)
+    } else if (!needs && current) {
         setGraphicsEffect(nullptr);
-    else if (current)
+    } else if (current) {
+        current->takeState();
         current->update();
+    }
+    if (QWidget *sup = parentWidget(); sup && before.isValid() && !isWindow()) {
+        auto *now = dynamic_cast<ViewEffect *>(graphicsEffect());
+        if (const QRect after = now ? now->drawnRect() : rect(); after != before)
+            sup->update(before.translated(pos()));
+    }
     // A rounded, masking layer clips its children to the curve.
     if (m_layer->masksToBounds() && m_layer->cornerRadius() > 0) {
         QPainterPath path;

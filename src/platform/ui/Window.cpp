@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FirstFrameGate.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationBar.h"
@@ -61,8 +62,9 @@ protected:
         }
         p.drawText(QRectF(42, 0, 100, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Verolt"));
         p.setFont(Font::boldSystemFontOfSize(st.fontSize));
-        const QString time = Clock::now().toLocalTime().toString(QStringLiteral("HH:mm"));
-        p.drawText(rect, Qt::AlignCenter, time);
+        const QDateTime now = Clock::now();
+        p.drawText(rect, Qt::AlignCenter, now.toLocalTime().toString(QStringLiteral("HH:mm")));
+        repaintAtNextMinute(now);
         if (Application::sharedApplication().isNetworkActivityIndicatorVisible()) {
             p.setFont(Font::systemFontOfSize(st.fontSize));
             p.drawText(QRectF(110, 0, 20, rect.height()), Qt::AlignCenter, QStringLiteral("✻"));
@@ -78,6 +80,22 @@ protected:
         p.fillRect(body.adjusted(1.5, 1.5, -1.5, -1.5), fg);
         p.fillRect(QRectF(body.right() + 1, 8.5, 1.5, 4), fg);
     }
+
+private:
+    // The clock changes with the minute, whether or not anything else is drawn then. Only
+    // a drawn clock asks for the next one: a hidden bar or window wakes nobody.
+    void repaintAtNextMinute(const QDateTime &drawn)
+    {
+        const qint64 ms = drawn.toMSecsSinceEpoch();
+        const qint64 next = (ms / kMinuteMs + 1) * kMinuteMs;
+        if (next == m_repaintAtMs && m_minuteTimer.isValid())
+            return;
+        m_repaintAtMs = next;
+        m_minuteTimer.scheduleWithTimeInterval(double(next - ms) / 1000.0, false, [this] { update(); });
+    }
+    static constexpr qint64 kMinuteMs = 60 * 1000;
+    Timer m_minuteTimer;
+    qint64 m_repaintAtMs = 0;
 };
 
 // A layer of the window that is out of the way (hidden) while it holds nothing, so that

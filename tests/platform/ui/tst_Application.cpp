@@ -4,6 +4,7 @@
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
 
+#include "core/VirtualClockScope.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <QtTest>
@@ -68,6 +70,36 @@ private slots:
         app.terminate(); // once only
         QCOMPARE(journal.heard, QStringList({"launch", "handle wx00000000standin://platformId=wechat",
                                              "open wx00000000standin://x from com.example.messaging", "terminate"}));
+    }
+
+    // The status bar's clock shows the minute it is though nothing else is drawn, and
+    // wakes the window once a minute for it, no more.
+    void statusBarClockShowsTheCurrentMinute()
+    {
+        VirtualClockScope clock(QDateTime(QDate(2026, 1, 1), QTime(12, 0, 30), Qt::UTC));
+        Window *window = UiTestDriver::showRoot(new ViewController);
+        UiTestDriver::settle(0.1);
+        const QRect bar(0, 0, 320, 20);
+        const QImage first = ScreenCapture::shown(window).copy(bar);
+        QVERIFY(!first.isNull());
+        struct Repaints : QObject
+        {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::UpdateRequest;
+                return false;
+            }
+        } repaints;
+        window->installEventFilter(&repaints);
+        for (int second = 0; second < 3 * 60; ++second) {
+            clock.advanceSeconds(1);
+            if (!UiTestDriver::failIfShownDiffersFromRender())
+                return;
+        }
+        window->removeEventFilter(&repaints);
+        QCOMPARE(repaints.count, 3);
+        QVERIFY(ScreenCapture::shown(window).copy(bar) != first);
     }
 
     void urlsGoOutThroughTheOpener()

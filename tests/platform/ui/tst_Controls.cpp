@@ -576,6 +576,43 @@ private slots:
         QCOMPARE(pin->layer()->presentationRotation(), 0.0);
     }
 
+    // What a layer animation moves or turns is painted again where it was: the window
+    // shows, frame by frame and after the end, what a full render of it draws (no trail
+    // of cards behind a dropping pin, no picture left where the animation ended).
+    void layerAnimationsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("keyPath");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("drop") << "position.y" << 50.0 << 300.0;
+        QTest::newRow("slide") << "position.x" << 300.0 << 40.0;
+        QTest::newRow("turn") << "transform.rotation.z" << 0.0 << M_PI / 3;
+    }
+    void layerAnimationsLeaveNothingBehind()
+    {
+        QFETCH(QString, keyPath);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        auto *card = new View(QRectF(98, 400, 124, 54));
+        card->setBackgroundColor(Qt::darkBlue);
+        auto *face = new View(QRectF(2, 1, 46, 46));
+        face->setBackgroundColor(Qt::yellow);
+        card->addSubview(face);
+        root()->addSubview(card);
+        UiTestDriver::settle(0.1);
+        BasicAnimation move = BasicAnimation::animationWithKeyPath(keyPath);
+        move.fromValue = from;
+        move.toValue = to;
+        move.duration = 0.5;
+        card->layer()->addAnimation_forKey(move, "basic");
+        for (int frame = 0; frame < 40; ++frame) {
+            Clock::advance(16);
+            if (!UiTestDriver::failIfShownDiffersFromRender())
+                return;
+        }
+        QVERIFY(card->layer()->animationKeys().isEmpty());
+    }
+
     void controlsReportTheStateTheyLeft()
     {
         auto *c = new StateJournal(QRectF(10, 100, 100, 44));

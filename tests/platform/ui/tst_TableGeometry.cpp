@@ -63,6 +63,19 @@ private slots:
         QTest::newRow("footer") << g.rectForFooterInSection(1) << QRectF(0, 109, 320, 10);
         QTest::newRow("missing section") << g.rectForSection(-1) << QRectF();
         QTest::newRow("table footer") << g.rectForTableFooter() << QRectF(0, 184, 320, 25);
+        // A plain table's header while the content scrolls: the top of what shows is given.
+        QTest::newRow("pinned header, pulled down") << g.rectForPinnedHeaderInSection(0, -40) << QRectF(0, 10, 320, 20);
+        QTest::newRow("pinned header, section below the top")
+            << g.rectForPinnedHeaderInSection(2, 50) << QRectF(0, 119, 320, 15);
+        QTest::newRow("pinned header, held at the top")
+            << g.rectForPinnedHeaderInSection(0, 60) << QRectF(0, 60, 320, 20);
+        QTest::newRow("pinned header, pushed up by its section's end")
+            << g.rectForPinnedHeaderInSection(0, 100) << QRectF(0, 89, 320, 20);
+        QTest::newRow("pinned header, section scrolled away")
+            << g.rectForPinnedHeaderInSection(0, 150) << QRectF(0, 89, 320, 20);
+        QTest::newRow("pinned header, last section")
+            << g.rectForPinnedHeaderInSection(2, 170) << QRectF(0, 169, 320, 15);
+        QTest::newRow("pinned header, missing section") << g.rectForPinnedHeaderInSection(3, 0) << QRectF();
     }
     void rectangles()
     {

@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -250,6 +251,81 @@ private slots:
         QCOMPARE(after.y(), before.y() - 100);
         QCOMPARE(mark->frame().top(), 300.0); // its frame stays in content coordinates
         QCOMPARE(mark->superview(), t);
+    }
+
+    // A plain table keeps the title of the section passing under its top in view, pushed
+    // away by the next section's; a tap on it selects no row beneath. Grouped tables
+    // scroll their headers with the rows.
+    void plainTablesKeepTheirSectionHeaderAtTheTop()
+    {
+        struct Places : TableViewDataSource, TableViewDelegate
+        {
+            QStringList selected;
+            int numberOfSectionsInTableView(TableView *) override { return 2; }
+            int tableView_numberOfRowsInSection(TableView *, int) override { return 15; }
+            QString tableView_titleForHeaderInSection(TableView *, int s) override
+            {
+                return s == 0 ? QStringLiteral("相关地址") : QStringLiteral("历史地址");
+            }
+            TableViewCell *tableView_cellForRowAtIndexPath(TableView *t, const IndexPath &p) override
+            {
+                TableViewCell *c = t->dequeueReusableCellWithIdentifier("Place");
+                if (!c)
+                    c = new TableViewCell(TableViewCellStyle::Default, "Place");
+                c->textLabel()->setText(QStringLiteral("西湖 %1").arg(p.row()));
+                return c;
+            }
+            void tableView_didSelectRowAtIndexPath(TableView *, const IndexPath &p) override
+            {
+                selected << p.toString();
+            }
+        } places;
+        auto *t = new TableView(QRectF(0, 40, 320, 300), TableViewStyle::Plain);
+        t->setDataSource(&places);
+        t->setDelegate(&places);
+        screen->view()->addSubview(t);
+        t->reloadData();
+        // The table may make its header views anew on any layout: asked for each time.
+        auto first = [t] { return t->headerViewForSection(0); };
+        QVERIFY(first());
+        const double height = first()->frame().height();
+        const double tableTop = t->convertPoint_toView(QPointF(0, 0), nullptr).y();
+        auto topInWindow = [](View *v) { return v->convertPoint_toView(QPointF(0, 0), nullptr).y(); };
+
+        // The customer drags the list up by 200 points.
+        const QPointF from = t->convertPoint_toView(QPointF(160, 260), nullptr);
+        UiTestDriver::drag(from, from - QPointF(0, 200), 20);
+        UiTestDriver::settle(2);
+        QVERIFY2(t->contentOffset().y() > 150, qPrintable(QString::number(t->contentOffset().y())));
+        QCOMPARE(topInWindow(first()), tableTop);
+        QCOMPARE(ScreenCapture::colorAt(ScreenCapture::grab(Window::keyWindow()), QPointF(300, tableTop + height / 2)),
+                 Style::standard().table.plainHeaderBackground);
+        QVERIFY(UiTestDriver::tapAt(QPointF(300, tableTop + height / 2)));
+        UiTestDriver::settle();
+        QVERIFY2(places.selected.isEmpty(), qPrintable(places.selected.join(' ')));
+        QVERIFY(UiTestDriver::tapAt(QPointF(300, tableTop + height + 22)));
+        QCOMPARE(places.selected.size(), 1);
+
+        // The next section's header pushes the first one up and out.
+        const double second = t->rectForHeaderInSection(1).top();
+        t->setContentOffset(QPointF(0, second - height / 2));
+        QCOMPARE(first()->frame().bottom(), second);
+        QCOMPARE(topInWindow(t->headerViewForSection(1)), tableTop + height / 2);
+        t->setContentOffset(QPointF(0, second + 100));
+        QCOMPARE(topInWindow(t->headerViewForSection(1)), tableTop);
+        // A row scrolled to the top shows whole, below its section's header.
+        const IndexPath row = IndexPath::indexPathForRow_inSection(5, 1);
+        t->scrollToRowAtIndexPath_atScrollPosition_animated(row, TableViewScrollPosition::Top, false);
+        QCOMPARE(topInWindow(t->cellForRowAtIndexPath(row)), tableTop + height);
+        UiTestDriver::settle();
+
+        // Grouped: the header of a section scrolled past stays at its own place.
+        TableView *grouped = screen->table;
+        screen->dispatching = {"1", "2", "3", "4", "5", "6", "7", "8"};
+        grouped->reloadData();
+        grouped->setContentOffset(QPointF(0, 200));
+        QCOMPARE(grouped->headerViewForSection(0)->frame(), grouped->rectForHeaderInSection(0));
+        delete t;
     }
 };
 
