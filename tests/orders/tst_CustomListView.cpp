@@ -150,15 +150,27 @@ private slots:
         }
     }
 
+    // The page is held at the server while the customer taps again: the second tap
+    // asks for nothing, and the row says the page is coming until it is there.
     void loadMoreIsIgnoredWhileAPageIsOnItsWay()
     {
         loadFirst(page(1, 10));
-        queuePage(page(11, 3));
+        server().holdNext(QStringLiteral("orderList.do"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        QCOMPARE(cell(10)->textLabel()->text(), QStringLiteral("loading more …"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        settleRequests();
         QCOMPARE(pageRequests(), 2);
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+
+        server().held().answerOldest(bodyOf(page(11, 3)));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
         QCOMPARE(cell(13)->textLabel()->text(), QStringLiteral("加载更多"));
+        // Once the page is in, the next tap asks for the page after it.
+        QVERIFY(UiTestDriver::tapRow(table(), path(13)));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QCOMPARE(lastPageAsked(), QStringLiteral("3"));
     }
 
     // A new first page is asked for before the next page's answer is applied.
@@ -202,15 +214,27 @@ private slots:
         QFETCH(bool, removalAnswers);
         if (removalAnswers)
             server().reply(QStringLiteral("hiddenOrder.do"), QJsonObject{{"result", 1}});
-        loadFirst(page(1, 3));
-        QVERIFY(UiTestDriver::swipeToDelete(table(), path(1)));
+        // Two pages shown: the list starts again from the first, not from the last.
+        loadFirst(page(1, 10));
+        queuePage(page(11, 3));
+        m_list->loadMore();
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        QVERIFY(cell(11)); // scrolled into sight
+        QVERIFY(UiTestDriver::swipeToDelete(table(), path(11)));
         AlertView *confirm = UiTestDriver::topAlert();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("温馨提醒：确认删除该订单?"));
+        queuePage(page(1, 4));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(waitFor([&] { return pageRequests() == 2; }));
-        QCOMPARE(server().lastValue(QStringLiteral("hiddenOrder.do"), QStringLiteral("orderID")), QStringLiteral("2"));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QCOMPARE(server().count(QStringLiteral("hiddenOrder.do")), 1);
+        const QUrlQuery removal(server().urls(QStringLiteral("hiddenOrder.do")).constFirst());
+        QCOMPARE(removal.queryItemValue(QStringLiteral("orderID")), QStringLiteral("12"));
+        QCOMPARE(removal.queryItemValue(QStringLiteral("clientTel")), kTel);
+        QCOMPARE(removal.queryItemValue(QStringLiteral("protocol")), kToken);
         QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
+        QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
     }
 
     void closingTheRemovalSendsNothing()
