@@ -214,14 +214,6 @@ inline void signOutLive()
     RunTimeShare::sharedInstance().setLoginInOrOut(false);
 }
 
-// Spins until cond holds (replies hop from the URL session's worker to the main queue).
-template <typename Cond> bool waitFor(Cond cond, int timeoutMs = 5000)
-{
-    const bool ok = QTest::qWaitFor([&] { return cond(); }, timeoutMs);
-    UiTestDriver::waitForMainQueue();
-    return ok;
-}
-
 // Every request sent so far has reached the server, and every answer given at once has
 // been applied on the main thread (held ones excepted): what did not happen by now was
 // never going to.
@@ -231,6 +223,15 @@ inline void settleRequests()
         UrlSession::sharedSession().waitForQueuedRequestsForTesting();
         UiTestDriver::waitForMainQueue();
     }
+}
+
+// Spins until cond holds, then lets what the worker was doing at that moment reach the
+// main thread: a reply logged on the worker has then been applied too.
+template <typename Cond> bool waitFor(Cond cond, int timeoutMs = 5000)
+{
+    const bool ok = QTest::qWaitFor([&] { return cond(); }, timeoutMs);
+    settleRequests();
+    return ok;
 }
 
 inline int linesStartingWith(const LogCapture &log, const QString &prefix)
