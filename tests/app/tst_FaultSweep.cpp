@@ -204,7 +204,18 @@ QList<Operation> operations()
              showInStack(c, screen);
              CustomListView *history = screen->oListOrderView();
              history->downloadCurrentOrderInfo(QStringLiteral("1"));
-             QTest::qWaitFor([&] { UiTestDriver::waitForMainQueue(); return !history->cListOrderArr().isEmpty(); }, 5000);
+             const bool listed = QTest::qWaitFor(
+                 [&] {
+                     UiTestDriver::waitForMainQueue();
+                     return !history->cListOrderArr().isEmpty();
+                 },
+                 5000);
+             // Without the finished order in the list there is nothing to remove, and
+             // the operation under test would never go.
+             if (!listed) {
+                 QTest::qFail("the finished order never reached the list", __FILE__, __LINE__);
+                 return nullptr;
+             }
              history->tableView_commitEditingStyle_forRowAtIndexPath(history->cTableView(), TableViewCellEditingStyle::Delete,
                                                                      IndexPath::indexPathForRow_inSection(0, 0));
              if (AlertView *confirm = UiTestDriver::topAlert())

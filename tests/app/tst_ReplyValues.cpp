@@ -2,8 +2,19 @@
 // through the readers the screens use: a server may send either, and the customer must
 // see the same thing both ways. Identifiers come back as the text the server sent, or
 // not at all; they are never rounded into an id the server never made.
+//
+// And whole replies as the stand-in gives them, kept in replies/<operation>.json with
+// spoiled variants beside them (<operation>.texts.json: numbers as texts, .missing:
+// keys left out, .types: values of the wrong kind), each read by the screens' reader
+// and compared with the reading in the matching .expected.json. To take the replies
+// afresh from the stand-in (the variants and readings stay hand-made):
+//     VEROLT_RECORD_REPLIES=$PWD/tests/app/replies build/tests/app_tst_ReplyValues recordReplies
+#include "StandInFixture.h"
 #include "account/AccountReplies.h"
+#include "config/Settings.h"
 #include "core/RecordingServer.h"
+#include "core/SandboxScope.h"
+#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/VersionFile.h"
@@ -14,6 +25,8 @@
 #include "ui/LoginView.h"
 #include "ui/OrderCancellation.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QtTest>
 
 #include <functional>
@@ -129,6 +142,160 @@ const QHash<QString, Reader> &readers()
     return all;
 }
 
+
+// ---- Whole replies ----------------------------------------------------------------
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isNull() ? QJsonValue() : QJsonValue(text);
+}
+
+// The nearby-driver list as the transport hands it to the map and the list.
+std::optional<QList<DriverInfo>> driversOf(const QByteArray &body)
+{
+    auto server = RecordingServer::install();
+    server->reply(QStringLiteral("driverLocation.do"), body);
+    auto result = std::make_shared<std::optional<QList<DriverInfo>>>();
+    auto done = std::make_shared<QAtomicInt>(0);
+    DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(
+        [result, done](const std::optional<QList<DriverInfo>> &drivers) {
+            *result = drivers;
+            done->storeRelease(1);
+        },
+        HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
+            ClientVersion, QStringLiteral("13800000000"), 30.0f, 120.0f, 6, 2, QStringLiteral("tok")));
+    const bool answered = QTest::qWaitFor([&] { return done->loadAcquire() == 1; }, 10000);
+    UrlSession::sharedSession().setInterceptorForTesting(nullptr);
+    return answered ? *result : std::nullopt;
+}
+
+// What each screen takes out of a whole reply of its operation.
+using WholeReader = std::function<QJsonValue(const QByteArray &body)>;
+
+const QHash<QString, WholeReader> &wholeReaders()
+{
+    static const auto doc = [](const QByteArray &body) -> std::optional<QJsonDocument> {
+        QJsonParseError error;
+        const QJsonDocument d = QJsonDocument::fromJson(body, &error);
+        return error.error == QJsonParseError::NoError ? std::optional(d) : std::nullopt;
+    };
+    static const QHash<QString, WholeReader> all{
+        {"captcha.do", [](const QByteArray &b) { return QJsonValue(LoginView::readCodeReply(doc(b))); }},
+        {"login.do",
+         [](const QByteArray &b) {
+             const LoginView::LoginReply r = LoginView::readLoginReply(doc(b));
+             static const QHash<LoginView::LoginReply::Outcome, QString> outcomes{
+                 {LoginView::LoginReply::Outcome::SignedIn, QStringLiteral("signed in")},
+                 {LoginView::LoginReply::Outcome::CodeExpired, QStringLiteral("code expired")},
+                 {LoginView::LoginReply::Outcome::CodeWrong, QStringLiteral("code wrong")},
+                 {LoginView::LoginReply::Outcome::Failed, QStringLiteral("failed")}};
+             return QJsonValue(QJsonObject{{"outcome", outcomes.value(r.outcome)},
+                                           {"clientID", textOrNull(r.clientID)},
+                                           {"name", textOrNull(r.name)},
+                                           {"protocol", textOrNull(r.protocol)},
+                                           {"sex", textOrNull(r.sex)},
+                                           {"ver", textOrNull(r.ver)}});
+         }},
+        {"accountQRCode.do", [](const QByteArray &b) { return textOrNull(LoginView::readPaymentCodeReply(doc(b))); }},
+        {"clientInfo.do",
+         [](const QByteArray &b) {
+             const auto info = AccountReplies::clientInfo(doc(b));
+             if (!info)
+                 return QJsonValue();
+             return QJsonValue(QJsonObject{{"name", textOrNull(info->name)},
+                                           {"sex", textOrNull(info->sex)},
+                                           {"clientID", textOrNull(info->clientID)}});
+         }},
+        {"saveNameInfo.do", [](const QByteArray &b) { return QJsonValue(AccountReplies::resultIsOne(doc(b))); }},
+        {"IOSclient",
+         [](const QByteArray &b) {
+             const VersionFile file = VersionFile::fromReply(doc(b));
+             return QJsonValue(QJsonObject{{"verCode", file.verCode()},
+                                           {"verName", textOrNull(file.verName())},
+                                           {"offerTitle", file.offerTitle()}});
+         }},
+        {"submitOrder.do",
+         [](const QByteArray &b) {
+             const auto d = doc(b);
+             return textOrNull(DriverCenterViewController::joinedOrderIDs(d && d->isObject() ? d->object() : QJsonObject()));
+         }},
+        {"cancelOrders.do", [](const QByteArray &b) { return QJsonValue(orderCancellationSucceeded(doc(b))); }},
+        {"checkInvitationCode.do",
+         [](const QByteArray &b) { return QJsonValue(InvitationViewController::activationResultTitle(doc(b))); }},
+        {"reservedOrderList.do",
+         [](const QByteArray &b) {
+             const auto d = doc(b);
+             QJsonArray rows;
+             for (const QJsonValue &order : d && d->isArray() ? d->array() : QJsonArray())
+                 rows.append(QJsonObject{{"status", CustomCurrentView::statusText(order.toObject())},
+                                         {"accepted", CustomCurrentView::isAccepted(order.toObject())}});
+             return QJsonValue(rows);
+         }},
+        {"driverLocation.do",
+         [](const QByteArray &b) {
+             const auto drivers = driversOf(b);
+             if (!drivers)
+                 return QJsonValue();
+             QJsonArray rows;
+             for (const DriverInfo &d : *drivers)
+                 rows.append(QJsonObject{{"driverName", textOrNull(d.dDriverName())},
+                                         {"driverStatus", textOrNull(d.dDriverStatus())},
+                                         {"driverLevel", double(d.dDriverLevel())},
+                                         {"drivingExper", textOrNull(d.dDriverExperience())},
+                                         {"daijiaCount", d.dDriverCount()},
+                                         {"distance", textOrNull(d.dDriverDistance())},
+                                         {"driverLat", double(d.dDriverLat())},
+                                         {"driverLon", double(d.dDriverLon())},
+                                         {"driverBh", textOrNull(d.dDriverBh())}});
+             return QJsonValue(rows);
+         }},
+    };
+    return all;
+}
+
+// The operation a reply file belongs to: "login.do.texts.json" -> "login.do".
+QString operationOf(const QString &fileName)
+{
+    for (const QString &op : wholeReaders().keys()) {
+        if (fileName.startsWith(op + QLatin1Char('.')))
+            return op;
+    }
+    return QString();
+}
+
+// Floats read from single precision and widened compare to a few decimals.
+bool sameReading(const QJsonValue &a, const QJsonValue &b)
+{
+    if (a.isDouble() && b.isDouble())
+        return qAbs(a.toDouble() - b.toDouble()) < 1e-4;
+    if (a.isArray() && b.isArray()) {
+        const QJsonArray x = a.toArray(), y = b.toArray();
+        if (x.size() != y.size())
+            return false;
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            if (!sameReading(x.at(i), y.at(i)))
+                return false;
+        }
+        return true;
+    }
+    if (a.isObject() && b.isObject()) {
+        const QJsonObject x = a.toObject(), y = b.toObject();
+        if (x.keys() != y.keys())
+            return false;
+        for (const QString &k : x.keys()) {
+            if (!sameReading(x.value(k), y.value(k)))
+                return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
+QByteArray shown(const QJsonValue &v)
+{
+    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+}
+
 } // namespace
 
 class TestReplyValues : public QObject
@@ -204,6 +371,98 @@ private slots:
         QVERIFY(readers().contains(reader));
         QCOMPARE(readers().value(reader)(key, asText), fromText);
         QCOMPARE(readers().value(reader)(key, asNumber), fromNumber);
+    }
+
+    // Every captured reply and its variants, read as the screens read them.
+    void readsCapturedReplies_data()
+    {
+        QTest::addColumn<QString>("path");
+        // The tests' source folder: built through ccache, this file's own path is relative.
+        const QString dir = QStringLiteral(QT_TESTCASE_SOURCEDIR "/app/replies");
+        QVERIFY(QFileInfo(dir).isDir());
+        const QStringList files = QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        QSet<QString> covered;
+        for (const QString &name : files) {
+            if (name.endsWith(QLatin1String(".expected.json")))
+                continue;
+            QTest::newRow(qPrintable(name)) << QDir(dir).filePath(name);
+            covered.insert(operationOf(name));
+        }
+        // A reader without a captured reply would go untested without a word.
+        for (const QString &op : wholeReaders().keys())
+            QVERIFY2(covered.contains(op), qPrintable(op + QStringLiteral(" has no captured reply")));
+    }
+    void readsCapturedReplies()
+    {
+        QFETCH(QString, path);
+        const QString op = operationOf(QFileInfo(path).fileName());
+        QVERIFY2(!op.isEmpty(), "a reply file of no known operation");
+        QFile reply(path);
+        QVERIFY(reply.open(QIODevice::ReadOnly));
+        QString expectedPath = path;
+        expectedPath.replace(QRegularExpression(QStringLiteral("\\.json$")), QStringLiteral(".expected.json"));
+        QFile expectedFile(expectedPath);
+        QVERIFY2(expectedFile.open(QIODevice::ReadOnly), qPrintable(expectedPath + QStringLiteral(" is missing")));
+        // The reading sits in a one-element array, so that a bare value or null is a file too.
+        const QJsonDocument expected = QJsonDocument::fromJson(expectedFile.readAll());
+        QVERIFY(expected.isArray() && expected.array().size() == 1);
+
+        const QJsonValue read = wholeReaders().value(op)(reply.readAll());
+        QVERIFY2(sameReading(read, expected.array().first()),
+                 qPrintable(QStringLiteral("read %1\nwant %2").arg(QString::fromUtf8(shown(read)),
+                                                                  QString::fromUtf8(expected.toJson(QJsonDocument::Compact)))));
+    }
+
+    // Takes each operation's reply afresh from the stand-in into $VEROLT_RECORD_REPLIES;
+    // skipped unless that names a folder.
+    void recordReplies()
+    {
+        const QString dir = qEnvironmentVariable("VEROLT_RECORD_REPLIES");
+        if (dir.isEmpty())
+            QSKIP("set VEROLT_RECORD_REPLIES to the replies folder to record");
+        SandboxScope sandbox;
+        VirtualClockScope clock;
+        StandInFixture standIn;
+        QVERIFY(standIn.isRunning());
+        const QString tel = QStringLiteral("13800000000");
+        auto get = [](const QString &url) {
+            const auto body = UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000);
+            return body ? QJsonDocument::fromJson(*body) : QJsonDocument();
+        };
+        auto keep = [&](const QString &op, const QJsonDocument &reply) {
+            QFile f(QDir(dir).filePath(op + QStringLiteral(".json")));
+            QVERIFY(!reply.isNull());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            // Addresses the stand-in gives name the client's own server, not this run's port.
+            QByteArray text = reply.toJson(QJsonDocument::Indented);
+            text.replace("127.0.0.1:" + QByteArray::number(standIn.port()),
+                         "127.0.0.1:" + QByteArray::number(QUrl(ServerBaseURL).port()));
+            f.write(text);
+        };
+        keep("captcha.do", get(HtmlObject::newGenerateLoginCodeWithTel(tel)));
+        const QJsonDocument login = get(HtmlObject::newGenerateLoginWithTel_captcha(tel, standIn.smsCode(tel)));
+        keep("login.do", login);
+        const QString token = login.object().value(QStringLiteral("protocol")).toString();
+        const float ver = ClientVersion;
+        keep("accountQRCode.do", get(HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(0.0f, tel, token)));
+        keep("clientInfo.do", get(HtmlObject::newGenerateUserInfoWithTel_ver_protocol(tel, ver, token)));
+        keep("saveNameInfo.do",
+             get(HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(ver, tel, QStringLiteral("张三"), token)));
+        keep("IOSclient", get(HtmlObject::newGenerateUpdateWithVer(ver)));
+        const QJsonDocument drivers =
+            get(HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(ver, tel, 30.2741f, 120.1551f, 2, 2, token));
+        keep("driverLocation.do", drivers);
+        const QString driverBh = drivers.array().first().toObject().value(QStringLiteral("driverBh")).toString();
+        const QJsonDocument booking =
+            get(HtmlObject::newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
+                ver, tel, login.object().value(QStringLiteral("clientID")).toString(), QStringLiteral("西湖区文三路"),
+                30.2741f, 120.1551f, 30, driverBh, token));
+        keep("submitOrder.do", booking);
+        const QString orderIDs = DriverCenterViewController::joinedOrderIDs(booking.object());
+        keep("reservedOrderList.do", get(HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ver, tel, token)));
+        keep("cancelOrders.do", get(HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ver, orderIDs, tel, token)));
+        keep("checkInvitationCode.do",
+             get(HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ver, tel, QStringLiteral("K7Q2"), token)));
     }
 };
 

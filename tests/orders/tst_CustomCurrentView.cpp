@@ -176,8 +176,14 @@ private slots:
 
         TableViewCell *first = cell(1, 0);
         QCOMPARE(label(first, CustomCurrentView::StatusTag)->text(), QStringLiteral("派发中"));
+        QCOMPARE(label(first, CustomCurrentView::StatusTag)->textColor(), QColor(Qt::red));
+        QCOMPARE(label(first, CustomCurrentView::Label1Tag)->textColor(), QColor(Qt::blue));
         QCOMPARE(label(first, CustomCurrentView::Value1Tag)->text(), QStringLiteral("11"));
         QCOMPARE(label(first, CustomCurrentView::Label2Tag)->text(), QStringLiteral("服务位置:"));
+        QCOMPARE(label(first, CustomCurrentView::Label2Tag)->textColor(), QColor(Qt::blue));
+        QCOMPARE(label(first, CustomCurrentView::Value2Tag)->text(), QStringLiteral("西湖区文三路"));
+        // The payment card heads the list.
+        QVERIFY(UiTestDriver::isShowing(QStringLiteral("扫描二维码结算"), m_list));
         QVERIFY(part(first, CustomCurrentView::StarsTag)->isHidden());
         QCOMPARE(part(first, CustomCurrentView::CancelTag)->frame(), QRectF(260, 20, 30, 30));
         ScreenCapture::capture(m_host, QStringLiteral("CustomCurrentView-mixed"));
@@ -211,6 +217,12 @@ private slots:
         TableViewCell *c = cell(0, 0);
         QVERIFY(!part(c, CustomCurrentView::LocationTag)->isHidden());
         QCOMPARE(label(c, CustomCurrentView::StatusTag)->text(), QStringLiteral("来途中 "));
+        QCOMPARE(label(c, CustomCurrentView::StatusTag)->textColor(), QColor(Qt::red));
+        QCOMPARE(label(c, CustomCurrentView::Label1Tag)->text(), QStringLiteral("司机:"));
+        QCOMPARE(label(c, CustomCurrentView::Label1Tag)->textColor(), QColor(Qt::blue));
+        QCOMPARE(label(c, CustomCurrentView::Value1Tag)->text(), QStringLiteral("王师傅"));
+        QCOMPARE(label(c, CustomCurrentView::Label2Tag)->textColor(), QColor(Qt::blue));
+        QCOMPARE(label(c, CustomCurrentView::Value2Tag)->text(), QStringLiteral("138-0013-8000"));
         QCOMPARE(static_cast<RatingView *>(part(c, CustomCurrentView::StarsTag))->rating(), 7);
 
         load({accepted("12", QStringLiteral("4"))});
@@ -286,7 +298,10 @@ private slots:
         const QString ok = QStringLiteral("温馨提醒：当前订单已成功取消。");
         const QString failed = QStringLiteral("温馨提醒：当前订单取消失败。");
         QTest::newRow("cancelled") << QByteArray(R"({"result":2,"orderIDsStatus":"2"})") << ok;
-        QTest::newRow("one still dispatching") << QByteArray(R"({"result":2,"orderIDsStatus":"1,2"})") << failed;
+        QTest::newRow("cancelled, status a number") << QByteArray(R"({"result":"2","orderIDsStatus":2})") << ok;
+        QTest::newRow("one already taken") << QByteArray(R"({"result":2,"orderIDsStatus":"1,2"})") << failed;
+        QTest::newRow("one still dispatching") << QByteArray(R"({"result":2,"orderIDsStatus":"2,0"})") << failed;
+        QTest::newRow("result not 2") << QByteArray(R"({"result":1,"orderIDsStatus":"2"})") << failed;
         QTest::newRow("no status list") << QByteArray(R"({"result":2})") << failed;
         QTest::newRow("no reply") << QByteArray() << failed;
     }

@@ -125,6 +125,20 @@ private slots:
     {
         loadFirst(page(1, 10));
         QCOMPARE(rows(), 11);
+        TableViewCell *first = cell(0);
+        const auto shown = [first](int tag) { return static_cast<Label *>(first->viewWithTag(tag)); };
+        const QList<std::tuple<int, QString, QColor>> parts{
+            {CustomListView::NameTitleTag, QStringLiteral("姓名:"), Qt::blue},
+            {CustomListView::NameTag, QStringLiteral("李师傅"), Qt::black},
+            {CustomListView::TimeTitleTag, QStringLiteral("订单时间:"), Qt::blue},
+            {CustomListView::TimeTag, QStringLiteral("2026-01-01 21:30:00"), Qt::black},
+            {CustomListView::AddressTitleTag, QStringLiteral("开始位置:"), Qt::blue},
+            {CustomListView::AddressTag, QStringLiteral("西湖区文三路"), Qt::black}};
+        for (const auto &[tag, text, colour] : parts) {
+            QCOMPARE(shown(tag)->text(), text);
+            QCOMPARE(shown(tag)->textColor(), colour);
+            QVERIFY(!shown(tag)->isHidden());
+        }
         QCOMPARE(cell(10)->textLabel()->text(), QStringLiteral("加载更多"));
         QVERIFY(!m_list->tableView_canEditRowAtIndexPath(table(), path(10)));
         QVERIFY(m_list->tableView_canEditRowAtIndexPath(table(), path(9)));
@@ -150,15 +164,27 @@ private slots:
         }
     }
 
+    // The page is held at the server while the customer taps again: the second tap
+    // asks for nothing, and the row says the page is coming until it is there.
     void loadMoreIsIgnoredWhileAPageIsOnItsWay()
     {
         loadFirst(page(1, 10));
-        queuePage(page(11, 3));
+        server().holdNext(QStringLiteral("orderList.do"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        QCOMPARE(cell(10)->textLabel()->text(), QStringLiteral("loading more …"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        settleRequests();
         QCOMPARE(pageRequests(), 2);
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
+
+        server().held().answerOldest(bodyOf(page(11, 3)));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
         QCOMPARE(cell(13)->textLabel()->text(), QStringLiteral("加载更多"));
+        // Once the page is in, the next tap asks for the page after it.
+        QVERIFY(UiTestDriver::tapRow(table(), path(13)));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QCOMPARE(lastPageAsked(), QStringLiteral("3"));
     }
 
     // A new first page is asked for before the next page's answer is applied.
@@ -202,15 +228,24 @@ private slots:
         QFETCH(bool, removalAnswers);
         if (removalAnswers)
             server().reply(QStringLiteral("hiddenOrder.do"), QJsonObject{{"result", 1}});
-        loadFirst(page(1, 3));
-        QVERIFY(UiTestDriver::swipeToDelete(table(), path(1)));
+        // Two pages shown: the list starts again from the first, not from the last.
+        loadFirst(page(1, 10));
+        queuePage(page(11, 3));
+        m_list->loadMore();
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        QVERIFY(cell(11)); // scrolled into sight
+        QVERIFY(UiTestDriver::swipeToDelete(table(), path(11)));
         AlertView *confirm = UiTestDriver::topAlert();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("温馨提醒：确认删除该订单?"));
+        queuePage(page(1, 4));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(waitFor([&] { return pageRequests() == 2; }));
-        QCOMPARE(server().lastValue(QStringLiteral("hiddenOrder.do"), QStringLiteral("orderID")), QStringLiteral("2"));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QCOMPARE(server().count(QStringLiteral("hiddenOrder.do")), 1);
+        QCOMPARE(server().lastValue(QStringLiteral("hiddenOrder.do"), QStringLiteral("orderID")), QStringLiteral("12"));
         QCOMPARE(lastPageAsked(), QStringLiteral("1"));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
+        QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
     }
 
     void closingTheRemovalSendsNothing()

@@ -184,6 +184,47 @@ private slots:
         QVERIFY(view->layer()->animationKeys().isEmpty());
     }
 
+    // The first ask is still on its way when the refresh's answer shows the driver; the
+    // older position, arriving last, is dropped.
+    void anOlderPositionArrivingLastIsDropped()
+    {
+        server().holdNext(QStringLiteral("driverPosition.do"));
+        open();
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        answerWith(R"({"lat":"30.28","lon":"120.16"})");
+        m_clock->advanceSeconds(DriverRefreshSeconds);
+        QVERIFY(waitFor([&] { return pin().has_value(); }));
+        QCOMPARE(asked(), 2);
+        server().held().answerOldest(R"({"lat":"30.27","lon":"120.15"})");
+        QVERIFY(waitFor([&] { return applied() == 2; }));
+        QCOMPARE(pin()->latitude, double(30.28f));
+        QCOMPARE(pin()->longitude, double(120.16f));
+    }
+
+    // Back from a screen pushed over the map, the pin drops in again.
+    void comingBackReplaysThePin()
+    {
+        open();
+        QVERIFY(waitFor([&] { return pin().has_value(); }));
+        m_clock->advance(1000); // the first drop is over
+        DriverAnnotation *annotation = m_screen->cAnnotations().first();
+        QPointer<AnnotationView> before = m_screen->lMapView()->viewForAnnotation(annotation);
+        QVERIFY(before);
+        QVERIFY(before->layer()->animationKeys().isEmpty());
+
+        m_nav->pushViewController_animated(new ViewController, false);
+        UiTestDriver::waitForMainQueue();
+        m_nav->popViewControllerAnimated(false);
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_nav->topViewController(), m_screen.data());
+        QCOMPARE(m_screen->cAnnotations(), QList<DriverAnnotation *>{annotation});
+        AnnotationView *after = m_screen->lMapView()->viewForAnnotation(annotation);
+        QVERIFY(after);
+        QVERIFY(after != before.data());
+        QVERIFY(after->layer()->animationKeys().contains(QStringLiteral("basic")));
+        QCOMPARE(pin()->latitude, double(30.27f));
+    }
+
     void noPositionYetMeansNoPin()
     {
         answerWith(R"({"result":0})");

@@ -52,6 +52,8 @@ private:
     // Asks for a count with the next answer and waits for it to be applied.
     void countWith(const InterceptedReply &answer)
     {
+        // A count the tab asked for by itself must not take this answer.
+        settleRequests();
         server().queue(QStringLiteral("reservedOrderCount.do"), answer);
         const int before = countReplies();
         m_orders->downloadOrderCounter();
@@ -157,23 +159,57 @@ private slots:
         signOutLive();
         m_orders->viewWillAppear(false);
         QCOMPARE(badge(), QString());
+        QVERIFY(m_orders->oLoginView());
+        QCOMPARE(m_orders->navigationItem()->title(), QStringLiteral("未登录"));
+        QVERIFY(!m_orders->oSegmentedControl());
+        QVERIFY(!m_orders->navigationItem()->titleView());
         QVERIFY(!m_orders->oCurrentOrderView());
+        QVERIFY(!m_orders->oListOrderView());
 
+        // Signed in again: the content is built anew and fetched.
         signInLive();
+        settleRequests();
+        server().clear();
         server().fail(QStringLiteral("reservedOrderCount.do"));
         const int before = countReplies();
         m_orders->viewWillAppear(false);
         QVERIFY(waitFor([&] { return countReplies() == before + 1; }));
         QCOMPARE(badge(), QStringLiteral("2"));
+        QVERIFY(!m_orders->oLoginView());
+        QVERIFY(m_orders->oSegmentedControl());
+        QCOMPARE(m_orders->navigationItem()->titleView(), m_orders->oSegmentedControl());
+        QVERIFY(m_orders->oCurrentOrderView());
+        QCOMPARE(m_orders->view()->subviews().last(), m_orders->oCurrentOrderView());
+        QVERIFY(waitFor([&] { return currents() == 1; }));
     }
 
-    void notificationsFetchTheCountEvenWithoutTheLists()
+    // Both notifications fetch the count, with or without the lists, and the current
+    // orders when the list exists.
+    void notificationsFetchCountAndCurrentOrders_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listsShown");
+        QTest::newRow("loginSuccess, lists shown") << kLoginSuccessNotification << true;
+        QTest::newRow("loginSuccess, signed out before") << kLoginSuccessNotification << false;
+        QTest::newRow("loginOrNot, lists shown") << kLoginOrNotNotification << true;
+        QTest::newRow("loginOrNot at start-up") << kLoginOrNotNotification << false;
+    }
+    void notificationsFetchCountAndCurrentOrders()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, listsShown);
+        if (listsShown)
+            signInLive();
         show();
+        settleRequests();
+        server().clear();
         signInLive();
-        NotificationCenter::defaultCenter().postNotificationName(kLoginOrNotNotification);
-        QVERIFY(waitFor([&] { return counts() == 1; }));
-        QCOMPARE(currents(), 0);
+        NotificationCenter::defaultCenter().postNotificationName(name);
+        settleRequests();
+        QCOMPARE(counts(), 1);
+        QCOMPARE(currents(), listsShown ? 1 : 0);
+        QCOMPARE(server().lastValue(QStringLiteral("reservedOrderCount.do"), QStringLiteral("clientTel")), kTel);
+        QCOMPARE(server().lastValue(QStringLiteral("reservedOrderCount.do"), QStringLiteral("protocol")), kToken);
     }
 };
 

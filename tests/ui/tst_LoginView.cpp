@@ -825,6 +825,33 @@ private slots:
         }
     }
 
+    // The customer edits the number while the sign-in is on its way (the reply is
+    // handled on the main thread, so the edit always comes first): the session is the
+    // number the server signed in, everywhere it is kept and in what is asked next.
+    void theNumberSentIsTheNumberSignedIn()
+    {
+        const QString edited = QStringLiteral("13900000000");
+        m_server->reply(QStringLiteral("login.do"), kSignedIn);
+        m_server->reply(QStringLiteral("accountQRCode.do"), kPayCodeReply);
+        showHost();
+        m_host->removesPanel = false;
+        panel()->lPhoneField()->setText(kTel);
+        panel()->lCodeField()->setText(kSmsCode);
+        panel()->handleLoginBtnPress();
+        panel()->lPhoneField()->setText(edited);
+        QVERIFY(QTest::qWaitFor([&] { return m_events.contains(QStringLiteral("downloadCodeImg")); }, 10000));
+
+        QCOMPARE(QUrlQuery(m_server->urls(QStringLiteral("login.do")).first()).queryItemValue(QStringLiteral("clientTel")),
+                 kTel);
+        QCOMPARE(DriverAPI::sharedInstance().dClientTel(), kTel);
+        QCOMPARE(DriverAPI::sharedInstance().getUserInfo()->uTel(), kTel);
+        QCOMPARE(QUrlQuery(m_server->urls(QStringLiteral("accountQRCode.do")).first())
+                     .queryItemValue(QStringLiteral("clientTel")),
+                 kTel);
+        QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        QCOMPARE(panel()->lPhoneField()->text(), edited);
+    }
+
     // A host that takes its time when told (or a server on loopback) lets the payment-QR
     // answer be stored before "loginSuccess" goes out; the user centre still hears of
     // the image second.

@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QByteArray pngOf(const QColor &colour)
@@ -169,16 +172,56 @@ private slots:
         QCOMPARE(askedCount(), 1);
     }
 
+    // A view deleted while its photo waits for a free fetch: the fetch is dropped when
+    // its turn comes, so the photo is never asked for.
     void aViewGoneBeforeItsPhotoIsLeftAlone()
     {
-        m_server->photos.insert(QStringLiteral("/photo/red.png"), pngOf(Qt::red));
+        // Every fetch slot held by a slow photo of other rows.
+        UrlSession::sharedSession().setInterceptorForTesting([server = m_server](const QUrl &url) {
+            QMutexLocker lock(&server->mutex);
+            server->asked.append(url);
+            return url.path().startsWith(QLatin1String("/photo/slow"))
+                       ? InterceptedReply::respond(pngOf(Qt::blue), 400)
+                       : InterceptedReply::respond(pngOf(Qt::red));
+        });
+        std::vector<std::unique_ptr<ImageView>> others;
+        for (int i = 0; i < ImageCache::ConcurrentFetches; ++i) {
+            others.push_back(std::make_unique<ImageView>(QRectF(0, 0, 56, 56)));
+            PhotoLoader::showDriverPhoto(others.back().get(), QStringLiteral("photo/slow%1.png").arg(i),
+                                         QStringLiteral("LOAD:"));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return askedCount() == ImageCache::ConcurrentFetches; }, 5000));
+
         QPointer<ImageView> view = new ImageView(QRectF(0, 0, 56, 56));
         PhotoLoader::showDriverPhoto(view, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         delete view;
-        // Its fetch, dropped or answered, touches nothing.
+
+        QVERIFY(QTest::qWaitFor([&] { return middleOf(others.back().get()) == QColor(Qt::blue); }, 5000));
         QTest::qWait(100);
         UiTestDriver::waitForMainQueue();
-        QVERIFY(askedCount() <= 1);
+        QCOMPARE(askedCount(), ImageCache::ConcurrentFetches);
+    }
+
+    // A photo that comes after the screen that asked for it has gone is not handed over.
+    void anAnswerForAGoneContextIsDropped()
+    {
+        m_server->photos.insert(QStringLiteral("/photo/red.png"), pngOf(Qt::red));
+        auto *context = new QObject;
+        bool handed = false;
+        PhotoLoader::load(QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"), context,
+                          [&](const QImage &) { handed = true; });
+        delete context;
+        QVERIFY(QTest::qWaitFor([&] { return askedCount() == 1; }, 5000));
+        const QUrl red = PhotoLoader::urlForPhotoPath(QStringLiteral("photo/red.png"));
+        QVERIFY(QTest::qWaitFor([&] { return !ImageCache::shared().cachedImage(red).isNull(); }, 5000));
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(!handed);
+
+        // The same photo for a context that lives is handed over.
+        QObject alive;
+        PhotoLoader::load(QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"), &alive,
+                          [&](const QImage &photo) { handed = !photo.isNull(); });
+        QVERIFY(QTest::qWaitFor([&] { return handed; }, 5000));
     }
 };
 
