@@ -239,11 +239,13 @@ private slots:
         QVERIFY(waitFor([&] { return applied() == 1; }));
         tick();
         tick();
-        QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
+        // The photo travels on its own: wait for it to land before counting how often it went.
         QVERIFY(waitFor([&] {
             const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
             return !pins.isEmpty() && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
         }));
+        tick();
+        QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
     }
 };
 
