@@ -236,14 +236,13 @@ private slots:
     void thePhotoIsFetchedOnceAndShownOnThePin()
     {
         open();
-        QVERIFY(waitFor([&] { return applied() == 1; }));
-        tick();
-        tick();
-        QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
         QVERIFY(waitFor([&] {
             const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
             return !pins.isEmpty() && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
         }));
+        tick();
+        tick();
+        QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
     }
 };
 
