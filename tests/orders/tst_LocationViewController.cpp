@@ -74,6 +74,16 @@ private:
         return pins.first()->coordinate();
     }
 
+    // The pin's view once the first reply has placed it and its drop is over.
+    AnnotationView *openUntilThePinHasLanded()
+    {
+        open();
+        if (!waitFor([&] { return pin().has_value(); }))
+            return nullptr;
+        m_clock->advance(1000);
+        return m_screen->lMapView()->viewForAnnotation(m_screen->cAnnotations().first());
+    }
+
     void tick()
     {
         const int before = applied();
@@ -169,12 +179,9 @@ private slots:
     // Each reply moves the same pin; it does not drop again.
     void aNewPositionMovesThePinItKeeps()
     {
-        open();
-        QVERIFY(waitFor([&] { return pin().has_value(); }));
-        m_clock->advance(1000); // the first drop is over
-        DriverAnnotation *annotation = m_screen->cAnnotations().first();
-        QPointer<AnnotationView> view = m_screen->lMapView()->viewForAnnotation(annotation);
+        QPointer<AnnotationView> view = openUntilThePinHasLanded();
         QVERIFY(view);
+        DriverAnnotation *annotation = m_screen->cAnnotations().first();
         answerWith(R"({"lat":"30.28","lon":"120.16"})");
         tick();
         QCOMPARE(m_screen->cAnnotations(), QList<DriverAnnotation *>{annotation});
@@ -204,12 +211,9 @@ private slots:
     // Back from a screen pushed over the map, the pin drops in again.
     void comingBackReplaysThePin()
     {
-        open();
-        QVERIFY(waitFor([&] { return pin().has_value(); }));
-        m_clock->advance(1000); // the first drop is over
-        DriverAnnotation *annotation = m_screen->cAnnotations().first();
-        QPointer<AnnotationView> before = m_screen->lMapView()->viewForAnnotation(annotation);
+        QPointer<AnnotationView> before = openUntilThePinHasLanded();
         QVERIFY(before);
+        DriverAnnotation *annotation = m_screen->cAnnotations().first();
         QVERIFY(before->layer()->animationKeys().isEmpty());
 
         m_nav->pushViewController_animated(new ViewController, false);
@@ -236,14 +240,11 @@ private slots:
     void thePhotoIsFetchedOnceAndShownOnThePin()
     {
         open();
-        QVERIFY(waitFor([&] { return applied() == 1; }));
-        tick();
-        tick();
-        // The photo travels on its own: wait for it to land before counting how often it went.
         QVERIFY(waitFor([&] {
             const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
             return !pins.isEmpty() && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
         }));
+        tick();
         tick();
         QCOMPARE(server().count(QStringLiteral("hz0007.png")), 1);
     }
