@@ -110,6 +110,11 @@ QString Sandbox::temporaryDirectory()
 
 bool Sandbox::writeFileAtomically(const QString &path, const QByteArray &data)
 {
+    // QSaveFile writes a link's target: a link where our file belongs would have us
+    // replace whatever it points at, so the link itself is kept aside first.
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode) && !keepDamagedAside(path))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -119,6 +119,22 @@ private slots:
                  QStringList{"test.plist"});
     }
 
+    // A link where a store belongs is not ours to follow: writing through it would
+    // replace whatever it points at (as root, even a device file). It is kept aside.
+    void writeNeverFollowsALink()
+    {
+        SandboxScope scope;
+        const QString outside = Sandbox::temporaryDirectory() + "outside.txt";
+        QVERIFY(Sandbox::writeFileAtomically(outside, "not the store's"));
+        const QString path = Sandbox::documentsDirectory() + "test.plist";
+        QVERIFY(QFile::link(outside, path));
+        QVERIFY(Sandbox::writeFileAtomically(path, "store"));
+        QCOMPARE(Sandbox::readFile(outside), std::optional<QByteArray>("not the store's"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(Sandbox::readFile(path), std::optional<QByteArray>("store"));
+        QVERIFY(QFileInfo(path + ".damaged").isSymLink());
+    }
+
     void failedWriteLeavesNothing()
     {
         SandboxScope scope;
