@@ -15,6 +15,9 @@
 #include "ui/Utils.h"
 
 #include <QCache>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -48,22 +51,62 @@ DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QStr
 }
 
 DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier, bool pinLayout)
-    : AnnotationView(annotation, reuseIdentifier)
+    : AnnotationView(annotation, reuseIdentifier), m_hasCard(true), m_pinLayout(pinLayout)
 {
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation in "));
     m_dDriverInf = recordOf(annotation);
-    buildCard(pinLayout);
+    setFrame(QRectF(0, 0, 124, 54));
+    m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation out "));
 }
 
 DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView(frame) {}
 
-void DriverAnnotationView::buildCard(bool pinLayout)
+QPixmap DriverAnnotationView::pictureOf(const DriverInfo &info, bool pinLayout, double dpr)
 {
+    // Cards on one map mostly differ, but a refresh hands most of them the same record
+    // again, and both layouts' stamps are built only once.
+    static QCache<QString, QPixmap> pictures(64);
+    static QPointer<DriverAnnotationView> stamps[2];
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(pinLayout)
+                            .arg(dpr)
+                            .arg(isFree(info.dDriverStatus()))
+                            .arg(info.dDriverPic().cacheKey())
+                            .arg(Json::toInt32(double(info.dDriverLevel())))
+                            .arg(info.dDriverName(), info.dDriverBh(), info.dDriverStatus());
+    if (const QPixmap *done = pictures.object(key))
+        return *done;
+    QPointer<DriverAnnotationView> &stamp = stamps[pinLayout ? 1 : 0];
+    if (!stamp) {
+        stamp = new DriverAnnotationView(QRectF(0, 0, 124, 54));
+        stamp->m_hasCard = true;
+        stamp->m_pinLayout = pinLayout;
+        stamp->buildCard();
+        // The stamps go with the application rather than after it.
+        qAddPostRoutine([] {
+            for (QPointer<DriverAnnotationView> &s : stamps)
+                delete s.data();
+        });
+    }
+    stamp->m_dDriverInf = info;
+    stamp->fillCard();
+    QPixmap picture(QSize(124, 54) * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    pictures.insert(key, new QPixmap(picture));
+    return picture;
+}
+
+void DriverAnnotationView::buildCard() const
+{
+    const bool pinLayout = m_pinLayout;
     const double textY = pinLayout ? 3 : 8;
+    auto *self = const_cast<DriverAnnotationView *>(this);
 
     m_background = new ImageView(QRectF(0, 0, 124, 54));
-    addSubview(m_background);
+    self->addSubview(m_background);
 
     m_photo = new ImageView(QRectF(2, 1, 46, 46));
     m_background->addSubview(m_photo);
@@ -96,19 +139,74 @@ void DriverAnnotationView::buildCard(bool pinLayout)
     m_rating->setImagesDeselected_partlySelected_fullSelected_andDelegate(
         QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
     m_background->addSubview(m_rating);
+}
 
-    setFrame(QRectF(0, 0, 124, 54));
+void DriverAnnotationView::makeParts() const
+{
+    if (!m_hasCard || m_background)
+        return;
+    buildCard();
     fillCard();
+    auto *self = const_cast<DriverAnnotationView *>(this);
+    self->m_picture = QPixmap();
+    self->update();
+}
+
+ImageView *DriverAnnotationView::backgroundView() const
+{
+    makeParts();
+    return m_background;
+}
+
+ImageView *DriverAnnotationView::photoView() const
+{
+    makeParts();
+    return m_photo;
+}
+
+Label *DriverAnnotationView::nameLabel() const
+{
+    makeParts();
+    return m_name;
+}
+
+Label *DriverAnnotationView::statusLabel() const
+{
+    makeParts();
+    return m_status;
+}
+
+Label *DriverAnnotationView::numberLabel() const
+{
+    makeParts();
+    return m_number;
+}
+
+RatingView *DriverAnnotationView::ratingView() const
+{
+    makeParts();
+    return m_rating;
 }
 
 void DriverAnnotationView::setDDriverInf(const DriverInfo &info)
 {
     m_dDriverInf = info;
+    if (!m_hasCard)
+        return;
     if (m_background)
         fillCard();
+    else
+        m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
+    update();
 }
 
-void DriverAnnotationView::fillCard()
+void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
+{
+    if (!m_picture.isNull())
+        p.drawPixmap(QPointF(0, 0), m_picture);
+}
+
+void DriverAnnotationView::fillCard() const
 {
     const bool free = isFree(m_dDriverInf.dDriverStatus());
     m_background->setImage(Image::imageNamed(free ? QStringLiteral("map_driver_free.png")

@@ -1,11 +1,15 @@
 // The 124 x 54 card a map draws for a driver: free or busy background, round photo,
-// name, status word, driver number (in the wide layout) and stars. Built once from the
-// record the annotation carries; it never changes afterwards.
+// name, status word, driver number (in the wide layout) and stars. A map may show
+// hundreds of cards, so a card is one widget that paints a picture of itself; the
+// picture is made once per distinct record (by a hidden stamp card built of the real
+// parts) and the parts themselves are made only when someone asks for one.
 #pragma once
 
 #include "model/DriverInfo.h"
 #include "platform/foundation/Json.h"
 #include "platform/map/AnnotationView.h"
+
+#include <QPixmap>
 
 class ImageView;
 class Label;
@@ -42,23 +46,34 @@ public:
     // points down), as on the map tab and the driver map alike.
     static void dropIn(const QList<AnnotationView *> &views);
 
-    ImageView *backgroundView() const { return m_background; }
-    ImageView *photoView() const { return m_photo; }
-    Label *nameLabel() const { return m_name; }
-    Label *statusLabel() const { return m_status; }
-    Label *numberLabel() const { return m_number; }
-    RatingView *ratingView() const { return m_rating; }
+    // The card's parts, made on first use (from then on they draw the card).
+    ImageView *backgroundView() const;
+    ImageView *photoView() const;
+    Label *nameLabel() const;
+    Label *statusLabel() const;
+    Label *numberLabel() const;
+    RatingView *ratingView() const;
+
+protected:
+    void drawRect(QPainter &p, const QRectF &rect) override;
 
 private:
-    void buildCard(bool pinLayout);
-    void fillCard();
+    // The card's picture for a record, from the cache or drawn by a stamp card.
+    static QPixmap pictureOf(const DriverInfo &info, bool pinLayout, double dpr);
+    void buildCard() const;
+    void fillCard() const;
+    void makeParts() const;
+
+    bool m_hasCard = false; // made by the card-building constructor
+    bool m_pinLayout = true;
+    QPixmap m_picture;      // the card as drawn, while its parts are not made
 
     DriverInfo m_dDriverInf;
-    ImageView *m_background = nullptr;
-    ImageView *m_photo = nullptr;
-    Label *m_name = nullptr;
-    Label *m_status = nullptr;
-    Label *m_number = nullptr;
-    RatingView *m_rating = nullptr;
-    qint64 m_photoKey = 0; // the photo the round picture was made from
+    mutable ImageView *m_background = nullptr;
+    mutable ImageView *m_photo = nullptr;
+    mutable Label *m_name = nullptr;
+    mutable Label *m_status = nullptr;
+    mutable Label *m_number = nullptr;
+    mutable RatingView *m_rating = nullptr;
+    mutable qint64 m_photoKey = 0; // the photo the round picture was made from
 };
