@@ -1,6 +1,7 @@
 // The dispatch countdown as the customer lives it: the ring counting down, a poll every
 // five seconds, and the one report that a status list, the give-up at -5 or a
 // cancellation leads to, closing with the creator's notification.
+#include "OrderingQuery.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
@@ -222,6 +223,48 @@ private slots:
         QCOMPARE(m_server->urls(QStringLiteral("getOrdersStatus.do")).size(), 12);
         QCOMPARE(ActionSheet::visibleActionSheets().size(), 1);
         QVERIFY(m_posted.isEmpty());
+    }
+
+    // The time runs out after polls that found some drivers taking the order: the
+    // give-up sheet says how many; "关闭" then cancels the rest. Every value of both
+    // requests as the server gets it.
+    void theGiveUpSaysHowManyAcceptedAndCancelsTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("statuses");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one of two") << QByteArray("1,0") << "温馨提醒：当前1个司机已成功接单，剩余订单将自动取消。";
+        QTest::newRow("two of three") << QByteArray("1,0,1") << "温馨提醒：当前2个司机已成功接单，剩余订单将自动取消。";
+        QTest::newRow("none, one busy") << QByteArray("2,0") << kBusyFullStop;
+        QTest::newRow("all waiting") << QByteArray("0,0") << kBusyFullStop;
+    }
+    void theGiveUpSaysHowManyAcceptedAndCancelsTheRest()
+    {
+        QFETCH(QByteArray, statuses);
+        QFETCH(QString, title);
+        m_server->script({status('"' + statuses + '"')});
+        m_server->setCancelReply(R"({"result":2,"orderIDsStatus":"2,2"})");
+        present(QStringLiteral("20001,20002"));
+        advanceSeconds(65);
+        ActionSheet *sheet = UiTestDriver::topActionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), title);
+        QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 1));
+        QVERIFY(waitForLog(QStringLiteral("订单取消结果 dic = ")));
+        QVERIFY(UiTestDriver::topAlert());
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+
+        using namespace OrderingQuery;
+        const QList<QUrl> polls = m_server->urls(QStringLiteral("getOrdersStatus.do"));
+        QCOMPARE(polls.size(), 12);
+        for (const QUrl &poll : polls)
+            QCOMPARE(items(poll), (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", "tok"}}));
+        const QList<QUrl> cancels = m_server->urls(QStringLiteral("cancelOrders.do"));
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(items(cancels.first()), (Items{{"ver", ver()},
+                                                {"orderIDs", "20001,20002"},
+                                                {"clientTel", "13800000000"},
+                                                {"agentID", AgentID},
+                                                {"protocol", "tok"}}));
     }
 
     // Each scripted list of replies, one per poll, and what the customer ends up with.
