@@ -144,6 +144,17 @@ class TestCountdownViewController : public QObject
         return ok;
     }
 
+    // The cancellation's report is the state the customer waits for.
+    AlertView *waitForAlert()
+    {
+        if (!QTest::qWaitFor([] {
+                UiTestDriver::waitForMainQueue();
+                return UiTestDriver::topAlert() != nullptr;
+            }, 5000))
+            return nullptr;
+        return UiTestDriver::topAlert();
+    }
+
     qint64 secondsLeft() const { return m_screen->cCountdownView()->cTimerInteger(); }
     bool counting() const { return m_screen->cCountdownView()->cCountTimer()->isValid(); }
 
@@ -249,9 +260,9 @@ private slots:
         QVERIFY(sheet);
         QCOMPARE(sheet->title(), title);
         QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 1));
-        QVERIFY(waitForLog(QStringLiteral("订单取消结果 dic = ")));
-        QVERIFY(UiTestDriver::topAlert());
-        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+        AlertView *cancelled = waitForAlert();
+        QVERIFY(cancelled);
+        QCOMPARE(cancelled->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
 
         using namespace OrderingQuery;
         const QList<QUrl> polls = m_server->urls(QStringLiteral("getOrdersStatus.do"));
@@ -382,8 +393,7 @@ private slots:
         present();
         advanceSeconds(5);
         QVERIFY(UiTestDriver::tapActionSheetButton(UiTestDriver::topActionSheet(), 1));
-        QVERIFY(waitForLog(QStringLiteral("订单取消结果 dic = ")));
-        AlertView *alert = UiTestDriver::topAlert();
+        AlertView *alert = waitForAlert();
         QVERIFY(alert);
         QCOMPARE(alert->title(), title);
         QVERIFY(m_posted.isEmpty());

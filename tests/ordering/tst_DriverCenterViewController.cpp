@@ -91,7 +91,8 @@ class TestDriverCenterViewController : public QObject
         RunTimeShare::sharedInstance().setLoginInOrOut(in);
     }
 
-    // Taps "一键预约" and "确定", and waits for the booking reply to be handled.
+    // Taps "一键预约" and "确定", and waits for what the reply leads to: the countdown
+    // or an alert.
     void book()
     {
         QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
@@ -99,7 +100,11 @@ class TestDriverCenterViewController : public QObject
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("确定预约该司机?"));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return m_page->presentedViewController() || UiTestDriver::topAlert();
+        }, 5000));
+        QVERIFY(!m_page->isBooking());
     }
 
 private slots:
@@ -357,9 +362,13 @@ private slots:
         m_page->getOnePointReverseDriver();
         UiTestDriver::tap(m_page->oneKeyButton());
         QVERIFY(!UiTestDriver::topAlert());
-        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+        QVERIFY(QTest::qWaitFor([&] {
+            UiTestDriver::waitForMainQueue();
+            return !m_page->isBooking();
+        }, 5000));
         QCOMPARE(m_server->urls(QStringLiteral("submitOrder.do")).size(), 1);
-        QVERIFY(!m_page->isBooking());
+        QVERIFY(UiTestDriver::topAlert());
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：一键预约失败!"));
     }
 
     void aPageThatHasLeftPresentsNothing()
