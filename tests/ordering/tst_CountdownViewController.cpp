@@ -1,7 +1,6 @@
 // The dispatch countdown as the customer lives it: the ring counting down, a poll every
 // five seconds, and the one report that a status list, the give-up at -5 or a
 // cancellation leads to, closing with the creator's notification.
-#include "OrderingQuery.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
@@ -24,6 +23,8 @@
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+
+#include "OrderingQuery.h"
 
 #include <QMutex>
 #include <QPointer>
@@ -147,10 +148,12 @@ class TestCountdownViewController : public QObject
     // The cancellation's report is the state the customer waits for.
     AlertView *waitForAlert()
     {
-        if (!QTest::qWaitFor([] {
-                UiTestDriver::waitForMainQueue();
-                return UiTestDriver::topAlert() != nullptr;
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [] {
+                    UiTestDriver::waitForMainQueue();
+                    return UiTestDriver::topAlert() != nullptr;
+                },
+                5000))
             return nullptr;
         return UiTestDriver::topAlert();
     }

@@ -1,7 +1,6 @@
 // The nearby-driver map: which fixes count, what each request pair sends and what its
 // answers change, the long-pressed point, the buttons before the first fix, and the
 // hotline.
-#include "OrderingQuery.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
@@ -26,6 +25,8 @@
 #include "UiTestDriver.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
+
+#include "OrderingQuery.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -211,15 +212,14 @@ private slots:
         using namespace OrderingQuery;
         m_source->pushFix(kHere);
         QVERIFY(settlePairs(1));
-        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()),
-                 (Items{{"ver", ver()},
-                        {"clientTel", "(null)"},
-                        {"lat", "30.259001"},
-                        {"lon", "120.148003"},
-                        {"qty", "6"},
-                        {"stat", "1"},
-                        {"protocol", "(null)"},
-                        {"agentID", AgentID}}));
+        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()), (Items{{"ver", ver()},
+                                                                                           {"clientTel", "(null)"},
+                                                                                           {"lat", "30.259001"},
+                                                                                           {"lon", "120.148003"},
+                                                                                           {"qty", "6"},
+                                                                                           {"stat", "1"},
+                                                                                           {"protocol", "(null)"},
+                                                                                           {"agentID", AgentID}}));
 
         DriverAPI &api = DriverAPI::sharedInstance();
         api.setDClientTel(QStringLiteral("13800000000"));
@@ -228,15 +228,14 @@ private slots:
         RunTimeShare::sharedInstance().setLoginInOrOut(true);
         m_map->handleLocationBtnPress();
         QVERIFY(settlePairs(2));
-        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()),
-                 (Items{{"ver", ver()},
-                        {"clientTel", "13800000000"},
-                        {"lat", "30.259001"},
-                        {"lon", "120.148003"},
-                        {"qty", "6"},
-                        {"stat", "2"},
-                        {"protocol", "tok"},
-                        {"agentID", AgentID}}));
+        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()), (Items{{"ver", ver()},
+                                                                                           {"clientTel", "13800000000"},
+                                                                                           {"lat", "30.259001"},
+                                                                                           {"lon", "120.148003"},
+                                                                                           {"qty", "6"},
+                                                                                           {"stat", "2"},
+                                                                                           {"protocol", "tok"},
+                                                                                           {"agentID", AgentID}}));
         RunTimeShare::sharedInstance().setLoginInOrOut(false);
     }
 
@@ -259,7 +258,8 @@ private slots:
         QCOMPARE(drivers.queryItemValue(QStringLiteral("lon")), QStringLiteral("120.148003"));
         const QList<QUrl> addresses = m_server->urls(QStringLiteral("geocoder"));
         QCOMPARE(addresses.size(), 2);
-        QCOMPARE(QUrlQuery(addresses.last()).queryItemValue(QStringLiteral("location")), QStringLiteral("30.259001,120.148003"));
+        QCOMPARE(QUrlQuery(addresses.last()).queryItemValue(QStringLiteral("location")),
+                 QStringLiteral("30.259001,120.148003"));
     }
 
     void aLongPressAsksForThePointAndPinsItsAddress()

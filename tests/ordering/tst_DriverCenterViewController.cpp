@@ -1,9 +1,8 @@
 // The driver centre: the card, the booking button only for a free driver, the sign-in
 // panel for a signed-out customer, the confirmation, every booking reply, the
 // evaluations with masked numbers, and the way back after a dispatch.
-#include "config/Settings.h"
-#include "OrderingQuery.h"
 #include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
@@ -30,6 +29,8 @@
 #include "UiTestDriver.h"
 #include "ui/LoginView.h"
 #include "ui/RatingView.h"
+
+#include "OrderingQuery.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -100,10 +101,12 @@ class TestDriverCenterViewController : public QObject
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("确定预约该司机?"));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return m_page->presentedViewController() || UiTestDriver::topAlert();
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_page->presentedViewController() || UiTestDriver::topAlert();
+            },
+            5000));
         QVERIFY(!m_page->isBooking());
     }
 
@@ -216,9 +219,12 @@ private slots:
         QTest::addColumn<QString>("word");
         QTest::addColumn<QColor>("colour");
         QTest::addColumn<bool>("bookable");
-        QTest::newRow("free") << "1" << "空闲" << QColor(Qt::green) << true;
-        QTest::newRow("busy") << "2" << "预约" << QColor(Qt::red) << false;
-        QTest::newRow("other") << "3" << "预约" << QColor(Qt::red) << false;
+        QTest::newRow("free") << "1"
+                              << "空闲" << QColor(Qt::green) << true;
+        QTest::newRow("busy") << "2"
+                              << "预约" << QColor(Qt::red) << false;
+        QTest::newRow("other") << "3"
+                               << "预约" << QColor(Qt::red) << false;
         QTest::newRow("none") << QString() << "预约" << QColor(Qt::red) << false;
     }
     void theStatusDecidesWordColourAndBooking()
@@ -261,19 +267,19 @@ private slots:
         showPage();
         book();
         using namespace OrderingQuery;
-        QCOMPARE(items(m_server->urls(QStringLiteral("driverEvaluateList.do")).last()),
-                 (Items{{"ver", ver()}, {"driverBh", "HZ0012"}, {"page", "1"}, {"protocol", "tok"}, {"agentID", AgentID}}));
-        QCOMPARE(items(m_server->urls(QStringLiteral("submitOrder.do")).last()),
-                 (Items{{"ver", ver()},
-                        {"clientTel", kTel},
-                        {"clientID", "C1001"},
-                        {"startAddress", address},
-                        {"lat", degrees(lat)},
-                        {"lon", degrees(lon)},
-                        {"accuracy", "1"},
-                        {"driverBh", "HZ0012"},
-                        {"protocol", "tok"},
-                        {"agentID", AgentID}}));
+        QCOMPARE(
+            items(m_server->urls(QStringLiteral("driverEvaluateList.do")).last()),
+            (Items{{"ver", ver()}, {"driverBh", "HZ0012"}, {"page", "1"}, {"protocol", "tok"}, {"agentID", AgentID}}));
+        QCOMPARE(items(m_server->urls(QStringLiteral("submitOrder.do")).last()), (Items{{"ver", ver()},
+                                                                                        {"clientTel", kTel},
+                                                                                        {"clientID", "C1001"},
+                                                                                        {"startAddress", address},
+                                                                                        {"lat", degrees(lat)},
+                                                                                        {"lon", degrees(lon)},
+                                                                                        {"accuracy", "1"},
+                                                                                        {"driverBh", "HZ0012"},
+                                                                                        {"protocol", "tok"},
+                                                                                        {"agentID", AgentID}}));
     }
 
     void signedOutTheBookingWaitsForASignIn()
@@ -362,10 +368,12 @@ private slots:
         m_page->getOnePointReverseDriver();
         UiTestDriver::tap(m_page->oneKeyButton());
         QVERIFY(!UiTestDriver::topAlert());
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return !m_page->isBooking();
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return !m_page->isBooking();
+            },
+            5000));
         QCOMPARE(m_server->urls(QStringLiteral("submitOrder.do")).size(), 1);
         QVERIFY(UiTestDriver::topAlert());
         QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：一键预约失败!"));

@@ -4,7 +4,6 @@
 // orders tab. And the road of a booking nobody takes: twelve polls, the give-up sheet
 // at -5, and nothing after it.
 #include "LiveSession.h"
-#include "OrderingQuery.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/SandboxScope.h"
@@ -37,6 +36,8 @@
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 #include "ui/LoginView.h"
+
+#include "OrderingQuery.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -140,10 +141,12 @@ class TestMapTabRoad : public QObject
             return nullptr;
         if (!m_standIn->waitForRequests(QStringLiteral("submitOrder.do")))
             return nullptr;
-        if (!QTest::qWaitFor([&] {
-                UiTestDriver::waitForMainQueue();
-                return countdownOn(page) != nullptr;
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    UiTestDriver::waitForMainQueue();
+                    return countdownOn(page) != nullptr;
+                },
+                5000))
             return nullptr;
         UiTestDriver::settle(1);
         return countdownOn(page);

@@ -1,5 +1,6 @@
 // The map tab's root: what its first load restores and announces, the version offer,
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "UiTestDriver.h"
 #include "ui/DriverAnnotation.h"
 
 #include <QPointer>
@@ -259,14 +259,17 @@ private slots:
     void comingBackReplaysThePinsOnlyForTheMap()
     {
         QFETCH(bool, fromMap);
-        m_server->reply(QStringLiteral("driverLocation.do"),
-                        R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
+        m_server->reply(
+            QStringLiteral("driverLocation.do"),
+            R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
         launch();
         m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return m_map->mMView()->cAnnotations().size() == 2;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_map->mMView()->cAnnotations().size() == 2;
+            },
+            5000));
         m_clock->advance(1000); // the first drop is over
         MapView *mapView = m_map->mMView()->cMapView();
         DriverAnnotation *first = m_map->mMView()->cAnnotations().first();

@@ -391,13 +391,20 @@ private slots:
         QTest::addColumn<float>("lon");
         const float lat0 = float(30.2783), lon0 = float(120.1405);
         // Text and point go together: an entry missing either half changes neither.
-        QTest::newRow("both") << "延安路1号" << "30.262000,120.165497" << false << "延安路1号" << 30.262f << 120.165497f;
-        QTest::newRow("both, scrolled") << "延安路1号" << "30.262000,120.165497" << true << "延安路1号" << 30.262f << 120.165497f;
-        QTest::newRow("empty address") << "" << "30.262000,120.165497" << false << kAddress << lat0 << lon0;
-        QTest::newRow("no comma") << "延安路1号" << "30.262000" << false << kAddress << lat0 << lon0;
-        QTest::newRow("nothing before the comma") << "延安路1号" << ",120.1" << false << kAddress << lat0 << lon0;
-        QTest::newRow("nothing after the comma") << "延安路1号" << "30.1," << false << kAddress << lat0 << lon0;
-        QTest::newRow("too short") << "延安路1号" << "," << false << kAddress << lat0 << lon0;
+        QTest::newRow("both") << "延安路1号"
+                              << "30.262000,120.165497" << false << "延安路1号" << 30.262f << 120.165497f;
+        QTest::newRow("both, scrolled") << "延安路1号"
+                                        << "30.262000,120.165497" << true << "延安路1号" << 30.262f << 120.165497f;
+        QTest::newRow("empty address") << ""
+                                       << "30.262000,120.165497" << false << kAddress << lat0 << lon0;
+        QTest::newRow("no comma") << "延安路1号"
+                                  << "30.262000" << false << kAddress << lat0 << lon0;
+        QTest::newRow("nothing before the comma") << "延安路1号"
+                                                  << ",120.1" << false << kAddress << lat0 << lon0;
+        QTest::newRow("nothing after the comma") << "延安路1号"
+                                                 << "30.1," << false << kAddress << lat0 << lon0;
+        QTest::newRow("too short") << "延安路1号"
+                                   << "," << false << kAddress << lat0 << lon0;
         QTest::newRow("no location") << "延安路1号" << QString() << false << kAddress << lat0 << lon0;
     }
     void aChosenAddressTakesWhatItCarries()
@@ -440,7 +447,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::newRow("emptied") << "" << kTel;
-        QTest::newRow("another number") << "13912345678" << "13912345678";
+        QTest::newRow("another number") << "13912345678"
+                                        << "13912345678";
     }
     void anEmptiedContactComesBackAsTheSessionPhone()
     {
