@@ -24,6 +24,8 @@
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
 
+#include "OrderingQuery.h"
+
 #include <QMutex>
 #include <QPointer>
 #include <QtTest>
@@ -143,6 +145,19 @@ class TestCountdownViewController : public QObject
         return ok;
     }
 
+    // The cancellation's report is the state the customer waits for.
+    AlertView *waitForAlert()
+    {
+        if (!QTest::qWaitFor(
+                [] {
+                    UiTestDriver::waitForMainQueue();
+                    return UiTestDriver::topAlert() != nullptr;
+                },
+                5000))
+            return nullptr;
+        return UiTestDriver::topAlert();
+    }
+
     qint64 secondsLeft() const { return m_screen->cCountdownView()->cTimerInteger(); }
     bool counting() const { return m_screen->cCountdownView()->cCountTimer()->isValid(); }
 
@@ -222,6 +237,48 @@ private slots:
         QCOMPARE(m_server->urls(QStringLiteral("getOrdersStatus.do")).size(), 12);
         QCOMPARE(ActionSheet::visibleActionSheets().size(), 1);
         QVERIFY(m_posted.isEmpty());
+    }
+
+    // The time runs out after polls that found some drivers taking the order: the
+    // give-up sheet says how many; "关闭" then cancels the rest. Every value of both
+    // requests as the server gets it.
+    void theGiveUpSaysHowManyAcceptedAndCancelsTheRest_data()
+    {
+        QTest::addColumn<QByteArray>("statuses");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one of two") << QByteArray("1,0") << "温馨提醒：当前1个司机已成功接单，剩余订单将自动取消。";
+        QTest::newRow("two of three") << QByteArray("1,0,1") << "温馨提醒：当前2个司机已成功接单，剩余订单将自动取消。";
+        QTest::newRow("none, one busy") << QByteArray("2,0") << kBusyFullStop;
+        QTest::newRow("all waiting") << QByteArray("0,0") << kBusyFullStop;
+    }
+    void theGiveUpSaysHowManyAcceptedAndCancelsTheRest()
+    {
+        QFETCH(QByteArray, statuses);
+        QFETCH(QString, title);
+        m_server->script({status('"' + statuses + '"')});
+        m_server->setCancelReply(R"({"result":2,"orderIDsStatus":"2,2"})");
+        present(QStringLiteral("20001,20002"));
+        advanceSeconds(65);
+        ActionSheet *sheet = UiTestDriver::topActionSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), title);
+        QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 1));
+        AlertView *cancelled = waitForAlert();
+        QVERIFY(cancelled);
+        QCOMPARE(cancelled->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+
+        using namespace OrderingQuery;
+        const QList<QUrl> polls = m_server->urls(QStringLiteral("getOrdersStatus.do"));
+        QCOMPARE(polls.size(), 12);
+        for (const QUrl &poll : polls)
+            QCOMPARE(items(poll), (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", "tok"}}));
+        const QList<QUrl> cancels = m_server->urls(QStringLiteral("cancelOrders.do"));
+        QCOMPARE(cancels.size(), 1);
+        QCOMPARE(items(cancels.first()), (Items{{"ver", ver()},
+                                                {"orderIDs", "20001,20002"},
+                                                {"clientTel", "13800000000"},
+                                                {"agentID", AgentID},
+                                                {"protocol", "tok"}}));
     }
 
     // Each scripted list of replies, one per poll, and what the customer ends up with.
@@ -339,8 +396,7 @@ private slots:
         present();
         advanceSeconds(5);
         QVERIFY(UiTestDriver::tapActionSheetButton(UiTestDriver::topActionSheet(), 1));
-        QVERIFY(waitForLog(QStringLiteral("订单取消结果 dic = ")));
-        AlertView *alert = UiTestDriver::topAlert();
+        AlertView *alert = waitForAlert();
         QVERIFY(alert);
         QCOMPARE(alert->title(), title);
         QVERIFY(m_posted.isEmpty());

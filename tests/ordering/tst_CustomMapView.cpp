@@ -26,6 +26,8 @@
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 
+#include "OrderingQuery.h"
+
 #include <QPointer>
 #include <QUrlQuery>
 #include <QtTest>
@@ -40,12 +42,22 @@ const QByteArray kTwoDrivers = R"([
  {"driverBh":"D2","driverName":"李二","driverStatus":"2","driverLevel":"6.5","driverLat":30.25,"driverLon":120.14}])";
 const QByteArray kAddressOK = R"({"status":"OK","result":{"formatted_address":"浙江省杭州市西湖区北山街"}})";
 
-// A point the given distance north of kHere, checked against the kit's own measure.
-CLLocationCoordinate2D north(double metres)
+// A point exactly the given distance from kHere by the kit's own measure, so that the
+// boundary itself is tried: north to just short of it, then east onto it (a step north
+// moves the distance by far more than the last digit of 500).
+CLLocationCoordinate2D exactly(double metres)
 {
-    const double R = 6371008.8;
-    CLLocationCoordinate2D c{kHere.latitude + metres / R * 180.0 / M_PI, kHere.longitude};
-    return c;
+    double south = kHere.latitude, north = kHere.latitude + 0.1;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (south + north) / 2;
+        (GeoDistanceMeters(kHere, {mid, kHere.longitude}) >= metres ? north : south) = mid;
+    }
+    double west = kHere.longitude, east = kHere.longitude + 0.001;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (west + east) / 2;
+        (GeoDistanceMeters(kHere, {south, mid}) >= metres ? east : west) = mid;
+    }
+    return {south, east};
 }
 
 class Picks : public CustomMapAndTableProtocol
@@ -162,6 +174,7 @@ private slots:
         QTest::addColumn<double>("metres");
         QTest::addColumn<bool>("counts");
         QTest::newRow("499.9 m") << 499.9 << false;
+        QTest::newRow("exactly 500 m") << 500.0 << false;
         QTest::newRow("500.1 m") << 500.1 << true;
         QTest::newRow("3 km") << 3000.0 << true;
     }
@@ -177,8 +190,10 @@ private slots:
         QCOMPARE(m_map->userAddressLab()->text(), QStringLiteral("当前位置：浙江省杭州市西湖区北山街"));
         QCOMPARE(m_addresses, QStringList{QStringLiteral("浙江省杭州市西湖区北山街")});
 
-        const CLLocationCoordinate2D next = north(metres);
-        QVERIFY(std::abs(GeoDistanceMeters(kHere, next) - metres) < 0.01);
+        const CLLocationCoordinate2D next = exactly(metres);
+        QVERIFY(std::abs(GeoDistanceMeters(kHere, next) - metres) < 1e-6);
+        if (metres == 500.0)
+            QVERIFY(GeoDistanceMeters(kHere, next) == 500.0);
         m_source->pushFix(next);
         UiTestDriver::waitForMainQueue();
         if (!counts) {
@@ -194,13 +209,17 @@ private slots:
 
     void signedInOrOutTheQueryDiffers()
     {
+        using namespace OrderingQuery;
         m_source->pushFix(kHere);
         QVERIFY(settlePairs(1));
-        QUrlQuery out(m_server->urls(QStringLiteral("driverLocation.do")).last());
-        QCOMPARE(out.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("%28null%29"));
-        QCOMPARE(out.queryItemValue(QStringLiteral("protocol")), QStringLiteral("%28null%29"));
-        QCOMPARE(out.queryItemValue(QStringLiteral("qty")), QStringLiteral("6"));
-        QCOMPARE(out.queryItemValue(QStringLiteral("stat")), QStringLiteral("1"));
+        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()), (Items{{"ver", ver()},
+                                                                                           {"clientTel", "(null)"},
+                                                                                           {"lat", "30.259001"},
+                                                                                           {"lon", "120.148003"},
+                                                                                           {"qty", "6"},
+                                                                                           {"stat", "1"},
+                                                                                           {"protocol", "(null)"},
+                                                                                           {"agentID", AgentID}}));
 
         DriverAPI &api = DriverAPI::sharedInstance();
         api.setDClientTel(QStringLiteral("13800000000"));
@@ -209,12 +228,38 @@ private slots:
         RunTimeShare::sharedInstance().setLoginInOrOut(true);
         m_map->handleLocationBtnPress();
         QVERIFY(settlePairs(2));
-        QUrlQuery in(m_server->urls(QStringLiteral("driverLocation.do")).last());
-        QCOMPARE(in.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("13800000000"));
-        QCOMPARE(in.queryItemValue(QStringLiteral("protocol")), QStringLiteral("tok"));
-        QCOMPARE(in.queryItemValue(QStringLiteral("stat")), QStringLiteral("2"));
-        QCOMPARE(in.queryItemValue(QStringLiteral("lat")), QStringLiteral("30.259001"));
+        QCOMPARE(items(m_server->urls(QStringLiteral("driverLocation.do")).last()), (Items{{"ver", ver()},
+                                                                                           {"clientTel", "13800000000"},
+                                                                                           {"lat", "30.259001"},
+                                                                                           {"lon", "120.148003"},
+                                                                                           {"qty", "6"},
+                                                                                           {"stat", "2"},
+                                                                                           {"protocol", "tok"},
+                                                                                           {"agentID", AgentID}}));
         RunTimeShare::sharedInstance().setLoginInOrOut(false);
+    }
+
+    // The location button brings the map back to the last fix that counted and asks
+    // for the drivers and the address there again.
+    void theLocationButtonRecentresAndAsksAgain()
+    {
+        m_source->pushFix(kHere);
+        QVERIFY(settlePairs(1));
+        m_map->cMapView()->setRegion(MKCoordinateRegion{{31.23, 121.47}, {0.05, 0.05}});
+        QVERIFY(std::abs(m_map->cMapView()->region().center.latitude - 31.23) < 1e-6);
+        QVERIFY(UiTestDriver::tap(m_map->locationButton()));
+        QVERIFY(settlePairs(2));
+        m_clock->advance(1000); // the move is animated
+        UiTestDriver::waitForMainQueue();
+        QVERIFY(std::abs(m_map->cMapView()->region().center.latitude - kHere.latitude) < 1e-6);
+        QVERIFY(std::abs(m_map->cMapView()->region().center.longitude - kHere.longitude) < 1e-6);
+        const QUrlQuery drivers(m_server->urls(QStringLiteral("driverLocation.do")).last());
+        QCOMPARE(drivers.queryItemValue(QStringLiteral("lat")), QStringLiteral("30.259001"));
+        QCOMPARE(drivers.queryItemValue(QStringLiteral("lon")), QStringLiteral("120.148003"));
+        const QList<QUrl> addresses = m_server->urls(QStringLiteral("geocoder"));
+        QCOMPARE(addresses.size(), 2);
+        QCOMPARE(QUrlQuery(addresses.last()).queryItemValue(QStringLiteral("location")),
+                 QStringLiteral("30.259001,120.148003"));
     }
 
     void aLongPressAsksForThePointAndPinsItsAddress()

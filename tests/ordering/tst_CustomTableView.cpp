@@ -71,7 +71,9 @@ private slots:
         QCOMPARE(text(0, CustomTableView::StatusTag), QStringLiteral("空闲"));
         QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomTableView::StatusTag))->textColor(), QColor(Qt::green));
         QCOMPARE(text(1, CustomTableView::StatusTag), QStringLiteral("预约"));
+        QCOMPARE(static_cast<Label *>(cell(1)->viewWithTag(CustomTableView::StatusTag))->textColor(), QColor(Qt::red));
         QCOMPARE(text(2, CustomTableView::StatusTag), QStringLiteral("预约"));
+        QCOMPARE(static_cast<Label *>(cell(2)->viewWithTag(CustomTableView::StatusTag))->textColor(), QColor(Qt::red));
         QCOMPARE(text(0, CustomTableView::JobsTag), QStringLiteral("服务:12次"));
         QCOMPARE(text(1, CustomTableView::ExperienceTag), QStringLiteral("驾龄:2年"));
         QCOMPARE(text(2, CustomTableView::DistanceTag), QStringLiteral("300米"));

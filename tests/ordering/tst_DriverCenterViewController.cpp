@@ -1,6 +1,7 @@
 // The driver centre: the card, the booking button only for a free driver, the sign-in
 // panel for a signed-out customer, the confirmation, every booking reply, the
 // evaluations with masked numbers, and the way back after a dispatch.
+#include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
@@ -28,6 +29,8 @@
 #include "UiTestDriver.h"
 #include "ui/LoginView.h"
 #include "ui/RatingView.h"
+
+#include "OrderingQuery.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -89,7 +92,8 @@ class TestDriverCenterViewController : public QObject
         RunTimeShare::sharedInstance().setLoginInOrOut(in);
     }
 
-    // Taps "一键预约" and "确定", and waits for the booking reply to be handled.
+    // Taps "一键预约" and "确定", and waits for what the reply leads to: the countdown
+    // or an alert.
     void book()
     {
         QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
@@ -97,7 +101,13 @@ class TestDriverCenterViewController : public QObject
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("确定预约该司机?"));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_page->presentedViewController() || UiTestDriver::topAlert();
+            },
+            5000));
+        QVERIFY(!m_page->isBooking());
     }
 
 private slots:
@@ -202,13 +212,74 @@ private slots:
         ScreenCapture::capture(m_nav, QStringLiteral("driver-centre"));
     }
 
-    void aBusyDriverCannotBeBooked()
+    // Free or not decides the word, its colour and whether the driver can be booked.
+    void theStatusDecidesWordColourAndBooking_data()
     {
-        showPage(QStringLiteral("2"));
-        QCOMPARE(m_page->statusLabel()->text(), QStringLiteral("预约"));
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("bookable");
+        QTest::newRow("free") << "1"
+                              << "空闲" << QColor(Qt::green) << true;
+        QTest::newRow("busy") << "2"
+                              << "预约" << QColor(Qt::red) << false;
+        QTest::newRow("other") << "3"
+                               << "预约" << QColor(Qt::red) << false;
+        QTest::newRow("none") << QString() << "预约" << QColor(Qt::red) << false;
+    }
+    void theStatusDecidesWordColourAndBooking()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, word);
+        QFETCH(QColor, colour);
+        QFETCH(bool, bookable);
+        showPage(status);
+        QCOMPARE(m_page->statusLabel()->text(), word);
+        QCOMPARE(m_page->statusLabel()->textColor(), colour);
+        QCOMPARE(m_page->oneKeyButton()->backgroundColor(),
+                 bookable ? FlatUI::customOnKeyPointBackgroundColor() : QColor(0xAA, 0xAA, 0xAA));
         UiTestDriver::tap(m_page->oneKeyButton());
-        QVERIFY(!UiTestDriver::topAlert());
+        AlertView *confirm = UiTestDriver::topAlert();
+        QCOMPARE(confirm != nullptr, bookable);
+        if (confirm)
+            QCOMPARE(confirm->title(), QStringLiteral("确定预约该司机?"));
         QVERIFY(m_server->urls(QStringLiteral("submitOrder.do")).isEmpty());
+    }
+
+    // The booking sends the driver to the customer's position and its address: every
+    // value of both requests, for two places.
+    void whatTheServerGets_data()
+    {
+        QTest::addColumn<double>("lat");
+        QTest::addColumn<double>("lon");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Hangzhou") << 30.25 << 120.15 << "文三路";
+        QTest::newRow("Shenzhen, blanks and &") << 22.5431 << 114.0579 << "福田区 深南大道&1号";
+    }
+    void whatTheServerGets()
+    {
+        QFETCH(double, lat);
+        QFETCH(double, lon);
+        QFETCH(QString, address);
+        DriverAPI::sharedInstance().setDLocation(Location(lat, lon));
+        DriverAPI::sharedInstance().setDLocationStr(address);
+        m_server->reply(QStringLiteral("submitOrder.do"), R"({"result":0})");
+        showPage();
+        book();
+        using namespace OrderingQuery;
+        QCOMPARE(
+            items(m_server->urls(QStringLiteral("driverEvaluateList.do")).last()),
+            (Items{{"ver", ver()}, {"driverBh", "HZ0012"}, {"page", "1"}, {"protocol", "tok"}, {"agentID", AgentID}}));
+        QCOMPARE(items(m_server->urls(QStringLiteral("submitOrder.do")).last()), (Items{{"ver", ver()},
+                                                                                        {"clientTel", kTel},
+                                                                                        {"clientID", "C1001"},
+                                                                                        {"startAddress", address},
+                                                                                        {"lat", degrees(lat)},
+                                                                                        {"lon", degrees(lon)},
+                                                                                        {"accuracy", "1"},
+                                                                                        {"driverBh", "HZ0012"},
+                                                                                        {"protocol", "tok"},
+                                                                                        {"agentID", AgentID}}));
     }
 
     void signedOutTheBookingWaitsForASignIn()
@@ -297,9 +368,15 @@ private slots:
         m_page->getOnePointReverseDriver();
         UiTestDriver::tap(m_page->oneKeyButton());
         QVERIFY(!UiTestDriver::topAlert());
-        QVERIFY(waitForLog(QStringLiteral("dic = ")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return !m_page->isBooking();
+            },
+            5000));
         QCOMPARE(m_server->urls(QStringLiteral("submitOrder.do")).size(), 1);
-        QVERIFY(!m_page->isBooking());
+        QVERIFY(UiTestDriver::topAlert());
+        QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：一键预约失败!"));
     }
 
     void aPageThatHasLeftPresentsNothing()

@@ -37,6 +37,8 @@
 #include "ui/DriverAnnotationView.h"
 #include "ui/LoginView.h"
 
+#include "OrderingQuery.h"
+
 #include <QPointer>
 #include <QtTest>
 
@@ -139,10 +141,13 @@ class TestMapTabRoad : public QObject
             return nullptr;
         if (!m_standIn->waitForRequests(QStringLiteral("submitOrder.do")))
             return nullptr;
-        QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return countdownOn(page) != nullptr;
-        }, 5000);
+        if (!QTest::qWaitFor(
+                [&] {
+                    UiTestDriver::waitForMainQueue();
+                    return countdownOn(page) != nullptr;
+                },
+                5000))
+            return nullptr;
         UiTestDriver::settle(1);
         return countdownOn(page);
     }
@@ -248,13 +253,30 @@ private slots:
         const QStringList ids = m_standIn->state().orderIDs(kTel);
         QCOMPARE(ids.size(), 1);
         QCOMPARE(countdown->cOrderId(), ids.first());
-        QCOMPARE(m_standIn->state().orderDriver(ids.first()).isEmpty() ? bh : bh, bh);
+        // The driver is sent to where the customer is: the fix and the address the map
+        // resolved for it, with the chosen driver's number.
+        const QString address = DriverAPI::sharedInstance().dLocationStr();
+        const QString clientID = DriverAPI::sharedInstance().dClientID();
+        QVERIFY(!address.isEmpty() && !clientID.isEmpty());
+        QCOMPARE(OrderingQuery::items(m_standIn->queries(QStringLiteral("submitOrder.do")).last()),
+                 (OrderingQuery::Items{{"ver", OrderingQuery::ver()},
+                                       {"clientTel", kTel},
+                                       {"clientID", clientID},
+                                       {"startAddress", address},
+                                       {"lat", OrderingQuery::degrees(kWestLake.latitude)},
+                                       {"lon", OrderingQuery::degrees(kWestLake.longitude)},
+                                       {"accuracy", "1"},
+                                       {"driverBh", bh},
+                                       {"protocol", m_standIn->state().token(kTel)},
+                                       {"agentID", AgentID}}));
+        QVERIFY(m_standIn->state().orderDriver(ids.first()).isEmpty()); // not dispatched yet
         const int untilFirstPoll = int(countdown->cCountdownView()->cTimerInteger() - 55);
         advanceSeconds(untilFirstPoll - 1);
         ScreenCapture::capture(m_tabs, QStringLiteral("road-4-countdown"));
 
         // The stand-in dispatches; the next poll hears it.
         QVERIFY(m_standIn->advanceOrder(ids.first()));
+        QCOMPARE(m_standIn->state().orderDriver(ids.first()), bh);
         advanceSeconds(1);
         QVERIFY(QTest::qWaitFor([&] {
             UiTestDriver::waitForMainQueue();

@@ -1,5 +1,6 @@
 // The map tab's root: what its first load restores and announces, the version offer,
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
@@ -14,15 +15,17 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/foundation/UrlSession.h"
+#include "platform/map/AnnotationView.h"
 #include "platform/map/MapView.h"
 #include "platform/map/PositionSource.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
-#include "UiTestDriver.h"
+#include "ui/DriverAnnotation.h"
 
 #include <QPointer>
 #include <QUrlQuery>
@@ -243,6 +246,59 @@ private slots:
         page->handleBackItem();
         UiTestDriver::settle(1);
         QCOMPARE(m_nav->topViewController(), m_map.data());
+    }
+
+    // Back from a driver's page, the map drops its pins anew when the driver was chosen
+    // on the map; chosen in the list, the list stays in front and nothing is replayed.
+    void comingBackReplaysThePinsOnlyForTheMap_data()
+    {
+        QTest::addColumn<bool>("fromMap");
+        QTest::newRow("from the map") << true;
+        QTest::newRow("from the list") << false;
+    }
+    void comingBackReplaysThePinsOnlyForTheMap()
+    {
+        QFETCH(bool, fromMap);
+        m_server->reply(
+            QStringLiteral("driverLocation.do"),
+            R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
+        launch();
+        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_map->mMView()->cAnnotations().size() == 2;
+            },
+            5000));
+        m_clock->advance(1000); // the first drop is over
+        MapView *mapView = m_map->mMView()->cMapView();
+        DriverAnnotation *first = m_map->mMView()->cAnnotations().first();
+        QVERIFY(mapView->viewForAnnotation(first)->layer()->animationKeys().isEmpty());
+
+        if (fromMap) {
+            m_map->mMView()->mapView_didSelectAnnotationView(mapView, mapView->viewForAnnotation(first));
+        } else {
+            SegmentedControl *segment = m_map->segmentedControl();
+            QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
+            QVERIFY(UiTestDriver::tapRow(m_map->mTView()->cTableView(), IndexPath::indexPathForRow_inSection(0, 0)));
+        }
+        UiTestDriver::settle(0.5);
+        auto *page = qobject_cast<DriverCenterViewController *>(m_nav->topViewController());
+        QVERIFY(page);
+        QCOMPARE(page->dDriverInfo().dDriverBh(), QStringLiteral("D1"));
+        QCOMPARE(m_map->mMapOrList(), fromMap);
+        page->handleBackItem();
+        UiTestDriver::settle(0.3); // back on the map tab, the drop (0.5 s) still under way
+        QCOMPARE(m_nav->topViewController(), m_map.data());
+
+        QCOMPARE(m_map->mMView()->cAnnotations().size(), 2);
+        for (DriverAnnotation *a : m_map->mMView()->cAnnotations()) {
+            AnnotationView *view = mapView->viewForAnnotation(a);
+            QVERIFY(view);
+            QCOMPARE(view->layer()->animationKeys().contains(QStringLiteral("basic")), fromMap);
+        }
+        QCOMPARE(m_map->view()->subviews().last(),
+                 fromMap ? static_cast<View *>(m_map->mMView()) : static_cast<View *>(m_map->mTView()));
     }
 
     void refreshesOnlyAfterAFix()

@@ -385,36 +385,84 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("scrolled");
         QTest::addColumn<QString>("shownAddress");
         QTest::addColumn<float>("lat");
         QTest::addColumn<float>("lon");
         const float lat0 = float(30.2783), lon0 = float(120.1405);
         // Text and point go together: an entry missing either half changes neither.
-        QTest::newRow("both") << "延安路1号" << "30.262000,120.165497" << "延安路1号" << 30.262f << 120.165497f;
-        QTest::newRow("empty address") << "" << "30.262000,120.165497" << kAddress << lat0 << lon0;
-        QTest::newRow("no comma") << "延安路1号" << "30.262000" << kAddress << lat0 << lon0;
-        QTest::newRow("nothing before the comma") << "延安路1号" << ",120.1" << kAddress << lat0 << lon0;
-        QTest::newRow("nothing after the comma") << "延安路1号" << "30.1," << kAddress << lat0 << lon0;
-        QTest::newRow("too short") << "延安路1号" << "," << kAddress << lat0 << lon0;
-        QTest::newRow("no location") << "延安路1号" << QString() << kAddress << lat0 << lon0;
+        QTest::newRow("both") << "延安路1号"
+                              << "30.262000,120.165497" << false << "延安路1号" << 30.262f << 120.165497f;
+        QTest::newRow("both, scrolled") << "延安路1号"
+                                        << "30.262000,120.165497" << true << "延安路1号" << 30.262f << 120.165497f;
+        QTest::newRow("empty address") << ""
+                                       << "30.262000,120.165497" << false << kAddress << lat0 << lon0;
+        QTest::newRow("no comma") << "延安路1号"
+                                  << "30.262000" << false << kAddress << lat0 << lon0;
+        QTest::newRow("nothing before the comma") << "延安路1号"
+                                                  << ",120.1" << false << kAddress << lat0 << lon0;
+        QTest::newRow("nothing after the comma") << "延安路1号"
+                                                 << "30.1," << false << kAddress << lat0 << lon0;
+        QTest::newRow("too short") << "延安路1号"
+                                   << "," << false << kAddress << lat0 << lon0;
+        QTest::newRow("no location") << "延安路1号" << QString() << false << kAddress << lat0 << lon0;
     }
     void aChosenAddressTakesWhatItCarries()
     {
         QFETCH(QString, address);
         QFETCH(QString, location);
+        QFETCH(bool, scrolled);
         QFETCH(QString, shownAddress);
         QFETCH(float, lat);
         QFETCH(float, lon);
         signIn();
         showForm();
-        // Scrolled so that row 0 is not the first visible cell: the right row changes.
+        TableView *table = form->sTableView();
+        const IndexPath addressRow = IndexPath::indexPathForRow_inSection(0, 0);
+        if (scrolled) {
+            // The start-address row out of sight when the address comes: it shows there
+            // when the customer scrolls back.
+            table->setContentOffset(QPointF(0, 100));
+            UiTestDriver::waitForMainQueue();
+            QVERIFY(!table->indexPathsForVisibleRows().contains(addressRow));
+            QVERIFY(!table->visibleCells().isEmpty());
+        }
         LogCapture log;
         NotificationCenter::defaultCenter().postNotificationName(kAddressToOrderNotification, entry(address, location));
         QCOMPARE(form->sBeginAddr(), shownAddress);
-        QCOMPARE(rowLabel(form->sTableView(), 0, 501)->text(), shownAddress);
+        if (scrolled) {
+            table->setContentOffset(QPointF(0, 0));
+            UiTestDriver::waitForMainQueue();
+        }
+        QCOMPARE(rowLabel(table, 0, 501)->text(), shownAddress);
         QCOMPARE(form->latitude(), lat);
         QCOMPARE(form->longitude(), lon);
         QVERIFY(log.lines().contains(QStringLiteral("***SubmitOrderViewController get message:") + address));
+    }
+
+    // A contact emptied with the clear button comes back as the session phone at the
+    // next drawing of the form; another number typed in stays.
+    void anEmptiedContactComesBackAsTheSessionPhone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("emptied") << "" << kTel;
+        QTest::newRow("another number") << "13912345678"
+                                        << "13912345678";
+    }
+    void anEmptiedContactComesBackAsTheSessionPhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        signIn();
+        showForm();
+        setContact(typed);
+        form->customReloadTableView();
+        QCOMPARE(form->sContactField()->text(), shown);
+        QVERIFY(UiTestDriver::tapTab(tabs, 0));
+        QVERIFY(UiTestDriver::tapTab(tabs, 1));
+        UiTestDriver::settle();
+        QCOMPARE(form->sContactField()->text(), shown);
     }
 
     void theMapsAddressComesWithItsPoint()
