@@ -41,11 +41,11 @@ std::optional<QJsonDocument> replyWith(const QByteArray &fixed, const QByteArray
     return QJsonDocument::fromJson("{" + fixed + "\"" + key + "\":" + value + "}");
 }
 
-// The nearby-driver list as the map and the list get it, through the transport.
-QString driverField(const QByteArray &key, const QByteArray &value)
+// The nearby-driver list as the transport hands it to the map and the list.
+std::optional<QList<DriverInfo>> driversOf(const QByteArray &body)
 {
     auto server = RecordingServer::install();
-    server->reply(QStringLiteral("driverLocation.do"), "[{\"" + key + "\":" + value + "}]");
+    server->reply(QStringLiteral("driverLocation.do"), body);
     auto result = std::make_shared<std::optional<QList<DriverInfo>>>();
     auto done = std::make_shared<QAtomicInt>(0);
     DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(
@@ -54,12 +54,18 @@ QString driverField(const QByteArray &key, const QByteArray &value)
             done->storeRelease(1);
         },
         HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
-            3.15f, QStringLiteral("13800000000"), 30.0f, 120.0f, 6, 2, QStringLiteral("tok")));
+            ClientVersion, QStringLiteral("13800000000"), 30.0f, 120.0f, 6, 2, QStringLiteral("tok")));
     const bool answered = QTest::qWaitFor([&] { return done->loadAcquire() == 1; }, 10000);
     UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-    if (!answered || !*result || (*result)->size() != 1)
+    return answered ? *result : std::nullopt;
+}
+
+QString driverField(const QByteArray &key, const QByteArray &value)
+{
+    const auto drivers = driversOf("[{\"" + key + "\":" + value + "}]");
+    if (!drivers || drivers->size() != 1)
         return QStringLiteral("(no driver)");
-    const DriverInfo d = (*result)->first();
+    const DriverInfo d = drivers->first();
     const QHash<QByteArray, QString> fields{
         {"driverName", d.dDriverName()},
         {"driverStatus", DriverAnnotationView::statusWord(d.dDriverStatus())},
@@ -148,25 +154,6 @@ const QHash<QString, Reader> &readers()
 QJsonValue textOrNull(const QString &text)
 {
     return text.isNull() ? QJsonValue() : QJsonValue(text);
-}
-
-// The nearby-driver list as the transport hands it to the map and the list.
-std::optional<QList<DriverInfo>> driversOf(const QByteArray &body)
-{
-    auto server = RecordingServer::install();
-    server->reply(QStringLiteral("driverLocation.do"), body);
-    auto result = std::make_shared<std::optional<QList<DriverInfo>>>();
-    auto done = std::make_shared<QAtomicInt>(0);
-    DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(
-        [result, done](const std::optional<QList<DriverInfo>> &drivers) {
-            *result = drivers;
-            done->storeRelease(1);
-        },
-        HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
-            ClientVersion, QStringLiteral("13800000000"), 30.0f, 120.0f, 6, 2, QStringLiteral("tok")));
-    const bool answered = QTest::qWaitFor([&] { return done->loadAcquire() == 1; }, 10000);
-    UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-    return answered ? *result : std::nullopt;
 }
 
 // What each screen takes out of a whole reply of its operation.

@@ -80,6 +80,37 @@ private slots:
         QCOMPARE(out->uCodeImg().pixelColor(5, 6).alpha(), 0);
     }
 
+    // The record outlives the build that wrote it: an update must find the customer
+    // still signed in, so each field stays under its own key.
+    void eachFieldKeepsItsKeyInTheFile()
+    {
+        const UserInfo in = fullRecord();
+        const QVariantMap written{{QStringLiteral("ClientId"), in.uClientId()}, {QStringLiteral("Name"), in.uName()},
+                                  {QStringLiteral("Protocol"), in.uProtocol()}, {QStringLiteral("Sex"), in.uSex()},
+                                  {QStringLiteral("Tel"), in.uTel()},          {QStringLiteral("Ver"), in.uVer()},
+                                  {QStringLiteral("Image"), in.uCodeImg()},     {QStringLiteral("SignTime"), in.uSignTime()}};
+
+        Persistency().decodeUserInfo(in);
+        const std::optional<QByteArray> file = Sandbox::readFile(Persistency::recordFilePath());
+        QVERIFY(file);
+        const std::optional<QVariantMap> stored = KeyedArchive::unarchiveValuesWithData(*file);
+        QVERIFY(stored);
+        QCOMPARE(stored->keys(), written.keys());
+        for (const QString &key : written.keys()) {
+            if (key != QLatin1String("Image"))
+                QCOMPARE(stored->value(key), written.value(key));
+        }
+
+        // A file an earlier build wrote reads whole.
+        QVERIFY(Sandbox::writeFileAtomically(Persistency::recordFilePath(), KeyedArchive::archivedDataWithValues(written)));
+        const std::optional<UserInfo> out = Persistency().incodeUserInfo();
+        QVERIFY(out);
+        QCOMPARE(QStringList({out->uClientId(), out->uName(), out->uProtocol(), out->uSex(), out->uTel(), out->uVer()}),
+                 QStringList({in.uClientId(), in.uName(), in.uProtocol(), in.uSex(), in.uTel(), in.uVer()}));
+        QCOMPARE(out->uSignTime(), in.uSignTime());
+        QCOMPARE(out->uCodeImg().pixelColor(5, 5), QColor(Qt::black));
+    }
+
     // Empty texts stay texts; absent fields stay absent: the session check tells them apart.
     void signedOutRecordKeepsEmptyTextsAndAbsentFields()
     {

@@ -50,9 +50,13 @@ class TestHtmlViewController : public QObject
 private slots:
     void cleanup() { Application::sharedApplication().setNetworkActivityIndicatorVisible(false); }
 
+    // The screens on the virtual clock run on the fake engine: a real engine started by
+    // one of them would report its start into a later test's fake one.
+
     void opensItsPageAsGivenIgnoringCaches()
     {
         VirtualClockScope clock;
+        FakeWebEngine engine;
         // Already escaped by the URL builders: handed on without a second escaping.
         const QString url = QStringLiteral("http://127.0.0.1:9/velmarn/price.htm?agentID=%E4%BB%A3%E9%A9%BE&x=1");
         PageStack stack(QStringLiteral("价格说明"), url);
@@ -83,6 +87,7 @@ private slots:
     void backButtonPopsThePage()
     {
         VirtualClockScope clock;
+        FakeWebEngine engine;
         PageStack stack(QStringLiteral("公司简介"), QStringLiteral("http://127.0.0.1:9/about.htm"));
         BarButtonItem *left = stack.page->navigationItem()->leftBarButtonItem();
         QVERIFY(left);
@@ -109,6 +114,7 @@ private slots:
     {
         QFETCH(bool, fails);
         VirtualClockScope clock;
+        FakeWebEngine engine;
         PageStack stack(QStringLiteral("公司简介"), QStringLiteral("http://127.0.0.1:9/about.htm"));
         HtmlViewController *page = stack.page;
         WebView *web = page->hWebView();

@@ -447,7 +447,7 @@ private slots:
         QVERIFY(!ProgressHUD::isVisible());
         QVERIFY(waitForLog(QStringLiteral("获取登陆验证码 = ")));
         UiTestDriver::waitForMainQueue();
-        QVERIFY(ProgressHUD::currentForm() != ProgressHUD::Form::Spinner);
+        QVERIFY(!ProgressHUD::isVisible());
         m_clock->advance(2000);
         QVERIFY(!ProgressHUD::isVisible());
 
