@@ -1,6 +1,7 @@
 // Feedback against the stand-in: the remarks sent before with the operator's answers,
 // a remark refused when empty, sent with the right name, and a failed send that keeps
 // the text.
+#include "AccountQueries.h"
 #include "LiveSession.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
@@ -9,6 +10,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
@@ -109,6 +111,9 @@ private slots:
 
         show();
         QTRY_COMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 2);
+        QCOMPARE(AccountQueries::sent(*m_standIn, QStringLiteral("AdviceBackList.do")),
+                 QStringLiteral("ver=3.150000&clientTel=%1&protocol=%2&agentID=%3")
+                     .arg(kTel, DriverAPI::sharedInstance().dProcotol(), AgentID));
         QCOMPARE(m_screen->oTableView()->rectForHeaderInSection(0).height(), 30.0);
         QCOMPARE(m_screen->tableView_titleForHeaderInSection(m_screen->oTableView(), 0), QStringLiteral("意见和反馈"));
         UiTestDriver::settle(2); // the picture after the progress message has gone
@@ -174,7 +179,9 @@ private slots:
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("感谢您的宝贵意见"));
         UiTestDriver::settle();
         QCOMPARE(m_nav->viewControllers().size(), 1);
-        QCOMPARE(sentName(), QStringLiteral("张三"));
+        QCOMPARE(AccountQueries::sent(*m_standIn, QStringLiteral("AdviceBack.do")),
+                 QStringLiteral("ver=3.150000&clientName=张三&clientTel=%1&adviceContent=  &protocol=%2&agentID=%3")
+                     .arg(kTel, DriverAPI::sharedInstance().dProcotol(), AgentID));
     }
 
     void anEmptyRemarkIsNotSent()
