@@ -153,6 +153,8 @@ private slots:
         QVERIFY(tapLoadMore());
         waitForPages(3);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
+        // The tapped row does not stay highlighted.
+        QVERIFY(!m_screen->aTableView()->indexPathForSelectedRow().isValid());
     }
 
     // Page after page in the server's order; each row takes its title, time and balance

@@ -249,6 +249,8 @@ private slots:
                                         << QStringLiteral("K7") << 25;
         QTest::newRow("granted without a code") << 200 << QByteArray(R"({"result":1})") << true << QStringLiteral("") << 0;
         QTest::newRow("no result") << 200 << QByteArray(R"({"code":"K7"})") << false << QStringLiteral("") << 10;
+        QTest::newRow("result 2") << 200 << QByteArray(R"({"result":2,"code":"K7","invitemoney":25})") << false
+                                  << QStringLiteral("") << 10;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << true << QStringLiteral("KEEP") << 10;
         QTest::newRow("JSON but no object") << 200 << QByteArray("[1]") << true << QStringLiteral("KEEP") << 10;
         QTest::newRow("a number") << 200 << QByteArray("1") << true << QStringLiteral("KEEP") << 10;

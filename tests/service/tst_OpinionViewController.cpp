@@ -217,11 +217,16 @@ private slots:
 
     void theNameComesFromTheSessionThenTheRecord()
     {
-        signIn(QString()); // restored at start: the live session has no name
+        signIn(QStringLiteral("张三"));
         UserInfo record;
         record.setUTel(kTel);
         record.setUName(QStringLiteral("李四"));
         DriverAPI::sharedInstance().saveUserInfoWithObj(record);
+        show();
+        QVERIFY(submit(QStringLiteral("好")));
+        QCOMPARE(sentName(), QStringLiteral("张三"));
+
+        DriverAPI::sharedInstance().setDClientName(QString()); // restored at start: no name in the session
         show();
         QVERIFY(submit(QStringLiteral("好")));
         QCOMPARE(sentName(), QStringLiteral("李四"));
