@@ -141,6 +141,8 @@ private slots:
         m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
         QVERIFY(tapLoadMore());
         QVERIFY(m_screen->isLoadingPage());
+        // The tapped row does not stay highlighted while its page is on its way.
+        QVERIFY(!m_screen->aTableView()->indexPathForSelectedRow().isValid());
         QVERIFY(tapLoadMore());
         waitForPages(2);
         QTest::qWait(50);
@@ -153,8 +155,6 @@ private slots:
         QVERIFY(tapLoadMore());
         waitForPages(3);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
-        // The tapped row does not stay highlighted.
-        QVERIFY(!m_screen->aTableView()->indexPathForSelectedRow().isValid());
     }
 
     // Page after page in the server's order; each row takes its title, time and balance
