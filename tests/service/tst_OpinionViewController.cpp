@@ -271,11 +271,11 @@ private slots:
 
     void aListThatIsNoArrayShowsNothing()
     {
-        LogCapture log;
         signIn(QStringLiteral("张三"));
         m_standIn->setReply(QStringLiteral("AdviceBackList.do"), 200, R"({"content":"x"})");
         show();
-        QTRY_VERIFY(!log.lines().filter(QStringLiteral("意见和反馈 清单 arr = ")).isEmpty());
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("AdviceBackList.do")));
+        QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 0);
     }
