@@ -275,6 +275,14 @@ private slots:
         QCOMPARE(m_more->mInvitationCode(), code);
         QCOMPARE(m_more->mInvitationMoney(), money);
         QCOMPARE(m_more->mArray(), invitation ? kInvitationMenu : kSignedOutMenu);
+        if (invitation) {
+            // The invitation screen gets what the last answer granted.
+            tapRow(QStringLiteral("邀请码"));
+            auto *screen = qobject_cast<InvitationViewController *>(m_nav->topViewController());
+            QVERIFY(screen);
+            QCOMPARE(screen->iCodeStr(), code);
+            QCOMPARE(screen->iInvitationMonry(), double(money));
+        }
     }
 
     void aServerThatIsDownKeepsTheMenu()

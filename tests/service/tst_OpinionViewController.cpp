@@ -130,7 +130,11 @@ private slots:
         QCOMPARE(static_cast<Label *>(answered->viewWithTag(401))->text(), QStringLiteral("司机很准时"));
         QCOMPARE(answered->textLabel()->textColor(), QColor(Qt::red));
         QCOMPARE(answered->detailTextLabel()->text(), QStringLiteral("反馈意见：谢谢您的肯定"));
-        QVERIFY(!static_cast<Label *>(answered->viewWithTag(402))->text().isEmpty());
+        // When each was sent, as the server wrote it.
+        for (TableViewCell *cell : {pending, answered}) {
+            const QString date = static_cast<Label *>(cell->viewWithTag(402))->text();
+            QVERIFY2(QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid(), qPrintable(date));
+        }
     }
 
     // A long remark and a long answer: every text shows whole, none covers another, and
@@ -200,12 +204,16 @@ private slots:
         QTest::newRow("not JSON") << int(FaultMode::NotJson);
         QTest::newRow("dropped") << int(FaultMode::Dropped);
         QTest::newRow("an array") << int(FaultMode::WrongShape);
+        QTest::newRow("result 0") << -1;
     }
     void aFailedSendKeepsTheText()
     {
         QFETCH(int, fault);
         signIn(QStringLiteral("张三"));
-        m_standIn->setFault(QStringLiteral("AdviceBack.do"), FaultMode(fault));
+        if (fault < 0)
+            m_standIn->setReply(QStringLiteral("AdviceBack.do"), 200, R"({"result":0})");
+        else
+            m_standIn->setFault(QStringLiteral("AdviceBack.do"), FaultMode(fault));
         show();
         QVERIFY(submit(QStringLiteral("路线不熟")));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
