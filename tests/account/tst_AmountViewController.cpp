@@ -1,12 +1,15 @@
 // The account statement against the stand-in: the first page, "加载更多" asking the
 // next page once at a time, and the replies that bring nothing.
+#include "AccountQueries.h"
 #include "account/AccountTestSession.h"
+#include "config/Settings.h"
 #include "account/AmountViewController.h"
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
@@ -25,16 +28,18 @@ IndexPath row(int r)
     return IndexPath::indexPathForRow_inSection(r, 0);
 }
 
-QByteArray entries(int count)
+// count movements numbered from first on: each with its own amount, time and balance,
+// so that a row shows which entry it took each text from.
+QByteArray entries(int count, int first = 0)
 {
     QByteArray out = "[";
-    for (int i = 0; i < count; ++i) {
-        if (i)
+    for (int i = first; i < first + count; ++i) {
+        if (i > first)
             out += ',';
-        out += QStringLiteral(R"({"type":"消费","amount":"-%1.00","time":"2026-01-0%2 10:00:00","cash":%3})")
+        out += QStringLiteral(R"({"type":"消费","amount":"-%1.00","time":"2026-01-%2 10:00:00","cash":"%3.50"})")
                    .arg(40 + i)
-                   .arg(1 + i % 9)
-                   .arg(100 - i)
+                   .arg(1 + i, 2, 10, QLatin1Char('0'))
+                   .arg(900 - i)
                    .toUtf8();
     }
     return out + "]";
@@ -101,10 +106,9 @@ private slots:
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("账户明细"));
-        const QUrlQuery query(QString::fromLatin1(m_scope->standIn->queries(QStringLiteral("accountInfoDetail.do")).first()));
-        QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
-        QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), m_signedIn.uProtocol());
-        QCOMPARE(query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("accountInfoDetail.do"), 0),
+                 QStringLiteral("ver=3.150000&clientTel=%1&protocol=%2&agentID=%3&page=1")
+                     .arg(kTel, m_signedIn.uProtocol(), AgentID));
 
         // A new customer has one movement: the welcome gift.
         TableView *table = m_screen->aTableView();
@@ -137,6 +141,8 @@ private slots:
         m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
         QVERIFY(tapLoadMore());
         QVERIFY(m_screen->isLoadingPage());
+        // The tapped row does not stay highlighted while its page is on its way.
+        QVERIFY(!m_screen->aTableView()->indexPathForSelectedRow().isValid());
         QVERIFY(tapLoadMore());
         waitForPages(2);
         QTest::qWait(50);
@@ -151,20 +157,31 @@ private slots:
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
     }
 
+    // Page after page in the server's order; each row takes its title, time and balance
+    // from its own entry.
     void pagesAreAppendedInOrder()
     {
         m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 11);
+        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10, 10));
         QVERIFY(tapLoadMore());
         waitForPages(2);
         QCOMPARE(m_screen->aPageIndex(), 2);
-        QCOMPARE(m_screen->aAccountDetailArr().size(), 20);
-        QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 21);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
-        // Numbers from the server show as they are.
-        QCOMPARE(m_screen->aTableView()->cellForRowAtIndexPath(row(0))->textLabel()->text(), QStringLiteral("消费: -40.00"));
+        TableView *table = m_screen->aTableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 21);
+        for (int i = 0; i < 20; ++i) {
+            table->scrollToRowAtIndexPath_atScrollPosition_animated(row(i), TableViewScrollPosition::Middle, false);
+            TableViewCell *cell = table->cellForRowAtIndexPath(row(i));
+            QVERIFY(cell);
+            QCOMPARE(cell->textLabel()->text(), QStringLiteral("消费: -%1.00").arg(40 + i));
+            QCOMPARE(cell->detailTextLabel()->text(),
+                     QStringLiteral("2026-01-%1 10:00:00").arg(1 + i, 2, 10, QLatin1Char('0')));
+            QCOMPARE(static_cast<Label *>(cell->viewWithTag(201))->text(), QStringLiteral("余额: %1.50").arg(900 - i));
+        }
+        QCOMPARE(table->cellForRowAtIndexPath(row(20))->textLabel()->text(), QStringLiteral("加载更多"));
     }
 
     void repliesThatBringNothing_data()
@@ -192,17 +209,35 @@ private slots:
         QCOMPARE(pagesAsked(), (QList<int>{1, 2}));
     }
 
+    // The first visit's page comes after the customer left and came back: the new visit
+    // shows its own first page once, not the old one on top of it.
     void answerForAScreenThatHasGoneIsDropped()
     {
-        m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 200);
+        Fault late = Fault::slow(1000);
+        late.remaining = 1;
+        m_scope->standIn->server().setFault(QStringLiteral("accountInfoDetail.do"), late);
         showScreen();
+        QPointer<AmountViewController> left = m_screen;
         m_nav->popViewControllerAnimated(false);
         UiTestDriver::settle();
-        QTRY_VERIFY(m_screen.isNull());
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do")));
-        QTest::qWait(50);
+        QTRY_VERIFY(left.isNull());
+
+        m_screen = new AmountViewController;
+        m_nav->pushViewController_animated(m_screen, true);
+        UiTestDriver::settle();
+        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), 2));
+        QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
-        QCOMPARE(m_nav->topViewController(), m_root.data());
+
+        QCOMPARE(pagesAsked(), (QList<int>{1, 1}));
+        QCOMPARE(m_nav->topViewController(), m_screen.data());
+        QVERIFY(!m_screen->isLoadingPage());
+        QCOMPARE(m_screen->aPageIndex(), 1);
+        TableView *table = m_screen->aTableView();
+        QCOMPARE(table->numberOfRowsInSection(0), 2);
+        QCOMPARE(table->cellForRowAtIndexPath(row(0))->textLabel()->text(), QStringLiteral("新用户赠送: 50.00"));
+        QCOMPARE(table->cellForRowAtIndexPath(row(1))->textLabel()->text(), QStringLiteral("加载更多"));
+        QVERIFY(!UiTestDriver::topAlert());
     }
 };
 

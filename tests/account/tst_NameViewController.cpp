@@ -74,12 +74,23 @@ private slots:
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("name-screen")).isEmpty());
     }
 
+    // Whatever was typed goes over as typed: blanks are a name too, and none is trimmed.
+    void doneHandsTheNameOverAndLeaves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a name") << QStringLiteral("王五");
+        QTest::newRow("blanks only") << QStringLiteral("   ");
+        QTest::newRow("blanks around and inside") << QStringLiteral(" 王 五 ");
+    }
+
     void doneHandsTheNameOverAndLeaves()
     {
+        QFETCH(QString, typed);
         showScreen();
-        UiTestDriver::typeText(m_screen->nNameField(), QStringLiteral("王五"));
+        UiTestDriver::typeText(m_screen->nNameField(), typed);
+        QCOMPARE(m_screen->nNameField()->text(), typed);
         UiTestDriver::pressReturn(m_screen->nNameField());
-        QCOMPARE(m_recorder.names, QStringList{QStringLiteral("王五")});
+        QCOMPARE(m_recorder.names, QStringList{typed});
         UiTestDriver::settle();
         QCOMPARE(m_nav->topViewController(), m_root.data());
     }

@@ -99,6 +99,7 @@ private slots:
         QTest::newRow("repetition empty") << "123456" << "" << empty;
         QTest::newRow("first empty") << "" << "123456" << empty;
         QTest::newRow("different") << "123456" << "654321" << differ;
+        QTest::newRow("different, and five digits each") << "12345" << "54321" << differ;
         QTest::newRow("five digits") << "12345" << "12345" << invalid;
         QTest::newRow("seven digits") << "1234567" << "1234567" << invalid;
         QTest::newRow("a letter") << "12345a" << "12345a" << invalid;

@@ -1,6 +1,7 @@
 // The sex chooser: the current sex checked, and a tap handing the row's text over.
 #include "account/SexViewController.h"
 #include "core/VirtualClockScope.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -114,6 +115,15 @@ private slots:
         QCOMPARE(m_recorder.choices, QStringList{handed});
         UiTestDriver::settle();
         QCOMPARE(m_nav->topViewController(), m_root.data());
+    }
+
+    void backHandsNothingOver()
+    {
+        showScreen(QStringLiteral("女"));
+        QVERIFY(UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->leftBarButtonItem()));
+        UiTestDriver::settle();
+        QCOMPARE(m_nav->topViewController(), m_root.data());
+        QVERIFY(m_recorder.choices.isEmpty());
     }
 };
 

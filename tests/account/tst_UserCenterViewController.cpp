@@ -1,6 +1,7 @@
 // The user centre against the stand-in order server: the panel while signed out, the
 // table after sign-in, the missing details fetched, name and sex changed on the server
 // and in the record, the edit screens behind the rows, and sign-out.
+#include "AccountQueries.h"
 #include "account/AccountTestSession.h"
 #include "account/AmountViewController.h"
 #include "account/CodeViewController.h"
@@ -14,6 +15,7 @@
 #include "core/VirtualClockScope.h"
 #include "ordering/AddressViewController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -40,11 +42,6 @@ namespace {
 IndexPath path(int section, int row)
 {
     return IndexPath::indexPathForRow_inSection(row, section);
-}
-
-QString decodedQuery(const QByteArray &raw)
-{
-    return QUrlQuery(QString::fromLatin1(raw)).toString(QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -182,7 +179,7 @@ private slots:
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("个人中心"));
         if (asks) {
             waitForAnswers(QStringLiteral("clientInfo.do"));
-            QCOMPARE(decodedQuery(m_scope->standIn->queries(QStringLiteral("clientInfo.do")).first()),
+            QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("clientInfo.do"), 0),
                      QStringLiteral("ver=3.150000&clientTel=%1&agentID=%2&protocol=%3")
                          .arg(kTel, AgentID, signedIn.uProtocol()));
         } else {
@@ -300,7 +297,7 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveNameInfo.do"));
-        QCOMPARE(decodedQuery(m_scope->standIn->queries(QStringLiteral("saveNameInfo.do")).first()),
+        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("saveNameInfo.do"), 0),
                  QStringLiteral("ver=3.150000&clientTel=%1&name=王 五&1&protocol=%2&agentID=%3")
                      .arg(kTel, signedIn.uProtocol(), AgentID));
         QTRY_COMPARE(valueShown(0, 0), QStringLiteral("王 五&1"));
@@ -310,7 +307,7 @@ private slots:
 
     void changingTheSexReachesServerAndRecord()
     {
-        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        const UserInfo signedIn = signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(0, 1)));
         UiTestDriver::settle();
@@ -322,7 +319,9 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveSexInfo.do"));
-        QVERIFY(decodedQuery(m_scope->standIn->queries(QStringLiteral("saveSexInfo.do")).first()).contains(QStringLiteral("&sex=女&")));
+        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("saveSexInfo.do"), 0),
+                 QStringLiteral("ver=3.150000&clientTel=%1&sex=女&protocol=%2&agentID=%3")
+                     .arg(kTel, signedIn.uProtocol(), AgentID));
         QTRY_COMPARE(valueShown(0, 1), QStringLiteral("女"));
         QCOMPARE(record()->uSex(), QStringLiteral("女"));
     }
@@ -384,11 +383,15 @@ private slots:
         });
         showCentre();
         UiTestDriver::settle();
+        QVERIFY(UserDefaults::standardUserDefaults().boolForKey(kIsLoginInKey));
         QVERIFY(UiTestDriver::tap(m_centre->exitButton()));
         UiTestDriver::settle();
         QCOMPARE(top(), m_root.data());
         QTRY_VERIFY(m_centre.isNull());
 
+        // The flag is stored off, so that the next start finds the customer signed out.
+        QVERIFY(UserDefaults::standardUserDefaults().hasValueForKey(kIsLoginInKey));
+        QVERIFY(!UserDefaults::standardUserDefaults().boolForKey(kIsLoginInKey));
         QVERIFY(!RunTimeShare::sharedInstance().isLoginIn());
         const std::optional<UserInfo> r = record();
         QVERIFY(r.has_value());

@@ -38,12 +38,14 @@ private:
     QPointer<AboutViewController> m_screen;
     QStringList m_opened;
 
-    // Taps "检查最新版本" and waits for the alert that answers.
+    // Taps "检查最新版本" and waits for the alert that answers; nullptr when none comes.
     AlertView *checkVersion()
     {
         const int before = AlertView::visibleAlerts().size();
-        UiTestDriver::tapRow(m_screen->aTableView(), IndexPath::indexPathForRow_inSection(1, 0));
-        (void)QTest::qWaitFor([before] { return AlertView::visibleAlerts().size() > before; }, 8000);
+        if (!UiTestDriver::tapRow(m_screen->aTableView(), IndexPath::indexPathForRow_inSection(1, 0)))
+            return nullptr;
+        if (!QTest::qWaitFor([before] { return AlertView::visibleAlerts().size() > before; }, 8000))
+            return nullptr;
         return UiTestDriver::topAlert();
     }
     AlertView *tapHotline()

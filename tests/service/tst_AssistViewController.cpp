@@ -36,6 +36,13 @@ private:
     QPointer<AssistViewController> m_screen;
 
     TableView *table() const { return m_screen->aTableView(); }
+    QList<int> rowsBySection() const
+    {
+        QList<int> rows;
+        for (int section = 0; section < table()->numberOfSections(); ++section)
+            rows << table()->numberOfRowsInSection(section);
+        return rows;
+    }
     void tapHeader(int section)
     {
         auto *header = qobject_cast<AssistView *>(table()->headerViewForSection(section));
@@ -83,7 +90,7 @@ private slots:
     void aHeaderOpensAndClosesItsAnswer()
     {
         tapHeader(1);
-        QCOMPARE(table()->numberOfRowsInSection(1), 1);
+        QCOMPARE(rowsBySection(), (QList<int>{0, 1, 0, 0}));
         QCOMPARE(table()->rectForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 1)).height(), 120.0);
         TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 1));
         QVERIFY(cell);
@@ -95,7 +102,7 @@ private slots:
         ScreenCapture::capture(m_screen, QStringLiteral("help-open"));
 
         tapHeader(1);
-        QCOMPARE(table()->numberOfRowsInSection(1), 0);
+        QCOMPARE(rowsBySection(), (QList<int>{0, 0, 0, 0}));
         QVERIFY(!qobject_cast<AssistView *>(table()->headerViewForSection(1))->aIsOpenedBtn()->isSelected());
     }
 
@@ -103,6 +110,7 @@ private slots:
     {
         tapHeader(0);
         tapHeader(3);
+        QCOMPARE(rowsBySection(), (QList<int>{1, 0, 0, 1}));
         // Tapping one header leaves the table where it was for the next.
         QCOMPARE(table()->contentOffset(), QPointF(0, -64));
         QCOMPARE(table()->rectForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0)).height(), 60.0);

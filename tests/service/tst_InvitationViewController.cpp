@@ -3,6 +3,7 @@
 // the server gives.
 #include "platform/services/FakeSmsSender.h"
 
+#include "AccountQueries.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
 #include "StandInFixture.h"
@@ -11,6 +12,7 @@
 #include "core/VirtualClockScope.h"
 
 #include "config/FlatUI.h"
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -83,10 +85,16 @@ private:
         UiTestDriver::tapAlertButton(entry, 1);
         if (!m_standIn->waitForRequests(QStringLiteral("checkInvitationCode.do"), before + 1))
             return QStringLiteral("no request");
-        (void)QTest::qWaitFor([] { return UiTestDriver::topAlert() != nullptr; }, 5000);
-        AlertView *answer = UiTestDriver::topAlert();
-        if (!answer)
+        // The code goes out as typed, under the live session's phone number and token.
+        DriverAPI &api = DriverAPI::sharedInstance();
+        const QString expected = QStringLiteral("ver=3.150000&clientTel=%1&invitationCode=%2&protocol=%3&agentID=%4")
+                                     .arg(api.dClientTel(), code, api.dProcotol(), AgentID);
+        const QString sent = AccountQueries::sent(*m_standIn, QStringLiteral("checkInvitationCode.do"));
+        if (sent != expected)
+            return QStringLiteral("sent %1").arg(sent);
+        if (!QTest::qWaitFor([] { return UiTestDriver::topAlert() != nullptr; }, 5000))
             return QStringLiteral("no answer");
+        AlertView *answer = UiTestDriver::topAlert();
         const QString title = answer->title();
         if (answer->numberOfButtons() != 1 || answer->buttonTitleAtIndex(0) != QStringLiteral("关闭"))
             return QStringLiteral("wrong buttons");
@@ -219,7 +227,7 @@ private slots:
         show(ownCode, 10);
 
         QCOMPARE(activate(ownCode), QStringLiteral("温馨提醒：不能输入自己的邀请码。"));
-        QCOMPARE(activate(QStringLiteral("NOSUCH")), QStringLiteral("温馨提醒：激活了错误的邀请码。"));
+        QCOMPARE(activate(QStringLiteral(" NO SUCH ")), QStringLiteral("温馨提醒：激活了错误的邀请码。"));
         QCOMPARE(activate(friendsCode), QStringLiteral("温馨提醒：激活成功"));
         QCOMPARE(activate(friendsCode), QStringLiteral("温馨提醒：当前用户已经激活过。"));
         QCOMPARE(m_standIn->queries(QStringLiteral("checkInvitationCode.do")).size(), 4);

@@ -3,6 +3,7 @@
 // messaging app and by text message.
 #include "platform/services/FakeSmsSender.h"
 
+#include "AccountQueries.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
 #include "StandInFixture.h"
@@ -64,11 +65,12 @@ private:
     QPointer<NavigationController> m_nav;
     QPointer<MoreViewController> m_more;
 
-    void signIn()
+    QString signIn()
     {
         const OrderServerState::Session session = m_standIn->signIn(kTel);
         DriverAPI::sharedInstance().setDClientTel(kTel);
         DriverAPI::sharedInstance().setDProcotol(session.token);
+        return session.token;
     }
     // The tab shell with a first tab and the More tab, the More tab selected.
     void showTab()
@@ -206,9 +208,11 @@ private slots:
 
     void aGrantedCodeAddsTheInvitationRow()
     {
-        signIn();
+        const QString token = signIn();
         showTab();
         QCOMPARE(invitationRequests(), 1); // at load; the first appearance asks no more
+        QCOMPARE(AccountQueries::sent(*m_standIn, QStringLiteral("getInvitationCode.do")),
+                 QStringLiteral("ver=3.150000&clientTel=%1&protocol=%2&agentID=%3").arg(kTel, token, AgentID));
         QCOMPARE(m_more->mArray(), kInvitationMenu);
         QCOMPARE(m_more->mImgArray().at(2), QStringLiteral("more_2"));
         ScreenCapture::capture(m_tabs, QStringLiteral("more-signed-in"));
@@ -245,6 +249,8 @@ private slots:
                                         << QStringLiteral("K7") << 25;
         QTest::newRow("granted without a code") << 200 << QByteArray(R"({"result":1})") << true << QStringLiteral("") << 0;
         QTest::newRow("no result") << 200 << QByteArray(R"({"code":"K7"})") << false << QStringLiteral("") << 10;
+        QTest::newRow("result 2") << 200 << QByteArray(R"({"result":2,"code":"K7","invitemoney":25})") << false
+                                  << QStringLiteral("") << 10;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << true << QStringLiteral("KEEP") << 10;
         QTest::newRow("JSON but no object") << 200 << QByteArray("[1]") << true << QStringLiteral("KEEP") << 10;
         QTest::newRow("a number") << 200 << QByteArray("1") << true << QStringLiteral("KEEP") << 10;
@@ -269,6 +275,14 @@ private slots:
         QCOMPARE(m_more->mInvitationCode(), code);
         QCOMPARE(m_more->mInvitationMoney(), money);
         QCOMPARE(m_more->mArray(), invitation ? kInvitationMenu : kSignedOutMenu);
+        if (invitation) {
+            // The invitation screen gets what the last answer granted.
+            tapRow(QStringLiteral("邀请码"));
+            auto *screen = qobject_cast<InvitationViewController *>(m_nav->topViewController());
+            QVERIFY(screen);
+            QCOMPARE(screen->iCodeStr(), code);
+            QCOMPARE(screen->iInvitationMonry(), double(money));
+        }
     }
 
     void aServerThatIsDownKeepsTheMenu()
@@ -306,6 +320,34 @@ private slots:
         QCOMPARE(m_more->mArray(), kInvitationMenu);
         QCOMPARE(m_more->mTableView()->numberOfRowsInSection(0), 7);
         QCOMPARE(m_more->mInvitationCode(), m_standIn->state().invitationCode(kTel));
+    }
+
+    // The customer went away and came back twice while the first answer was still on its
+    // way: the older answer, coming last, must not undo what the newer one said.
+    void anAnswerOvertakenByANewerOneIsDropped()
+    {
+        signIn();
+        m_standIn->state().setInvitationsOpen(false);
+        showTab();
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+
+        Fault late = Fault::slow(1500);
+        late.remaining = 1;
+        m_standIn->server().setFault(QStringLiteral("getInvitationCode.do"), late);
+        showAgain(false);
+        showAgain(false);
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("getInvitationCode.do"), 2));
+        waitForInvitationAnswer();
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+
+        // The older request is answered only now, and would grant a code.
+        m_standIn->state().setInvitationsOpen(true);
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("getInvitationCode.do"), 3));
+        QTest::qWait(20);
+        UiTestDriver::waitForMainQueue();
+        QCOMPARE(m_more->mArray(), kSignedOutMenu);
+        QCOMPARE(m_more->mTableView()->numberOfRowsInSection(0), 6);
+        QVERIFY(!UiTestDriver::isShowing(QStringLiteral("邀请码")));
     }
 
     // Sign-out takes the previous account's invitation with it, also one still on its way.

@@ -1,6 +1,7 @@
 // Feedback against the stand-in: the remarks sent before with the operator's answers,
 // a remark refused when empty, sent with the right name, and a failed send that keeps
 // the text.
+#include "AccountQueries.h"
 #include "LiveSession.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
@@ -9,6 +10,7 @@
 #include "core/SandboxScope.h"
 #include "core/VirtualClockScope.h"
 
+#include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
@@ -109,6 +111,9 @@ private slots:
 
         show();
         QTRY_COMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 2);
+        QCOMPARE(AccountQueries::sent(*m_standIn, QStringLiteral("AdviceBackList.do")),
+                 QStringLiteral("ver=3.150000&clientTel=%1&protocol=%2&agentID=%3")
+                     .arg(kTel, DriverAPI::sharedInstance().dProcotol(), AgentID));
         QCOMPARE(m_screen->oTableView()->rectForHeaderInSection(0).height(), 30.0);
         QCOMPARE(m_screen->tableView_titleForHeaderInSection(m_screen->oTableView(), 0), QStringLiteral("意见和反馈"));
         UiTestDriver::settle(2); // the picture after the progress message has gone
@@ -125,7 +130,11 @@ private slots:
         QCOMPARE(static_cast<Label *>(answered->viewWithTag(401))->text(), QStringLiteral("司机很准时"));
         QCOMPARE(answered->textLabel()->textColor(), QColor(Qt::red));
         QCOMPARE(answered->detailTextLabel()->text(), QStringLiteral("反馈意见：谢谢您的肯定"));
-        QVERIFY(!static_cast<Label *>(answered->viewWithTag(402))->text().isEmpty());
+        // When each was sent, as the server wrote it.
+        for (TableViewCell *cell : {pending, answered}) {
+            const QString date = static_cast<Label *>(cell->viewWithTag(402))->text();
+            QVERIFY2(QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid(), qPrintable(date));
+        }
     }
 
     // A long remark and a long answer: every text shows whole, none covers another, and
@@ -174,7 +183,9 @@ private slots:
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("感谢您的宝贵意见"));
         UiTestDriver::settle();
         QCOMPARE(m_nav->viewControllers().size(), 1);
-        QCOMPARE(sentName(), QStringLiteral("张三"));
+        QCOMPARE(AccountQueries::sent(*m_standIn, QStringLiteral("AdviceBack.do")),
+                 QStringLiteral("ver=3.150000&clientName=张三&clientTel=%1&adviceContent=  &protocol=%2&agentID=%3")
+                     .arg(kTel, DriverAPI::sharedInstance().dProcotol(), AgentID));
     }
 
     void anEmptyRemarkIsNotSent()
@@ -193,12 +204,16 @@ private slots:
         QTest::newRow("not JSON") << int(FaultMode::NotJson);
         QTest::newRow("dropped") << int(FaultMode::Dropped);
         QTest::newRow("an array") << int(FaultMode::WrongShape);
+        QTest::newRow("result 0") << -1;
     }
     void aFailedSendKeepsTheText()
     {
         QFETCH(int, fault);
         signIn(QStringLiteral("张三"));
-        m_standIn->setFault(QStringLiteral("AdviceBack.do"), FaultMode(fault));
+        if (fault < 0)
+            m_standIn->setReply(QStringLiteral("AdviceBack.do"), 200, R"({"result":0})");
+        else
+            m_standIn->setFault(QStringLiteral("AdviceBack.do"), FaultMode(fault));
         show();
         QVERIFY(submit(QStringLiteral("路线不熟")));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
@@ -210,11 +225,16 @@ private slots:
 
     void theNameComesFromTheSessionThenTheRecord()
     {
-        signIn(QString()); // restored at start: the live session has no name
+        signIn(QStringLiteral("张三"));
         UserInfo record;
         record.setUTel(kTel);
         record.setUName(QStringLiteral("李四"));
         DriverAPI::sharedInstance().saveUserInfoWithObj(record);
+        show();
+        QVERIFY(submit(QStringLiteral("好")));
+        QCOMPARE(sentName(), QStringLiteral("张三"));
+
+        DriverAPI::sharedInstance().setDClientName(QString()); // restored at start: no name in the session
         show();
         QVERIFY(submit(QStringLiteral("好")));
         QCOMPARE(sentName(), QStringLiteral("李四"));
@@ -259,11 +279,11 @@ private slots:
 
     void aListThatIsNoArrayShowsNothing()
     {
-        LogCapture log;
         signIn(QStringLiteral("张三"));
         m_standIn->setReply(QStringLiteral("AdviceBackList.do"), 200, R"({"content":"x"})");
         show();
-        QTRY_VERIFY(!log.lines().filter(QStringLiteral("意见和反馈 清单 arr = ")).isEmpty());
+        QVERIFY(m_standIn->waitForRequests(QStringLiteral("AdviceBackList.do")));
+        QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_screen->oTableView()->numberOfRowsInSection(0), 0);
     }
