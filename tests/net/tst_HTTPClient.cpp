@@ -2,6 +2,7 @@
 // that every completion runs once and off the main thread, and the nearby-driver list
 // with its photos.
 #include "config/Settings.h"
+#include "core/TestImages.h"
 #include "core/ClosedPort.h"
 #include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"
@@ -54,13 +55,7 @@ auto recorder(const std::shared_ptr<Outcome<T>> &outcome)
 
 QByteArray pngOf(const QColor &colour, int size = 8)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::png(colour, QSize(size, size));
 }
 
 QByteArray driverJson(const QString &photo, const QString &bh)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/FlatUI.h"
+#include "core/TestImages.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "net/DriverAPI.h"
@@ -244,13 +245,7 @@ inline int linesStartingWith(const LogCapture &log, const QString &prefix)
 
 inline QByteArray pngOf(const QColor &colour, int size = 40)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::png(colour, QSize(size, size));
 }
 
 } // namespace orderstest

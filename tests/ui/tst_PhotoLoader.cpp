@@ -1,6 +1,7 @@
 // Drivers' photos in reused cells: the default picture at once, the photo when it
 // comes, and never a photo on a view that has been handed out for another order since.
 #include "config/Settings.h"
+#include "core/TestImages.h"
 #include "core/SandboxScope.h"
 #include "platform/foundation/ImageCache.h"
 #include "platform/foundation/UrlSession.h"
@@ -21,13 +22,7 @@ namespace {
 
 QByteArray pngOf(const QColor &colour)
 {
-    QImage image(40, 40, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::png(colour, QSize(40, 40));
 }
 
 // The colour in the middle of what the view shows (the ring and corners lie outside).

@@ -3,6 +3,7 @@
 // asked again only after the pause, the server's cache headers obeyed, pictures
 // decoded no larger than the app shows them, files under the desktop's cache folder.
 #include "core/VirtualClockScope.h"
+#include "core/TestImages.h"
 #include "platform/foundation/CacheFolder.h"
 #include "platform/foundation/ImageCache.h"
 #include "platform/foundation/UrlSession.h"
@@ -20,13 +21,7 @@ using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
 QByteArray pngOf(const QColor &colour, QSize size = QSize(8, 8))
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::png(colour, size);
 }
 
 QByteArray jpegOf(QSize size)
