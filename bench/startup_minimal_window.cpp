@@ -20,18 +20,7 @@ protected:
         if (m_seen)
             return;
         m_seen = true;
-        QTimer::singleShot(0, [] {
-            std::printf("first-frame webengine-mapped=no hwm-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"));
-            std::fflush(stdout);
-            const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
-            if (settleMs <= 0)
-                std::_Exit(0);
-            QTimer::singleShot(settleMs, [] {
-                std::printf("settled hwm-kib=%ld rss-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"), ProcessMemory::statusKib("VmRSS:"));
-                std::fflush(stdout);
-                std::_Exit(0);
-            });
-        });
+        QTimer::singleShot(0, [] { ProcessMemory::reportFirstFrameAndEnd(false); });
     }
 
 private:

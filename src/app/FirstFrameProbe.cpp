@@ -33,21 +33,7 @@ protected:
             if (widget && widget->isWindow()) {
                 m_seen = true;
                 // Queued: the paint this event starts must have finished first.
-                QTimer::singleShot(0, this, [] {
-                    std::printf("first-frame webengine-mapped=%s hwm-kib=%ld\n", webEngineMapped() ? "yes" : "no",
-                                ProcessMemory::statusKib("VmHWM:"));
-                    std::fflush(stdout);
-                    // With a settling time the app goes on (its deferred work runs) and
-                    // reports its memory once more before it ends.
-                    const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
-                    if (settleMs <= 0)
-                        std::_Exit(0);
-                    QTimer::singleShot(settleMs, [] {
-                        std::printf("settled hwm-kib=%ld rss-kib=%ld\n", ProcessMemory::statusKib("VmHWM:"), ProcessMemory::statusKib("VmRSS:"));
-                        std::fflush(stdout);
-                        std::_Exit(0);
-                    });
-                });
+                QTimer::singleShot(0, this, [] { ProcessMemory::reportFirstFrameAndEnd(webEngineMapped()); });
             }
         }
         return false;

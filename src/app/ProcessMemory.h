@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QTimer>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ProcessMemory {
 
@@ -18,6 +22,23 @@ inline long statusKib(const char *field)
             return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLong();
     }
     return 0;
+}
+
+// The probe's report at the first frame, then the end of the process. With a settling
+// time (VEROLT_FIRST_FRAME_SETTLE_MS) the process goes on, its deferred work runs, and it
+// reports its memory once more before it ends.
+inline void reportFirstFrameAndEnd(bool webEngineMapped)
+{
+    std::printf("first-frame webengine-mapped=%s hwm-kib=%ld\n", webEngineMapped ? "yes" : "no", statusKib("VmHWM:"));
+    std::fflush(stdout);
+    const int settleMs = qEnvironmentVariableIntValue("VEROLT_FIRST_FRAME_SETTLE_MS");
+    if (settleMs <= 0)
+        std::_Exit(0);
+    QTimer::singleShot(settleMs, [] {
+        std::printf("settled hwm-kib=%ld rss-kib=%ld\n", statusKib("VmHWM:"), statusKib("VmRSS:"));
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
 }
 
 } // namespace ProcessMemory
