@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/MainQueue.h"
 
 #include <cmath>
 
@@ -68,4 +69,39 @@ void DriverAPI::fetchDataWithArray_withHtml(HTTPClient::JsonCompletion completio
 void DriverAPI::fetchDriverInfoAndPic_withHtml(HTTPClient::DriversCompletion completion, const QString &url)
 {
     m_httpClient.downloadDriverInfoAndPic_withHtml(std::move(completion), url);
+}
+
+namespace {
+
+// The guard and the hop, written once: a receiver that was given and has gone drops the reply.
+template <class Reply>
+std::function<void(const Reply &)> onMainThread(const QObject *receiver,
+                                                std::function<void(const Reply &)> handler)
+{
+    const bool guarded = receiver != nullptr;
+    QPointer<const QObject> target(receiver);
+    return [guarded, target, handler = std::move(handler)](const Reply &reply) {
+        MainQueue::async([guarded, target, handler, reply]() {
+            if (guarded && !target)
+                return;
+            handler(reply);
+        });
+    };
+}
+
+} // namespace
+
+void DriverAPI::fetchDictionary(const QObject *receiver, const QString &url, MainJsonHandler handler)
+{
+    fetchDataWithDictionary_withHtml(onMainThread(receiver, std::move(handler)), url);
+}
+
+void DriverAPI::fetchArray(const QObject *receiver, const QString &url, MainJsonHandler handler)
+{
+    fetchDataWithArray_withHtml(onMainThread(receiver, std::move(handler)), url);
+}
+
+void DriverAPI::fetchDrivers(const QObject *receiver, const QString &url, MainDriversHandler handler)
+{
+    fetchDriverInfoAndPic_withHtml(onMainThread(receiver, std::move(handler)), url);
 }

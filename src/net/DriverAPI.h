@@ -12,6 +12,8 @@
 #include "net/HTTPClient.h"
 
 #include <QDateTime>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -38,6 +40,17 @@ public:
     void fetchDataWithDictionary_withHtml(HTTPClient::JsonCompletion completion, const QString &url);
     void fetchDataWithArray_withHtml(HTTPClient::JsonCompletion completion, const QString &url);
     void fetchDriverInfoAndPic_withHtml(HTTPClient::DriversCompletion completion, const QString &url);
+
+    // The road from a request back to a screen: the reply reaches `handler` on the main
+    // thread, and only while `receiver` lives, so a screen the customer has left hears
+    // nothing. A null receiver hears every reply: for answers that belong to the
+    // customer rather than to a screen (a stored record, a message). The three methods
+    // above stay for work that must be done on the worker.
+    using MainJsonHandler = std::function<void(const std::optional<QJsonDocument> &reply)>;
+    using MainDriversHandler = std::function<void(const std::optional<QList<DriverInfo>> &drivers)>;
+    void fetchDictionary(const QObject *receiver, const QString &url, MainJsonHandler handler);
+    void fetchArray(const QObject *receiver, const QString &url, MainJsonHandler handler);
+    void fetchDrivers(const QObject *receiver, const QString &url, MainDriversHandler handler);
 
     QString dClientTel() const { return m_clientTel; }
     void setDClientTel(const QString &v) { m_clientTel = v; }
