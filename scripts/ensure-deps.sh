@@ -17,6 +17,7 @@ VEROLT_PACKAGES=(
   xvfb x11vnc                                              # run.sh without a display; bench_startup (Xvfb)
   curl                                                     # the README asks the stand-in for a sign-in code
   xdg-utils                                                # the app hands tel: and web addresses to the desktop (xdg-open)
+  clang-format                                             # the format test (scripts/check-format.sh)
 )
 
 verolt_ensure_deps() {
