@@ -1,18 +1,32 @@
-# Fails when a file under SOURCE_DIR includes a header from a folder its own folder
-# may not include. TABLE is the build's layer table (<build>/layers.txt), one line per
-# folder: "folder:allowed,allowed,...". A folder missing from the table is an error
-# too, so that a new folder is placed in the layers before it is used.
-#   cmake -DSOURCE_DIR=<src> -DTABLE=<layers.txt> -P check-layers.cmake
+# Fails when a file includes a header from a folder its own folder may not include, or a
+# Qt header of a module its folder may not use. TABLE has one line per folder:
+#   folder:allowed,allowed,...[:Module,Module,...]
+# folder and allowed are paths relative to SOURCE_DIR; allowing a folder allows the
+# folders under it too. The optional third field names the Qt modules the folder's files
+# may include (Core, Gui, Widgets, ...); a line without it leaves Qt headers unchecked.
+# A file in no folder of the table is an error too, so that a new folder is placed in the
+# layers before it is used.
+#   cmake -DSOURCE_DIR=<dir> -DTABLE=<layers.txt> [-DSCAN=<sub;sub>] [-DINCLUDE_DIRS=<sub;sub>]
+#         [-DQT_HEADERS=<dir holding QtCore/, QtGui/, ...>] -P check-layers.cmake
+# SCAN: the subfolders whose files are checked (default: all of SOURCE_DIR).
+# INCLUDE_DIRS: where a quoted include is looked for after the including file's own
+# folder, in order (default: SOURCE_DIR itself).
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR OR NOT TABLE)
-  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<src> -DTABLE=<layers.txt> -P check-layers.cmake")
+  message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<dir> -DTABLE=<layers.txt> -P check-layers.cmake")
 endif()
 get_filename_component(SOURCE_DIR ${SOURCE_DIR} ABSOLUTE)
+if(NOT SCAN)
+  set(SCAN .)
+endif()
+if(NOT INCLUDE_DIRS)
+  set(INCLUDE_DIRS .)
+endif()
 
 file(STRINGS ${TABLE} _rows)
 set(_layers "")
 foreach(_row IN LISTS _rows)
-  string(REGEX MATCH "^([^:]+):(.*)$" _m "${_row}")
+  string(REGEX MATCH "^([^:]+):([^:]*)(:(.*))?$" _m "${_row}")
   if(NOT _m)
     continue()
   endif()
@@ -20,7 +34,29 @@ foreach(_row IN LISTS _rows)
   string(REPLACE "," ";" _allowed "${CMAKE_MATCH_2}")
   list(APPEND _layers ${_name})
   set(_allowed_${_name} ${_allowed})
+  if(CMAKE_MATCH_3)
+    string(REPLACE "," ";" _qt "${CMAKE_MATCH_4}")
+    set(_qt_${_name} ${_qt} Checked)
+  endif()
 endforeach()
+
+# Which Qt module a header named in <...> belongs to, from the module folders Qt installs.
+if(QT_HEADERS)
+  file(GLOB _module_dirs LIST_DIRECTORIES true ${QT_HEADERS}/Qt*)
+  foreach(_dir IN LISTS _module_dirs)
+    if(NOT IS_DIRECTORY ${_dir})
+      continue()
+    endif()
+    get_filename_component(_module ${_dir} NAME)
+    string(REGEX REPLACE "^Qt" "" _module ${_module})
+    file(GLOB _headers LIST_DIRECTORIES false RELATIVE ${_dir} ${_dir}/Q* ${_dir}/q*.h)
+    foreach(_h IN LISTS _headers)
+      if(NOT DEFINED _module_of_${_h})
+        set(_module_of_${_h} ${_module})
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 # The layer a path (relative to SOURCE_DIR) belongs to: the longest folder that holds it.
 function(layer_of path out)
@@ -36,7 +72,40 @@ function(layer_of path out)
   set(${out} "${_best}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE _files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h.in)
+# Whether layer may include target: target is one of its allowed folders or lies under one.
+function(may_include layer target out)
+  foreach(_a IN LISTS _allowed_${layer})
+    string(LENGTH "${_a}/" _n)
+    string(SUBSTRING "${target}/" 0 ${_n} _head)
+    if(_head STREQUAL "${_a}/")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The path (relative to SOURCE_DIR) of a quoted include, or "" when it lies nowhere here
+# (a generated header, a moc file).
+function(resolve_include dir inc out)
+  foreach(_base IN ITEMS "${dir}" ${INCLUDE_DIRS})
+    if(EXISTS ${SOURCE_DIR}/${_base}/${inc} AND NOT IS_DIRECTORY ${SOURCE_DIR}/${_base}/${inc})
+      get_filename_component(_abs ${SOURCE_DIR}/${_base}/${inc} ABSOLUTE)
+      file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_abs})
+      set(${out} "${_rel}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+set(_files "")
+foreach(_sub IN LISTS SCAN)
+  file(GLOB_RECURSE _found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${_sub}/*.h ${SOURCE_DIR}/${_sub}/*.cpp
+       ${SOURCE_DIR}/${_sub}/*.h.in)
+  list(APPEND _files ${_found})
+endforeach()
+list(TRANSFORM _files REPLACE "^\\./" "")
 set(_faults 0)
 foreach(_f IN LISTS _files)
   layer_of("${_f}" _own)
@@ -46,22 +115,44 @@ foreach(_f IN LISTS _files)
     continue()
   endif()
   get_filename_component(_dir "${_f}" DIRECTORY)
-  file(STRINGS ${SOURCE_DIR}/${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS ${SOURCE_DIR}/${_f} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(_line IN LISTS _includes)
+    if(_line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]*)>")
+      set(_inc ${CMAKE_MATCH_1})
+      if(NOT DEFINED _qt_${_own} OR NOT _inc MATCHES "^Q")
+        continue()
+      endif()
+      if(_inc MATCHES "^Qt([A-Za-z]+)/")
+        set(_module ${CMAKE_MATCH_1})
+      elseif(DEFINED _module_of_${_inc})
+        set(_module ${_module_of_${_inc}})
+      else()
+        continue()
+      endif()
+      if(NOT _module IN_LIST _qt_${_own})
+        message("${_f}: ${_own} may not use Qt${_module} (${_inc})")
+        math(EXPR _faults "${_faults} + 1")
+      endif()
+      continue()
+    endif()
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" _inc "${_line}")
     if(_inc STREQUAL "BuildConfig.h")
       set(_target config) # generated from src/config
-    elseif(EXISTS ${SOURCE_DIR}/${_dir}/${_inc})
-      get_filename_component(_abs ${SOURCE_DIR}/${_dir}/${_inc} ABSOLUTE)
-      file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_abs})
-      layer_of("${_rel}" _target)
+      if(NOT config IN_LIST _layers)
+        set(_target src/config)
+      endif()
     else()
-      layer_of("${_inc}" _target)
+      resolve_include("${_dir}" "${_inc}" _path)
+      if(NOT _path)
+        continue()
+      endif()
+      layer_of("${_path}" _target)
     endif()
     if(NOT _target OR _target STREQUAL _own)
       continue()
     endif()
-    if(NOT _target IN_LIST _allowed_${_own})
+    may_include(${_own} ${_target} _ok)
+    if(NOT _ok)
       message("${_f}: ${_own} may not include ${_inc} (${_target})")
       math(EXPR _faults "${_faults} + 1")
     endif()

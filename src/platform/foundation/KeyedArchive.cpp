@@ -130,43 +130,65 @@ bool writeValue(QDataStream &out, const QVariant &value)
     }
 }
 
+bool readText(Reader &in, QVariant &value)
+{
+    QByteArray utf8;
+    if (!in.readBytes(utf8))
+        return false;
+    QString s = QString::fromUtf8(utf8);
+    if (s.isNull())
+        s = QStringLiteral("");
+    value = s;
+    return true;
+}
+
+bool readImage(Reader &in, QVariant &value)
+{
+    QByteArray png;
+    if (!in.readBytes(png))
+        return false;
+    const QImage image = QImage::fromData(png, "PNG");
+    if (image.isNull())
+        return false;
+    value = image;
+    return true;
+}
+
+bool readDate(Reader &in, QVariant &value)
+{
+    qint64 ms = 0;
+    quint8 utc = 0;
+    if (!in.read(ms) || !in.read(utc) || utc > 1)
+        return false;
+    const QDateTime date = QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime);
+    if (!date.isValid())
+        return false;
+    value = date;
+    return true;
+}
+
+template <typename T>
+bool readNumber(Reader &in, QVariant &value)
+{
+    T n = 0;
+    if (!in.read(n))
+        return false;
+    value = n;
+    return true;
+}
+
 bool readValue(Reader &in, QVariant &value)
 {
     quint8 tag = 0;
     if (!in.read(tag))
         return false;
     switch (tag) {
-    case TagText: {
-        QByteArray utf8;
-        if (!in.readBytes(utf8))
-            return false;
-        QString s = QString::fromUtf8(utf8);
-        if (s.isNull())
-            s = QStringLiteral("");
-        value = s;
-        return true;
-    }
-    case TagImage: {
-        QByteArray png;
-        if (!in.readBytes(png))
-            return false;
-        const QImage image = QImage::fromData(png, "PNG");
-        if (image.isNull())
-            return false;
-        value = image;
-        return true;
-    }
-    case TagDate: {
-        qint64 ms = 0;
-        quint8 utc = 0;
-        if (!in.read(ms) || !in.read(utc) || utc > 1)
-            return false;
-        const QDateTime date = QDateTime::fromMSecsSinceEpoch(ms, utc ? Qt::UTC : Qt::LocalTime);
-        if (!date.isValid())
-            return false;
-        value = date;
-        return true;
-    }
+    case TagText:
+        return readText(in, value);
+    case TagImage:
+        return readImage(in, value);
+    case TagDate:
+        return readDate(in, value);
     case TagBool: {
         quint8 b = 0;
         if (!in.read(b) || b > 1)
@@ -174,20 +196,10 @@ bool readValue(Reader &in, QVariant &value)
         value = bool(b);
         return true;
     }
-    case TagInteger: {
-        qint64 i = 0;
-        if (!in.read(i))
-            return false;
-        value = i;
-        return true;
-    }
-    case TagReal: {
-        double d = 0;
-        if (!in.read(d))
-            return false;
-        value = d;
-        return true;
-    }
+    case TagInteger:
+        return readNumber<qint64>(in, value);
+    case TagReal:
+        return readNumber<double>(in, value);
     case TagBytes: {
         QByteArray bytes;
         if (!in.readBytes(bytes))

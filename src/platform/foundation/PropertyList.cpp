@@ -42,95 +42,172 @@ QByteArray realText(double d)
     return text;
 }
 
-// Writes one value at the given depth; false for a value a property list cannot hold.
-bool writeValue(QByteArray &out, const QVariant &value, int depth)
+bool writeValue(QByteArray &out, const QVariant &value, int depth);
+
+bool writeDictionary(QByteArray &out, const QVariant &value, int depth)
 {
     const QByteArray indent(depth, '\t');
+    QVariantMap map;
+    if (value.typeId() == QMetaType::QVariantMap) {
+        map = value.toMap();
+    } else {
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+    }
+    if (map.isEmpty()) {
+        out += indent + "<dict/>\n";
+        return true;
+    }
+    out += indent + "<dict>\n";
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        out += indent + "\t<key>" + escaped(it.key()) + "</key>\n";
+        if (!writeValue(out, it.value(), depth + 1))
+            return false;
+    }
+    out += indent + "</dict>\n";
+    return true;
+}
+
+bool writeArray(QByteArray &out, const QVariantList &list, int depth)
+{
+    const QByteArray indent(depth, '\t');
+    if (list.isEmpty()) {
+        out += indent + "<array/>\n";
+        return true;
+    }
+    out += indent + "<array>\n";
+    for (const QVariant &item : list) {
+        if (!writeValue(out, item, depth + 1))
+            return false;
+    }
+    out += indent + "</array>\n";
+    return true;
+}
+
+QByteArray dataLines(const QByteArray &bytes, const QByteArray &indent)
+{
+    const QByteArray base64 = bytes.toBase64();
+    QByteArray out = indent + "<data>\n";
+    for (qsizetype i = 0; i < base64.size(); i += 68)
+        out += indent + base64.mid(i, 68) + "\n";
+    return out + indent + "</data>\n";
+}
+
+// One leaf value as its element, or nothing for a value a property list cannot hold.
+std::optional<QByteArray> leafElement(const QVariant &value)
+{
     switch (value.typeId()) {
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash: {
-        QStringList keys;
-        QVariantMap map;
-        if (value.typeId() == QMetaType::QVariantMap) {
-            map = value.toMap();
-        } else {
-            const QVariantHash hash = value.toHash();
-            for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-                map.insert(it.key(), it.value());
-        }
-        if (map.isEmpty()) {
-            out += indent + "<dict/>\n";
-            return true;
-        }
-        out += indent + "<dict>\n";
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            out += indent + "\t<key>" + escaped(it.key()) + "</key>\n";
-            if (!writeValue(out, it.value(), depth + 1))
-                return false;
-        }
-        out += indent + "</dict>\n";
-        return true;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        const QVariantList list = value.toList();
-        if (list.isEmpty()) {
-            out += indent + "<array/>\n";
-            return true;
-        }
-        out += indent + "<array>\n";
-        for (const QVariant &item : list) {
-            if (!writeValue(out, item, depth + 1))
-                return false;
-        }
-        out += indent + "</array>\n";
-        return true;
-    }
     case QMetaType::QString: {
         const QString s = value.toString();
         // An absent text is not a value; only an empty one is.
         if (s.isNull())
-            return false;
-        out += indent + "<string>" + escaped(s) + "</string>\n";
-        return true;
+            return std::nullopt;
+        return "<string>" + escaped(s) + "</string>";
     }
     case QMetaType::Bool:
-        out += indent + (value.toBool() ? "<true/>\n" : "<false/>\n");
-        return true;
+        return value.toBool() ? QByteArray("<true/>") : QByteArray("<false/>");
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-        out += indent + "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>\n";
-        return true;
+        return "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>";
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-        out += indent + "<integer>" + QByteArray::number(value.toULongLong()) + "</integer>\n";
-        return true;
+        return "<integer>" + QByteArray::number(value.toULongLong()) + "</integer>";
     case QMetaType::Double:
     case QMetaType::Float:
-        out += indent + "<real>" + realText(value.toDouble()) + "</real>\n";
-        return true;
+        return "<real>" + realText(value.toDouble()) + "</real>";
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
-            return false;
-        out += indent + "<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>\n";
-        return true;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray base64 = value.toByteArray().toBase64();
-        out += indent + "<data>\n";
-        for (qsizetype i = 0; i < base64.size(); i += 68)
-            out += indent + base64.mid(i, 68) + "\n";
-        out += indent + "</data>\n";
-        return true;
+            return std::nullopt;
+        return "<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>";
     }
     default:
-        return false;
+        return std::nullopt;
     }
+}
+
+// Writes one value at the given depth; false for a value a property list cannot hold.
+bool writeValue(QByteArray &out, const QVariant &value, int depth)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        return writeDictionary(out, value, depth);
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return writeArray(out, value.toList(), depth);
+    case QMetaType::QByteArray:
+        out += dataLines(value.toByteArray(), QByteArray(depth, '\t'));
+        return true;
+    default:
+        break;
+    }
+    const std::optional<QByteArray> element = leafElement(value);
+    if (!element)
+        return false;
+    out += QByteArray(depth, '\t') + *element + "\n";
+    return true;
+}
+
+std::optional<QVariant> integerValue(const QString &text)
+{
+    const QString s = text.trimmed();
+    bool ok = false;
+    const qlonglong i = s.toLongLong(&ok);
+    if (ok)
+        return QVariant(i);
+    const qulonglong u = s.toULongLong(&ok);
+    if (ok)
+        return QVariant(u);
+    return std::nullopt;
+}
+
+std::optional<QVariant> realValue(const QString &text)
+{
+    const QString s = text.trimmed().toLower();
+    if (s == QLatin1String("nan"))
+        return QVariant(std::nan(""));
+    if (s == QLatin1String("+infinity") || s == QLatin1String("infinity") || s == QLatin1String("inf"))
+        return QVariant(HUGE_VAL);
+    if (s == QLatin1String("-infinity") || s == QLatin1String("-inf"))
+        return QVariant(-HUGE_VAL);
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return QVariant(d);
+}
+
+// A leaf element's value from its name and text; nothing for an unknown element or a
+// text that does not read as its kind.
+std::optional<QVariant> leafValue(const QString &name, const QString &text)
+{
+    if (name == QLatin1String("string"))
+        return QVariant(text.isNull() ? QStringLiteral("") : text);
+    if (name == QLatin1String("integer"))
+        return integerValue(text);
+    if (name == QLatin1String("real"))
+        return realValue(text);
+    if (name == QLatin1String("date")) {
+        QDateTime date = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        if (!date.isValid())
+            return std::nullopt;
+        return QVariant(date.toUTC());
+    }
+    if (name == QLatin1String("data")) {
+        QByteArray compact = text.toLatin1();
+        compact.replace(' ', "").replace('\t', "").replace('\n', "").replace('\r', "");
+        const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        return QVariant(*decoded);
+    }
+    return std::nullopt;
 }
 
 class Parser
@@ -221,52 +298,7 @@ private:
         const auto t = text();
         if (!t)
             return std::nullopt;
-        if (name == QLatin1String("string")) {
-            QString s = *t;
-            if (s.isNull())
-                s = QStringLiteral("");
-            return QVariant(s);
-        }
-        if (name == QLatin1String("integer")) {
-            const QString s = t->trimmed();
-            bool ok = false;
-            const qlonglong i = s.toLongLong(&ok);
-            if (ok)
-                return QVariant(i);
-            const qulonglong u = s.toULongLong(&ok);
-            if (ok)
-                return QVariant(u);
-            return std::nullopt;
-        }
-        if (name == QLatin1String("real")) {
-            const QString s = t->trimmed().toLower();
-            if (s == QLatin1String("nan"))
-                return QVariant(std::nan(""));
-            if (s == QLatin1String("+infinity") || s == QLatin1String("infinity") || s == QLatin1String("inf"))
-                return QVariant(HUGE_VAL);
-            if (s == QLatin1String("-infinity") || s == QLatin1String("-inf"))
-                return QVariant(-HUGE_VAL);
-            bool ok = false;
-            const double d = s.toDouble(&ok);
-            if (!ok)
-                return std::nullopt;
-            return QVariant(d);
-        }
-        if (name == QLatin1String("date")) {
-            QDateTime date = QDateTime::fromString(t->trimmed(), Qt::ISODate);
-            if (!date.isValid())
-                return std::nullopt;
-            return QVariant(date.toUTC());
-        }
-        if (name == QLatin1String("data")) {
-            QByteArray compact = t->toLatin1();
-            compact.replace(' ', "").replace('\t', "").replace('\n', "").replace('\r', "");
-            const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded)
-                return std::nullopt;
-            return QVariant(*decoded);
-        }
-        return std::nullopt;
+        return leafValue(name, *t);
     }
 
     std::optional<QVariant> dict(int depth)

@@ -36,6 +36,8 @@ struct UrlSession::Private
     void startOnWorker(const Request &request, Completion completion);
     using Finish = std::function<void(const UrlTransferResult &)>;
     void transfer(const Request &request, Finish finish);
+    void answerAsIntercepted(const InterceptedReply &decision, const Request &request, QObject *ctx, Finish finish);
+    void sendOnWire(const QUrl &url, const Request &request, Finish finish);
     QNetworkAccessManager *networkManager();
 };
 
@@ -179,9 +181,6 @@ void UrlSession::Private::transfer(const Request &original, Finish finish)
 {
     ++requestCount;
     QUrl url = original.url;
-    const std::optional<QByteArray> &postBody = original.postBody;
-    const int timeoutMs = original.timeoutMs;
-    const qint64 maxBytes = original.maxReplyBytes;
     Interceptor ask;
     QObject *ctx = nullptr;
     {
@@ -192,39 +191,52 @@ void UrlSession::Private::transfer(const Request &original, Finish finish)
     if (ask) {
         const InterceptedReply decision = ask(url);
         if (decision.kind == InterceptedReply::Kind::Respond || decision.kind == InterceptedReply::Kind::Fail) {
-            UrlTransferResult r;
-            r.kind = Kind::Failed;
-            if (decision.kind == InterceptedReply::Kind::Respond && decision.body.size() > maxBytes) {
-                r.kind = Kind::TooLarge;
-            } else if (decision.kind == InterceptedReply::Kind::Respond) {
-                r.kind = Kind::Answered;
-                r.data = decision.body;
-                r.headers = decision.headers;
-            }
-            int delay = decision.delayMs;
-            // An answer slower than the time-out is a time-out, as on the wire.
-            if (timeoutMs > 0 && delay >= timeoutMs) {
-                delay = timeoutMs;
-                r.kind = Kind::TimedOut;
-                r.data.reset();
-            }
-            if (delay <= 0) {
-                finish(r);
-            } else {
-                QTimer::singleShot(delay, ctx, [finish = std::move(finish), r] { finish(r); });
-            }
+            answerAsIntercepted(decision, original, ctx, std::move(finish));
             return;
         }
         if (decision.kind == InterceptedReply::Kind::Redirect)
             url = decision.redirectTo;
     }
+    sendOnWire(url, original, std::move(finish));
+}
 
+void UrlSession::Private::answerAsIntercepted(const InterceptedReply &decision, const Request &request, QObject *ctx,
+                                              Finish finish)
+{
+    UrlTransferResult r;
+    r.kind = Kind::Failed;
+    if (decision.kind == InterceptedReply::Kind::Respond && decision.body.size() > request.maxReplyBytes) {
+        r.kind = Kind::TooLarge;
+    } else if (decision.kind == InterceptedReply::Kind::Respond) {
+        r.kind = Kind::Answered;
+        r.data = decision.body;
+        r.headers = decision.headers;
+    }
+    int delay = decision.delayMs;
+    // An answer slower than the time-out is a time-out, as on the wire.
+    if (request.timeoutMs > 0 && delay >= request.timeoutMs) {
+        delay = request.timeoutMs;
+        r.kind = Kind::TimedOut;
+        r.data.reset();
+    }
+    if (delay <= 0) {
+        finish(r);
+    } else {
+        QTimer::singleShot(delay, ctx, [finish = std::move(finish), r] { finish(r); });
+    }
+}
+
+void UrlSession::Private::sendOnWire(const QUrl &url, const Request &original, Finish finish)
+{
+    const int timeoutMs = original.timeoutMs;
+    const qint64 maxBytes = original.maxReplyBytes;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = postBody ? networkManager()->post(request, *postBody) : networkManager()->get(request);
+    QNetworkReply *reply = original.postBody ? networkManager()->post(request, *original.postBody)
+                                             : networkManager()->get(request);
     auto gaveUp = std::make_shared<bool>(false);
     if (timeoutMs > 0) {
         // The reply owns the timer: a finished reply takes it along.

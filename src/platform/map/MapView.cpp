@@ -52,7 +52,7 @@ CLLocationCoordinate2D normalised(CLLocationCoordinate2D c)
 
 struct MapView::CameraAnimation
 {
-    int animatorId = 0;
+    AnimationHandle animation; // stops the camera when the animation is dropped
 };
 
 MapView::MapView(const QRectF &frame)
@@ -95,7 +95,6 @@ void MapView::setCamera(CLLocationCoordinate2D center, double zoom)
 void MapView::stopCameraAnimation()
 {
     if (m_cameraAnimation) {
-        Animator::cancel(m_cameraAnimation->animatorId);
         delete m_cameraAnimation;
         m_cameraAnimation = nullptr;
     }
@@ -121,7 +120,7 @@ void MapView::animateCamera(CLLocationCoordinate2D center, double zoom)
     m_targetZoom = zoom;
     m_cameraAnimation = new CameraAnimation;
     QPointer<MapView> self(this);
-    m_cameraAnimation->animatorId = Animator::add([self, from, fromZoom, center, zoom, dLon, start](qint64 now) {
+    m_cameraAnimation->animation = Animator::start([self, from, fromZoom, center, zoom, dLon, start](qint64 now) {
         if (!self)
             return false;
         const double t = std::clamp((now - start) / (kCameraSeconds * 1000), 0.0, 1.0);

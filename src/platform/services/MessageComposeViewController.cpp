@@ -9,6 +9,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
@@ -41,28 +42,29 @@ MessageComposeViewController::MessageComposeViewController(std::shared_ptr<SmsSe
 
     const double width = Screen::mainScreen().bounds().width();
     const double height = Screen::mainScreen().bounds().height() - kBarsHeight;
+    const MessageComposeStyle &st = Style::standard().messageCompose;
     View *root = m_screen->view();
-    root->setBackgroundColor(Qt::white);
+    root->setBackgroundColor(st.background);
 
     auto *to = new Label(QRectF(10, 0, 60, kRecipientsRowHeight));
     to->setText(QStringLiteral("收件人:"));
-    to->setFont(Font::systemFontOfSize(15));
-    to->setTextColor(QColor(0x8E, 0x8E, 0x93));
+    to->setFont(Font::systemFontOfSize(st.recipientsFontSize));
+    to->setTextColor(st.recipientsLabelColor);
     root->addSubview(to);
 
     m_recipientsField = new TextField(QRectF(70, 7, width - 80, 30));
-    m_recipientsField->setFont(Font::systemFontOfSize(15));
+    m_recipientsField->setFont(Font::systemFontOfSize(st.recipientsFontSize));
     m_recipientsField->setKeyboardType(KeyboardType::PhonePad);
     m_recipientsField->setPlaceholder(QStringLiteral("手机号码，多个用逗号隔开"));
     m_recipientsField->setText(m_recipients.join(QStringLiteral(", ")));
     root->addSubview(m_recipientsField);
 
     auto *line = new View(QRectF(0, kRecipientsRowHeight, width, 0.5));
-    line->setBackgroundColor(QColor(0xC8, 0xC7, 0xCC));
+    line->setBackgroundColor(st.separatorColor);
     root->addSubview(line);
 
     m_bodyView = new TextView(QRectF(5, kRecipientsRowHeight + 6, width - 10, height - kRecipientsRowHeight - 16));
-    m_bodyView->setFont(Font::systemFontOfSize(16));
+    m_bodyView->setFont(Font::systemFontOfSize(st.bodyFontSize));
     root->addSubview(m_bodyView);
 }
 

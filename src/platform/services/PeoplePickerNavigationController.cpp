@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
@@ -30,21 +31,22 @@ public:
     {
         ViewController::viewDidLoad();
         setEdgesForExtendedLayout(RectEdge::None);
-        view()->setBackgroundColor(Qt::white);
+        const PeoplePickerStyle &st = Style::standard().peoplePicker;
+        view()->setBackgroundColor(st.background);
         // Presented over the whole screen: only the bars above take room.
         const QRectF screen = Screen::mainScreen().bounds();
         m_table = new TableView(QRectF(0, 0, screen.width(), screen.height() - Screen::StatusBarHeight
                                                                  - Screen::NavigationBarHeight),
                                 TableViewStyle::Plain);
-        m_table->setRowHeight(56);
+        m_table->setRowHeight(st.rowHeight);
         m_table->setDataSource(this);
         m_table->setDelegate(this);
         if (m_picker->people().isEmpty()) {
             auto *empty = new Label(QRectF(0, 0, 320, 120));
             empty->setText(QStringLiteral("没有联系人"));
             empty->setTextAlignment(TextAlignment::Center);
-            empty->setTextColor(QColor(0x8e, 0x8e, 0x93));
-            empty->setFont(Font::systemFontOfSize(16));
+            empty->setTextColor(st.emptyTextColor);
+            empty->setFont(Font::systemFontOfSize(st.emptyFontSize));
             m_table->setBackgroundView(empty);
         }
         view()->addSubview(m_table);

@@ -247,70 +247,99 @@ QByteArray withoutByteOrderMark(const QByteArray &data)
     return data;
 }
 
+// Reads the cards line by line: which card is open, and what of it is read so far.
+class CardCollector
+{
+public:
+    void feed(const ContentLine &line)
+    {
+        const QByteArray value = line.value.trimmed().toUpper();
+        const bool agentBefore = std::exchange(m_afterAgent, line.name == "AGENT" && value.isEmpty());
+        if (line.name == "BEGIN" && value == "VCARD")
+            begin(agentBefore);
+        else if (line.name == "END" && value == "VCARD")
+            end();
+        else if (m_inCard && m_nested == 0)
+            field(line);
+    }
+
+    // The cards read; cards that broke off are counted in skipped.
+    QList<Person> finish(int &skipped)
+    {
+        if (m_inCard)
+            ++m_skipped; // cut off at the end
+        skipped = m_skipped;
+        return m_people;
+    }
+
+private:
+    void begin(bool agentBefore)
+    {
+        if (m_inCard) {
+            // Only an agent's card lies inside another; any other begin means the
+            // card before it broke off, and that card alone is lost.
+            if (agentBefore || m_nested > 0) {
+                ++m_nested;
+                return;
+            }
+            ++m_skipped;
+        }
+        m_inCard = true;
+        m_nested = 0;
+        m_current = Person();
+        m_fn.clear();
+        m_n.clear();
+    }
+
+    void end()
+    {
+        if (!m_inCard)
+            return; // a stray end closes nothing
+        if (m_nested > 0) {
+            --m_nested;
+            return;
+        }
+        m_current.name = m_fn.trimmed().isEmpty() ? nameFromComponents(m_n) : m_fn.trimmed();
+        m_people.append(m_current);
+        m_inCard = false;
+    }
+
+    void field(const ContentLine &line)
+    {
+        if (line.name == "FN") {
+            m_fn = unescape(decodeText(line));
+        } else if (line.name == "N") {
+            m_n = splitComponents(decodeText(line));
+        } else if (line.name == "TEL") {
+            const QString number = phoneValue(line);
+            if (!number.isEmpty())
+                m_current.phones.append(PhoneNumber{phoneLabel(line), number});
+        }
+    }
+
+    QList<Person> m_people;
+    int m_skipped = 0;
+    bool m_inCard = false;
+    int m_nested = 0; // 2.1 may carry a card inside a card (AGENT); its lines are not ours
+    bool m_afterAgent = false;
+    Person m_current;
+    QString m_fn;
+    QStringList m_n;
+};
+
 } // namespace
 
 std::optional<QList<Person>> VCardReader::parse(const QByteArray &data, int *skippedCards)
 {
-    QList<Person> people;
-    int skipped = 0;
-    bool inCard = false;
-    int nested = 0; // 2.1 may carry a card inside a card (AGENT); its lines are not ours
-    bool afterAgent = false;
-    Person current;
-    QString fn;
-    QStringList n;
+    CardCollector cards;
     for (const QByteArray &raw : unfold(withoutByteOrderMark(data))) {
         if (raw.trimmed().isEmpty())
             continue;
-        const std::optional<ContentLine> line = parseLine(raw);
-        if (!line)
-            continue; // a stray line is skipped, not fatal
-
-        const QByteArray value = line->value.trimmed().toUpper();
-        const bool agentBefore = std::exchange(afterAgent, line->name == "AGENT" && value.isEmpty());
-        if (line->name == "BEGIN" && value == "VCARD") {
-            if (inCard) {
-                // Only an agent's card lies inside another; any other begin means the
-                // card before it broke off, and that card alone is lost.
-                if (agentBefore || nested > 0) {
-                    ++nested;
-                    continue;
-                }
-                ++skipped;
-            }
-            inCard = true;
-            nested = 0;
-            current = Person();
-            fn.clear();
-            n.clear();
-            continue;
-        }
-        if (line->name == "END" && value == "VCARD") {
-            if (!inCard)
-                continue; // a stray end closes nothing
-            if (nested > 0) {
-                --nested;
-                continue;
-            }
-            current.name = fn.trimmed().isEmpty() ? nameFromComponents(n) : fn.trimmed();
-            people.append(current);
-            inCard = false;
-            continue;
-        }
-        if (!inCard || nested > 0)
-            continue;
-        if (line->name == "FN") {
-            fn = unescape(decodeText(*line));
-        } else if (line->name == "N") {
-            n = splitComponents(decodeText(*line));
-        } else if (line->name == "TEL") {
-            const QString number = phoneValue(*line);
-            if (!number.isEmpty())
-                current.phones.append(PhoneNumber{phoneLabel(*line), number});
-        }
+        if (const std::optional<ContentLine> line = parseLine(raw))
+            cards.feed(*line); // a stray line is skipped, not fatal
     }
-    if (inCard)
-        ++skipped; // cut off at the end
+    int skipped = 0;
+    const QList<Person> people = cards.finish(skipped);
     if (skippedCards)
         *skippedCards = skipped;
     if (people.isEmpty())

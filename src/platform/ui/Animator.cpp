@@ -78,7 +78,7 @@ void AnimationHandle::cancel()
 
 bool AnimationHandle::isRunning() const
 {
-    return m_id && Animator::isRunning(m_id);
+    return m_id && Animator::runs(m_id);
 }
 
 qint64 Animator::nowMs()
@@ -93,27 +93,6 @@ AnimationHandle Animator::start(Tick tick)
     s.ticks.insert(id, std::move(tick));
     ensureTimer();
     return AnimationHandle(id);
-}
-
-int Animator::add(Tick tick)
-{
-    State &s = state();
-    // The handles' ids, which no program counts up to 2^31.
-    const quint64 id = s.nextId++;
-    s.ticks.insert(id, std::move(tick));
-    ensureTimer();
-    return int(id);
-}
-
-void Animator::cancel(int id)
-{
-    if (id > 0)
-        stop(quint64(id));
-}
-
-bool Animator::isRunning(int id)
-{
-    return id > 0 && runs(quint64(id));
 }
 
 void Animator::stop(quint64 id)

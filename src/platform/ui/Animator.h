@@ -40,12 +40,6 @@ public:
     [[nodiscard]] static AnimationHandle start(Tick tick);
     static int count();
 
-    // For code written against integer ids: the caller must cancel what it added before it
-    // goes. New code holds an AnimationHandle instead.
-    static int add(Tick tick);
-    static void cancel(int id);
-    static bool isRunning(int id);
-
 private:
     friend class AnimationHandle;
     static void stop(quint64 id);

@@ -13,6 +13,8 @@ class Control : public View
 public:
     using Action = std::function<void(Control *sender)>;
 
+    bool keepsOwnTouches() const override { return true; }
+
     explicit Control(const QRectF &frame = QRectF());
     ~Control() override;
 

@@ -1,6 +1,5 @@
 #include "platform/ui/GestureRecognizer.h"
 
-#include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewInternals.h"
 #include "platform/ui/Window.h"
@@ -66,7 +65,7 @@ bool GestureRecognizer::acceptsTarget(QObject *target) const
         return false;
     // Controls keep their own touches, as buttons do on the phone.
     for (QWidget *p = w; p && p != m_view; p = p->parentWidget())
-        if (qobject_cast<Control *>(p))
+        if (auto *v = qobject_cast<View *>(p); v && v->keepsOwnTouches())
             return false;
     return true;
 }

@@ -122,32 +122,78 @@ void NavigationBar::setBackAction(std::function<void()> action)
     m_backAction = std::move(action);
 }
 
+// Views of items are lent to the bar: hand back whatever it showed before, and drop
+// the ones the bar made itself.
+void NavigationBar::releaseItemViews()
+{
+    for (View **v : {&m_leftView, &m_rightView, &m_titleHolder}) {
+        if (!*v)
+            continue;
+        if ((*v)->property("verolt_bar_owned").toBool()) {
+            (*v)->setHidden(true);
+            (*v)->deleteLater();
+        } else if ((*v)->superview() == this) {
+            (*v)->removeFromSuperview();
+        }
+        *v = nullptr;
+    }
+}
+
+View *NavigationBar::makeItemView(BarButtonItem *item)
+{
+    if (!item)
+        return nullptr;
+    if (item->customView())
+        return item->customView();
+    auto *b = new Button(ButtonType::System);
+    b->setProperty("verolt_bar_owned", true);
+    b->setTitle_forState(item->title(), ControlState::Normal);
+    b->setTitleColor_forState(item->tintColor().isValid() ? item->tintColor() : tintColor(), ControlState::Normal);
+    b->titleLabel()->setFont(item->style() == BarButtonItemStyle::Done
+                                 ? Font::boldSystemFontOfSize(Style::standard().navigationBar.itemFontSize)
+                                 : Font::systemFontOfSize(Style::standard().navigationBar.itemFontSize));
+    b->setEnabled(item->isEnabled());
+    QPointer<BarButtonItem> guard(item);
+    b->addAction(ControlEvent::TouchUpInside, [guard] {
+        if (guard)
+            guard->trigger();
+    });
+    const QSizeF s = b->sizeThatFits(QSizeF());
+    b->setFrame(QRectF(0, 0, qMax(44.0, s.width() + 8), 44));
+    return b;
+}
+
+void NavigationBar::showBackButton()
+{
+    QString title = m_back->backBarButtonItem() ? m_back->backBarButtonItem()->title() : m_backTitle;
+    if (title.isEmpty() || title.size() > 6)
+        title = QStringLiteral("返回");
+    m_backButton->setTitle_forState(title, ControlState::Normal);
+    m_backButton->setTitleColor_forState(tintColor(), ControlState::Normal);
+    m_backButton->setHidden(false);
+    m_backButton->raise();
+}
+
+void NavigationBar::placeTitle()
+{
+    if (View *tv = m_top->titleView()) {
+        m_titleHolder = tv;
+        addSubview(tv);
+        return;
+    }
+    auto *l = new Label();
+    l->setProperty("verolt_bar_owned", true);
+    l->setFont(Font::boldSystemFontOfSize(Style::standard().navigationBar.titleFontSize));
+    l->setTextColor(titleColor());
+    l->setTextAlignment(TextAlignment::Center);
+    l->setText(m_top->title());
+    m_titleHolder = l;
+    addSubview(l);
+}
+
 void NavigationBar::rebuild()
 {
-    // Views of items are lent to the bar: hand back whatever it showed before.
-    auto release = [this](View *&v, bool owned) {
-        if (!v)
-            return;
-        if (owned) {
-            v->setHidden(true);
-            v->deleteLater();
-        } else if (v->superview() == this) {
-            v->removeFromSuperview();
-        }
-        v = nullptr;
-    };
-    const bool leftOwned = m_leftView && m_leftView->property("verolt_bar_owned").toBool();
-    const bool rightOwned = m_rightView && m_rightView->property("verolt_bar_owned").toBool();
-    release(m_leftView, leftOwned);
-    release(m_rightView, rightOwned);
-    if (m_titleHolder) {
-        if (m_titleHolder->property("verolt_bar_owned").toBool()) {
-            m_titleHolder->setHidden(true);
-            m_titleHolder->deleteLater();
-        } else if (m_titleHolder->superview() == this)
-            m_titleHolder->removeFromSuperview();
-        m_titleHolder = nullptr;
-    }
+    releaseItemViews();
     if (!m_backButton) {
         m_backButton = new BackButton();
         m_backButton->addAction(ControlEvent::TouchUpInside, [this] {
@@ -161,57 +207,15 @@ void NavigationBar::rebuild()
         update();
         return;
     }
-    const QColor tint = tintColor();
-    auto itemView = [&](BarButtonItem *item) -> View * {
-        if (!item)
-            return nullptr;
-        if (item->customView())
-            return item->customView();
-        auto *b = new Button(ButtonType::System);
-        b->setProperty("verolt_bar_owned", true);
-        b->setTitle_forState(item->title(), ControlState::Normal);
-        b->setTitleColor_forState(item->tintColor().isValid() ? item->tintColor() : tint, ControlState::Normal);
-        b->titleLabel()->setFont(item->style() == BarButtonItemStyle::Done
-                                     ? Font::boldSystemFontOfSize(Style::standard().navigationBar.itemFontSize)
-                                     : Font::systemFontOfSize(Style::standard().navigationBar.itemFontSize));
-        b->setEnabled(item->isEnabled());
-        QPointer<BarButtonItem> guard(item);
-        b->addAction(ControlEvent::TouchUpInside, [guard] {
-            if (guard)
-                guard->trigger();
-        });
-        const QSizeF s = b->sizeThatFits(QSizeF());
-        b->setFrame(QRectF(0, 0, qMax(44.0, s.width() + 8), 44));
-        return b;
-    };
-    m_leftView = itemView(m_top->leftBarButtonItem());
-    m_rightView = itemView(m_top->rightBarButtonItem());
+    m_leftView = makeItemView(m_top->leftBarButtonItem());
+    m_rightView = makeItemView(m_top->rightBarButtonItem());
     if (m_leftView)
         addSubview(m_leftView);
     if (m_rightView)
         addSubview(m_rightView);
-    if (!m_leftView && m_back && !m_top->hidesBackButton()) {
-        QString title = m_back->backBarButtonItem() ? m_back->backBarButtonItem()->title() : m_backTitle;
-        if (title.isEmpty() || title.size() > 6)
-            title = QStringLiteral("返回");
-        m_backButton->setTitle_forState(title, ControlState::Normal);
-        m_backButton->setTitleColor_forState(tint, ControlState::Normal);
-        m_backButton->setHidden(false);
-        m_backButton->raise();
-    }
-    if (View *tv = m_top->titleView()) {
-        m_titleHolder = tv;
-        addSubview(tv);
-    } else {
-        auto *l = new Label();
-        l->setProperty("verolt_bar_owned", true);
-        l->setFont(Font::boldSystemFontOfSize(Style::standard().navigationBar.titleFontSize));
-        l->setTextColor(titleColor());
-        l->setTextAlignment(TextAlignment::Center);
-        l->setText(m_top->title());
-        m_titleHolder = l;
-        addSubview(l);
-    }
+    if (!m_leftView && m_back && !m_top->hidesBackButton())
+        showBackButton();
+    placeTitle();
     layoutSubviews();
     update();
 }

@@ -18,6 +18,7 @@ public:
     ~NavigationBar() override;
 
     QColor barTintColor() const; // its own, else the appearance's
+    std::optional<QColor> barBackdrop() const override { return barTintColor(); }
     void setBarTintColor(const QColor &c);
     QColor tintColor() const;
     void setTintColor(const QColor &c);
@@ -43,6 +44,10 @@ protected:
 
 private:
     void rebuild();
+    void releaseItemViews();
+    View *makeItemView(BarButtonItem *item);
+    void showBackButton();
+    void placeTitle();
     QPointer<NavigationItem> m_top, m_back;
     QString m_backTitle;
     QColor m_barTint, m_tint, m_titleColor;

@@ -247,70 +247,90 @@ void NavigationController::setViewControllers_animated(const QList<ViewControlle
     transition(from, to, true, animated, removed);
 }
 
+// Gives back the controllers a change took off the stack once nothing shows them.
+void NavigationController::retire(const QList<QPointer<ViewController>> &gone)
+{
+    for (const auto &c : gone) {
+        if (!c)
+            continue;
+        if (c->m_view && c->m_view->superview())
+            c->m_view->removeFromSuperview();
+        c->didMoveToParentViewController(nullptr);
+        c->m_movingFromParent = false;
+        if (c->parent() == this)
+            c->deleteLater();
+    }
+}
+
+void NavigationController::settleArrival(ViewController *arriving)
+{
+    if (arriving && arriving->m_movingToParent) {
+        arriving->m_movingToParent = false;
+        arriving->didMoveToParentViewController(this);
+    }
+}
+
 void NavigationController::transition(ViewController *from, ViewController *to, bool push, bool animated,
                                       QList<ViewController *> removed)
 {
-    auto retire = [this](const QList<QPointer<ViewController>> &gone) {
-        for (const auto &c : gone) {
-            if (!c)
-                continue;
-            if (c->m_view && c->m_view->superview())
-                c->m_view->removeFromSuperview();
-            c->didMoveToParentViewController(nullptr);
-            c->m_movingFromParent = false;
-            if (c->parent() == this)
-                c->deleteLater();
-        }
-    };
     QList<QPointer<ViewController>> gone;
     for (ViewController *c : removed)
         gone.append(c);
-    QPointer<ViewController> arriving = to;
 
     // Off screen (not shown yet, or a tab not selected): only the stack changes; views
     // load when the stack shows.
     if (!isViewLoaded() || !isShowingOrComing()) {
         retire(gone);
-        if (arriving && arriving->m_movingToParent) {
-            arriving->m_movingToParent = false;
-            arriving->didMoveToParentViewController(this);
-        }
+        settleArrival(to);
         if (isViewLoaded())
             layoutChildren();
         else if (TabBarController *tabs = tabBarController())
             tabs->updateTabBarVisibility();
         return;
     }
+    slide(from, to, push, animated && Animations::areAnimationsEnabled(), gone);
+}
 
+// Puts the arriving view in the container under the bar and answers where it comes to rest.
+QRectF NavigationController::placeArrivingView(ViewController *from, ViewController *to, bool push)
+{
     View *container = view();
-    m_transitioning = true;
-    const bool anim = animated && Animations::areAnimationsEnabled();
     View *toView = to->view();
     if (toView->superview() != container)
         container->insertSubview_belowSubview(toView, m_bar);
     updateBar();
-    if (TabBarController *tabs = tabBarController())
-        tabs->updateTabBarVisibility();
-    const QRectF b = container->bounds();
     TabBarController *tabs = tabBarController();
+    if (tabs)
+        tabs->updateTabBarVisibility();
     const bool tabBarShown = tabs && !tabs->isTabBarHidden();
     const double topBars = m_barHidden ? 0 : Screen::StatusBarHeight + Screen::NavigationBarHeight;
-    const QRectF target = to->frameForViewIn(b, topBars, tabBarShown ? Screen::TabBarHeight : 0);
-    View *fromView = from && from->isViewLoaded() ? from->view() : nullptr;
+    const QRectF target = to->frameForViewIn(container->bounds(), topBars, tabBarShown ? Screen::TabBarHeight : 0);
     // The screen that leaves while the other slides in goes under it when pushing.
-    if (fromView && push)
-        fromView->lower();
-    if (fromView && !push)
-        fromView->raise();
+    if (View *fromView = from && from->isViewLoaded() ? from->view() : nullptr) {
+        if (push)
+            fromView->lower();
+        else
+            fromView->raise();
+    }
     m_bar->raise();
+    return target;
+}
 
+void NavigationController::slide(ViewController *from, ViewController *to, bool push, bool anim,
+                                 const QList<QPointer<ViewController>> &gone)
+{
+    m_transitioning = true;
+    const QRectF target = placeArrivingView(from, to, push);
+    View *toView = to->view();
+    View *fromView = from && from->isViewLoaded() ? from->view() : nullptr;
     if (from)
         from->beginAppearanceTransition(false, anim);
     to->beginAppearanceTransition(true, anim);
 
     QPointer<ViewController> leaving = from;
+    QPointer<ViewController> arriving = to;
     QPointer<View> leavingView = fromView;
-    auto finish = [this, leaving, leavingView, arriving, gone, retire, target](bool) {
+    auto finish = [this, leaving, leavingView, arriving, gone, target](bool) {
         if (leavingView && leavingView->superview())
             leavingView->removeFromSuperview();
         if (leaving)
@@ -321,10 +341,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
             arriving->endAppearanceTransition();
         }
         retire(gone);
-        if (arriving && arriving->m_movingToParent) {
-            arriving->m_movingToParent = false;
-            arriving->didMoveToParentViewController(this);
-        }
+        settleArrival(arriving);
         m_transitioning = false;
         layoutChildren();
     };
@@ -333,7 +350,7 @@ void NavigationController::transition(ViewController *from, ViewController *to, 
         finish(true);
         return;
     }
-    const double w = b.width();
+    const double w = view()->bounds().width();
     toView->setFrame(target.translated(push ? w : -w * 0.3, 0));
     Animations::animateWithDuration_delay_options_animations_completion(
         SlideSeconds, 0, Animations::EaseOut,

@@ -7,6 +7,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <QList>
+#include <QPointer>
 
 class NavigationBar;
 
@@ -46,6 +47,10 @@ protected:
 
 private:
     void transition(ViewController *from, ViewController *to, bool push, bool animated, QList<ViewController *> removed);
+    void slide(ViewController *from, ViewController *to, bool push, bool anim, const QList<QPointer<ViewController>> &gone);
+    QRectF placeArrivingView(ViewController *from, ViewController *to, bool push);
+    void retire(const QList<QPointer<ViewController>> &gone);
+    void settleArrival(ViewController *arriving);
     void updateBar();
     QList<QPointer<ViewController>> m_stack;
     NavigationBar *m_bar = nullptr;

@@ -1,7 +1,6 @@
 #include "platform/ui/SegmentedControl.h"
 
 #include "platform/ui/Font.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Style.h"
 
 #include <QFontMetricsF>
@@ -116,8 +115,8 @@ void SegmentedControl::drawRect(QPainter &p, const QRectF &rect)
     // The selected title shows the colour behind the control, as iOS 7 cuts it out.
     QColor behind = st.defaultBehind;
     for (View *v = superview(); v; v = v->superview()) {
-        if (auto *bar = qobject_cast<NavigationBar *>(v)) {
-            behind = bar->barTintColor();
+        if (const std::optional<QColor> backdrop = v->barBackdrop()) {
+            behind = *backdrop;
             break;
         }
         if (v->backgroundColor().isValid() && v->backgroundColor().alpha() == 255) {

@@ -245,21 +245,50 @@ struct HudStyle
     double successErrorSeconds = 1.5; // how long a success or error form stays
 };
 
-// The alert's and the sheet's values under the names of the one dialog struct that came
-// before them, for code written against it (new code reads Style::alert or actionSheet).
-struct DialogStyle
+// What a web view shows until its page draws.
+struct WebViewStyle
 {
-    QColor dimColor, alertBackground, buttonColor, destructiveColor, separatorColor, pressedColor;
-    double alertWidth = 0, alertCornerRadius = 0, buttonHeight = 0, sheetMargin = 0, sheetCornerRadius = 0;
-    double titleFontSize = 0, messageFontSize = 0, sheetTitleFontSize = 0, buttonFontSize = 0;
+    QColor background = SystemColor::Surface;
+};
 
-    static DialogStyle from(const AlertStyle &alert, const ActionSheetStyle &sheet)
-    {
-        return {alert.dimColor,        alert.background,    alert.buttonColor,   alert.destructiveColor,
-                alert.separatorColor,  alert.pressedColor,  alert.width,         alert.cornerRadius,
-                alert.buttonHeight,    sheet.margin,        sheet.cornerRadius,  alert.titleFontSize,
-                alert.messageFontSize, sheet.titleFontSize, alert.buttonFontSize};
-    }
+// The share sheet: a row of targets with icon and name on the alert's panel, a
+// separate cancel button below as in the action sheet.
+struct ShareSheetStyle : DialogBaseStyle
+{
+    ShareSheetStyle() { titleColor = QColor(0x55, 0x55, 0x55); }
+    double titleFontSize = 15;
+    double titleHeight = 40;
+    double margin = 8;
+    double cornerRadius = 4;
+    double targetRowHeight = 96;
+    double iconSide = 54;
+    double iconTop = 10;
+    double nameGap = 6; // between an icon and its name
+    QColor nameColor = QColor(0x33, 0x33, 0x33);
+    double nameFontSize = 13;
+    double pressedInset = 4;
+    double pressedCornerRadius = 6;
+    QColor cancelBackground = SystemColor::Surface;
+    double cancelFontSize = 19;
+};
+
+// The text message composer: a recipients row over the message body.
+struct MessageComposeStyle
+{
+    QColor background = SystemColor::Surface;
+    QColor recipientsLabelColor = SystemColor::SecondaryText;
+    double recipientsFontSize = 15;
+    QColor separatorColor = SystemColor::Separator;
+    double bodyFontSize = 16;
+};
+
+// The contact picker's list.
+struct PeoplePickerStyle
+{
+    QColor background = SystemColor::Surface;
+    double rowHeight = 56;
+    QColor emptyTextColor = SystemColor::SecondaryText;
+    double emptyFontSize = 16;
 };
 
 // The ring around what the keyboard focus is on: drawn inside the view's rectangle in
@@ -290,7 +319,10 @@ struct Style
     AlertStyle alert;
     ActionSheetStyle actionSheet;
     HudStyle hud;
-    DialogStyle dialog = DialogStyle::from(alert, actionSheet);
+    WebViewStyle webView;
+    ShareSheetStyle shareSheet;
+    MessageComposeStyle messageCompose;
+    PeoplePickerStyle peoplePicker;
     FocusRingStyle focusRing;
     double applicationFontSize = 14; // Qt's own font, for text drawn outside these widgets
 

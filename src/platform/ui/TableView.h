@@ -163,6 +163,9 @@ private:
     bool canSwipeToDelete(const IndexPath &p);
     void setEdgeView(View *&slot, View *v); // the table header or footer
     void layoutVisibleRows();
+    void recycleRowsBeyond(const QList<IndexPath> &wanted);
+    TableViewCell *bringInCell(const IndexPath &p, const QRectF &frame);
+    void markCellPlace(TableViewCell *cell, const IndexPath &p);
     void handleTap(const QPointF &contentPoint);
     void showDeleteButton(const IndexPath &p);
     void hideDeleteButton();

@@ -208,7 +208,7 @@ void TableViewCell::layoutSubviews()
 void TableViewCell::layoutParts()
 {
     const TableCellStyle &st = Style::standard().cell;
-    const double margin = st.margin, deleteWidth = st.deleteWidth, titleWidth = st.value2TitleWidth;
+    const double margin = st.margin, deleteWidth = st.deleteWidth;
     const QRectF b = bounds();
     const double shift = m_showingDelete ? deleteWidth : 0;
     double accessory = 0;
@@ -227,8 +227,14 @@ void TableViewCell::layoutParts()
         m_selectedBackgroundView->setFrame(b);
     if (m_deleteButton)
         m_deleteButton->setFrame(QRectF(b.width() - deleteWidth, 0, deleteWidth, b.height()));
+    layoutContent(accessory > 0);
+}
 
-    // The four styles, laid out in the content view as iOS 7 draws them.
+// The four styles, laid out in the content view as iOS 7 draws them.
+void TableViewCell::layoutContent(bool besideAccessory)
+{
+    const TableCellStyle &st = Style::standard().cell;
+    const double margin = st.margin, titleWidth = st.value2TitleWidth;
     const QRectF c = m_contentView->bounds();
     double x = margin;
     if (m_imageView) {
@@ -241,7 +247,7 @@ void TableViewCell::layoutParts()
             m_imageView->setFrame(QRectF());
         }
     }
-    const double right = c.width() - (accessory > 0 ? 0 : margin);
+    const double right = c.width() - (besideAccessory ? 0 : margin);
     const double w = qMax(0.0, right - x);
     switch (m_style) {
     case TableViewCellStyle::Default: m_textLabel->setFrame(QRectF(x, 0, w, c.height())); break;

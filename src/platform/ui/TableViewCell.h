@@ -56,6 +56,7 @@ private:
     friend class TableView;
     void ensureLabels() const;
     void layoutParts();
+    void layoutContent(bool besideAccessory);
     void setShowingDeleteConfirmation(bool on, const QString &title);
     TableViewCellStyle m_style;
     QString m_reuseIdentifier;

@@ -51,22 +51,6 @@ void TextField::setPlaceholder(const QString &p)
     m_placeholder = p;
     update();
 }
-QFont TextField::font() const
-{
-    return m_core.font();
-}
-void TextField::setFont(const QFont &font)
-{
-    m_core.setFont(font);
-}
-QColor TextField::textColor() const
-{
-    return m_core.textColor();
-}
-void TextField::setTextColor(const QColor &c)
-{
-    m_core.setTextColor(c);
-}
 
 void TextField::setTextAlignment(TextAlignment a)
 {

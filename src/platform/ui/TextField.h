@@ -47,10 +47,10 @@ public:
     void setText(const QString &text);
     QString placeholder() const { return m_placeholder; }
     void setPlaceholder(const QString &p);
-    QFont font() const;
-    void setFont(const QFont &font);
-    QColor textColor() const;
-    void setTextColor(const QColor &c);
+    QFont font() const { return m_core.font(); }
+    void setFont(const QFont &font) { m_core.setFont(font); }
+    QColor textColor() const { return m_core.textColor(); }
+    void setTextColor(const QColor &c) { m_core.setTextColor(c); }
     TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(TextAlignment a);
     TextBorderStyle borderStyle() const { return m_borderStyle; }

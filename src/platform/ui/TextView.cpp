@@ -52,22 +52,6 @@ void TextView::setText(const QString &text)
     update();
 }
 
-QFont TextView::font() const
-{
-    return m_core.font();
-}
-void TextView::setFont(const QFont &font)
-{
-    m_core.setFont(font);
-}
-QColor TextView::textColor() const
-{
-    return m_core.textColor();
-}
-void TextView::setTextColor(const QColor &c)
-{
-    m_core.setTextColor(c);
-}
 
 void TextView::setTextAlignment(TextAlignment a)
 {

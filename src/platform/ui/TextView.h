@@ -43,10 +43,10 @@ public:
 
     QString text() const;
     virtual void setText(const QString &text);
-    QFont font() const;
-    void setFont(const QFont &font);
-    QColor textColor() const;
-    void setTextColor(const QColor &c);
+    QFont font() const { return m_core.font(); }
+    void setFont(const QFont &font) { m_core.setFont(font); }
+    QColor textColor() const { return m_core.textColor(); }
+    void setTextColor(const QColor &c) { m_core.setTextColor(c); }
     TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(TextAlignment a);
     bool isEditable() const { return m_editable; }

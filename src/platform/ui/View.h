@@ -19,6 +19,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <memory>
 
 class AnimationHandle;
@@ -63,7 +64,14 @@ public:
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     // The controller whose root view this is (the phone's next responder), else nullptr.
-    ViewController *owningViewController() const;
+    // The controller tells its view; the view knows no more of controllers than that.
+    ViewController *owningViewController() const { return m_owningController; }
+    // Whether the view keeps the touches on it and its children to itself: a control does,
+    // and gesture recognisers above it leave them alone.
+    virtual bool keepsOwnTouches() const { return false; }
+    // The colour a bar shows behind what it holds, for views that are bars: what a view
+    // placed on it sees behind itself (invalid: the bar's default look).
+    virtual std::optional<QColor> barBackdrop() const { return std::nullopt; }
 
     // Appearance.
     QColor backgroundColor() const { return m_backgroundColor; } // invalid/transparent = clear
@@ -119,11 +127,13 @@ protected:
 private:
     friend class Layer;
     friend struct ViewInternals;
+    friend class ViewController; // sets m_owningController
     void applyGeometry();
     void notifyWindowChange();
 
     QRectF m_frame;
     int m_tag = 0;
+    ViewController *m_owningController = nullptr;
     QColor m_backgroundColor;
     double m_alpha = 1.0;
     bool m_hidden = false;

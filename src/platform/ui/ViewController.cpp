@@ -47,10 +47,10 @@ void ViewController::setView(View *view)
     if (m_view == view)
         return;
     if (m_view)
-        m_view->setProperty("verolt_controller", QVariant());
+        m_view->m_owningController = nullptr;
     m_view = view;
     if (view)
-        view->setProperty("verolt_controller", QVariant::fromValue<QObject *>(this));
+        view->m_owningController = this;
 }
 
 void ViewController::setTitle(const QString &title)

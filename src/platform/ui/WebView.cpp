@@ -5,6 +5,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PlatformUiLog.h"
+#include "platform/ui/Style.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ void WebView::setEngineFactoryForTesting(WebEngineFactory *factory)
 
 WebView::WebView(const QRectF &frame) : View(frame)
 {
-    setBackgroundColor(Qt::white);
+    setBackgroundColor(Style::standard().webView.background);
     WebEngineStart &start = WebEngineStart::instance();
     if (start.stage() == WebEngineStart::Stage::Ready) {
         attachEngine(start.factory());

@@ -5,7 +5,6 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Style.h"
@@ -42,12 +41,13 @@ protected:
         const StatusBarStyle &st = Style::standard().statusBar;
         QColor fg = st.textColor;
         if (Window *w = window()) {
-            for (NavigationBar *bar : w->findChildren<NavigationBar *>()) {
-                if (!bar->isVisibleOnScreen())
+            for (View *bar : w->findChildren<View *>()) {
+                const std::optional<QColor> backdrop = bar->barBackdrop();
+                if (!backdrop || !bar->isVisibleOnScreen())
                     continue;
                 const QPoint at = bar->mapTo(w, QPoint(0, 0));
                 if (at.y() == int(Screen::StatusBarHeight) && at.x() == 0) {
-                    if (Style::isDark(bar->barTintColor()))
+                    if (Style::isDark(*backdrop))
                         fg = st.textOnDarkColor;
                     break;
                 }

@@ -671,11 +671,6 @@ private slots:
         UiTestDriver::settle(0.1);
         QCOMPARE(ticks, seen);
         QCOMPARE(Animator::count(), 0);
-        const int id = Animator::add([](qint64) { return true; }); // the older form, cancelled by hand
-        QVERIFY(Animator::isRunning(id));
-        Animator::cancel(id);
-        QVERIFY(!Animator::isRunning(id));
-        QCOMPARE(Animator::count(), 0);
     }
 };
 
