@@ -281,13 +281,11 @@ void AddressViewController::refreshKeywordDataWithStr(const QString &keyword)
 void AddressViewController::searchCity()
 {
     const Location here = DriverAPI::sharedInstance().dLocation();
-    QPointer<AddressViewController> self(this);
+    // The geocoder answers only while this screen lives.
     m_geocoder.reverseGeocodeLocation(CLLocationCoordinate2D{here.latitude(), here.longitude()}, this,
-                                      [self](const QList<Placemark> &placemarks, bool) {
-                                          if (!self)
-                                              return;
+                                      [this](const QList<Placemark> &placemarks, bool) {
                                           for (const Placemark &placemark : placemarks) {
-                                              self->_aCityName = placemark.locality;
+                                              _aCityName = placemark.locality;
                                               if (!placemark.locality.isEmpty())
                                                   break;
                                           }

@@ -5,9 +5,9 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
+#include "orders/OrdersReplies.h"
 #include "ui/BackBarItem.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -17,7 +17,6 @@
 #include "platform/ui/View.h"
 #include "ui/Utils.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -84,20 +83,11 @@ void ListDetailViewController::customAppear()
     const QString url =
         HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(ClientVersion, m_orderID, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单详情 url = %1").arg(url));
-    QPointer<ListDetailViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (!self)
-                    return;
-                // Anything but an object is no detail at all.
-                self->m_cOrderInfoDic = (reply && reply->isObject()) ? std::optional<QJsonObject>(reply->object())
-                                                                     : std::nullopt;
-                SystemLog::log(lcOrders(), QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
-                self->customReloadListTableView();
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        m_cOrderInfoDic = OrdersReplies::detail(reply);
+        SystemLog::log(lcOrders(), QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
+        customReloadListTableView();
+    });
 }
 
 void ListDetailViewController::handleBackItem()
