@@ -117,8 +117,7 @@ void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDo
     const OrderingReplies::DispatchStatus status = OrderingReplies::dispatchStatus(reply);
     switch (status.kind) {
     case Kind::Unknown:
-    case Kind::Waiting:
-        return;
+    case Kind::Waiting: return;
     case Kind::Dispatched:
         stopCountdown();
         if (!m_cTag) {
@@ -198,14 +197,16 @@ void CountdownViewController::cancelOrdersWithAlertTag(bool showsResult)
     // The reply is read also when the customer has left: a cancellation nobody waits
     // for (the customer is already dialling) must at least leave a trace.
     const QObject *receiver = showsResult ? this : nullptr;
-    DriverAPI::sharedInstance().fetchDictionary(receiver, url, [this, showsResult](const std::optional<QJsonDocument> &reply) {
-        SystemLog::log(lcOrdering(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
-        const OrderCancellation::Outcome outcome = OrderCancellation::read(reply);
-        if (showsResult)
-            handleCancelReply(outcome);
-        else if (outcome == OrderCancellation::Outcome::Failed)
-            SystemLog::log(lcOrdering(), QStringLiteral("订单取消失败: %1").arg(OrderCancellation::message(outcome)));
-    });
+    DriverAPI::sharedInstance().fetchDictionary(
+        receiver, url, [this, showsResult](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(lcOrdering(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
+            const OrderCancellation::Outcome outcome = OrderCancellation::read(reply);
+            if (showsResult)
+                handleCancelReply(outcome);
+            else if (outcome == OrderCancellation::Outcome::Failed)
+                SystemLog::log(lcOrdering(),
+                               QStringLiteral("订单取消失败: %1").arg(OrderCancellation::message(outcome)));
+        });
 }
 
 void CountdownViewController::handleCancelReply(OrderCancellation::Outcome outcome)

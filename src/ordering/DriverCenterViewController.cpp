@@ -1,15 +1,14 @@
 #include "ordering/DriverCenterViewController.h"
 
-#include "ordering/OrderingLog.h"
-#include "ordering/OrderingLook.h"
-#include "ordering/OrderingReplies.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CountdownViewController.h"
+#include "ordering/OrderingLog.h"
+#include "ordering/OrderingLook.h"
+#include "ordering/OrderingReplies.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "ui/BackBarItem.h"
 #include "ui/DriverAnnotationView.h"
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
@@ -120,8 +120,8 @@ void DriverCenterViewController::customAppear()
         ->setTextAlignment(TextAlignment::Left);
     const QFont detailFont = Font::boldSystemFontOfSize(Look::cardTextSize);
     const bool free = DriverAnnotationView::isFree(d.dDriverStatus());
-    m_statusLabel =
-        cardLabel(view(), OrderingLook::driverStatusFrame, DriverAnnotationView::statusWord(d.dDriverStatus()), detailFont);
+    m_statusLabel = cardLabel(view(), OrderingLook::driverStatusFrame,
+                              DriverAnnotationView::statusWord(d.dDriverStatus()), detailFont);
     m_statusLabel->setTextAlignment(TextAlignment::Center);
     m_statusLabel->setTextColor(OrderingLook::driverStatusColour(free));
 
@@ -131,7 +131,8 @@ void DriverCenterViewController::customAppear()
     view()->addSubview(stars);
 
     cardLabel(view(), QRectF(70, 25, 120, 20), QStringLiteral("距离:%1").arg(d.dDriverDistance()), detailFont);
-    cardLabel(view(), QRectF(70, 45, 80, 20), QStringLiteral("%1:%2次").arg(serviceWord()).arg(d.dDriverCount()), detailFont);
+    cardLabel(view(), QRectF(70, 45, 80, 20), QStringLiteral("%1:%2次").arg(serviceWord()).arg(d.dDriverCount()),
+              detailFont);
     cardLabel(view(), QRectF(180, 45, 120, 20), QStringLiteral("驾龄:%1").arg(d.dDriverExperience()), detailFont);
 
     m_callBtn = makeButton(QRectF(5, 75, 150, 35), QStringLiteral("呼叫客服"), QStringLiteral("driver_phone.png"));

@@ -161,10 +161,11 @@ void MapViewController::messagedeal(const Notification &notification)
 void MapViewController::mapCheckVersionUpdate()
 {
     SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController mapCheckVersionUpdate"));
-    DriverAPI::sharedInstance().fetchDictionary(this, VersionFile::url(), [this](const std::optional<QJsonDocument> &reply) {
-        SystemLog::log(lcOrdering(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
-        handleVersionReply(reply);
-    });
+    DriverAPI::sharedInstance().fetchDictionary(
+        this, VersionFile::url(), [this](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(lcOrdering(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
+            handleVersionReply(reply);
+        });
 }
 
 void MapViewController::handleVersionReply(const std::optional<QJsonDocument> &reply)

@@ -72,12 +72,9 @@ OrderingReplies::DispatchStatus OrderingReplies::dispatchStatus(const std::optio
 OrderingReplies::Submission OrderingReplies::submission(const std::optional<QJsonDocument> &reply)
 {
     switch (Json::intValue(objectOf(reply), QStringLiteral("result"))) {
-    case 1:
-        return Submission::Sent;
-    case 2:
-        return Submission::OverLimit;
-    default:
-        return Submission::Failed;
+    case 1: return Submission::Sent;
+    case 2: return Submission::OverLimit;
+    default: return Submission::Failed;
     }
 }
 

@@ -22,9 +22,9 @@
 
 struct Notification;
 #include "platform/ui/Button.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "ui/LoginGate.h"
 #include "ui/LoginView.h" // the gate hands out its panel
-#include "platform/ui/TapGestureRecognizer.h"
 
 class SubmitOrderViewController : public ViewController,
                                   public CustomLoginInDelegate,

@@ -224,15 +224,17 @@ void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &
     photo->setHidden(false);
     part<View>(cell, StarsTag)->setHidden(true);
 
-    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(60, 5, 100, 20), QStringLiteral("派发中"), OrdersLook::statusColour,
-                         OrdersLook::headlineSize);
-    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"), OrdersLook::captionColour);
-    OrdersLook::showText(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20), Json::identifier(order, QStringLiteral("orderID")),
-               OrdersLook::valueColour);
-    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20), QStringLiteral("%1位置:").arg(serviceWord()),
-               OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(60, 5, 100, 20), QStringLiteral("派发中"),
+                         OrdersLook::statusColour, OrdersLook::headlineSize);
+    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20),
+                         Json::identifier(order, QStringLiteral("orderID")), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20),
+                         QStringLiteral("%1位置:").arg(serviceWord()), OrdersLook::captionColour);
     auto *address = part<Label>(cell, Value2Tag);
-    OrdersLook::showText(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")), OrdersLook::valueColour);
+    OrdersLook::showText(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")),
+                         OrdersLook::valueColour);
     address->setBackgroundColor(Qt::transparent);
 
     for (int tag : {int(LocationTag), int(CallTag)}) {
@@ -259,13 +261,17 @@ void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &ord
     stars->displayRating(int(qBound<qint64>(qint64(INT_MIN), Json::integerValue(order, QStringLiteral("driverLevel")), qint64(INT_MAX))));
     stars->setHidden(false);
 
-    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(153, 3, 150, 20), statusText(order), OrdersLook::statusColour);
-    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"), OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(153, 3, 150, 20), statusText(order),
+                         OrdersLook::statusColour);
+    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"),
+                         OrdersLook::captionColour);
     OrdersLook::showText(part<Label>(cell, Value1Tag), QRectF(90, 25, 80, 20),
-               Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
-    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"), OrdersLook::captionColour);
+                         Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"),
+                         OrdersLook::captionColour);
     auto *tel = part<Label>(cell, Value2Tag);
-    OrdersLook::showText(tel, QRectF(90, 45, 80, 20), Json::text(order, QStringLiteral("driverTel")), OrdersLook::valueColour);
+    OrdersLook::showText(tel, QRectF(90, 45, 80, 20), Json::text(order, QStringLiteral("driverTel")),
+                         OrdersLook::valueColour);
     tel->setBackgroundColor(Qt::transparent);
 
     View *location = part<View>(cell, LocationTag);

@@ -167,15 +167,18 @@ TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableV
     photo->setHidden(false);
     PhotoLoader::showDriverPhoto(photo, Json::text(order, QStringLiteral("driverPhotoUrl")),
                                  QStringLiteral("****LOAD HIS DRIVER PIC:"));
-    OrdersLook::showText(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"), OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"),
+                         OrdersLook::captionColour);
     OrdersLook::showText(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
-              Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
-    OrdersLook::showText(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"), OrdersLook::captionColour);
-    OrdersLook::showText(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), Json::text(order, QStringLiteral("daijiaTime")),
-              OrdersLook::valueColour);
-    OrdersLook::showText(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), OrdersLook::captionColour);
+                         Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20),
+                         Json::text(order, QStringLiteral("daijiaTime")), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"),
+                         OrdersLook::captionColour);
     OrdersLook::showText(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25),
-              Json::text(order, QStringLiteral("startAddress")), OrdersLook::valueColour);
+                         Json::text(order, QStringLiteral("startAddress")), OrdersLook::valueColour);
     View *evaluate = part<View>(cell, EvaluateTag);
     evaluate->setFrame(OrdersLook::buttonAt(250, 20));
     evaluate->setHidden(Json::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));

@@ -6,7 +6,6 @@
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
 #include "orders/OrdersReplies.h"
-#include "ui/BackBarItem.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Animations.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
+#include "ui/BackBarItem.h"
 #include "ui/RatingView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
@@ -242,9 +242,7 @@ void EvaluateViewController::handleEvaluateReply(const std::optional<QJsonDocume
 {
     setSubmitting(false);
     switch (OrdersReplies::evaluation(reply)) {
-    case OrdersReplies::Evaluation::Taken:
-        handleBackItem();
-        return;
+    case OrdersReplies::Evaluation::Taken: handleBackItem(); return;
     case OrdersReplies::Evaluation::NoReply:
         // Nothing reached the server, or nothing came back: the customer may try again.
         showAlert(QStringLiteral("温馨提醒：评价提交失败，请稍后再试。"), SubmitFailedAlertTag);

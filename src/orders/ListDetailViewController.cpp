@@ -6,7 +6,6 @@
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
 #include "orders/OrdersReplies.h"
-#include "ui/BackBarItem.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
@@ -15,8 +14,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "ui/BackBarItem.h"
 #include "ui/Utils.h"
-
 
 namespace {
 

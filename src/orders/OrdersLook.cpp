@@ -10,7 +10,8 @@
 
 TableView *OrdersLook::makeTable()
 {
-    auto *table = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
+    auto *table =
+        new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
     table->setBackgroundColor(Qt::transparent);
     table->setBackgroundView(nullptr);
     table->setSeparatorColor(Qt::transparent);

@@ -206,7 +206,10 @@ const QHash<QString, WholeReader> &wholeReaders()
              const auto d = doc(b);
              return textOrNull(DriverCenterViewController::joinedOrderIDs(d && d->isObject() ? d->object() : QJsonObject()));
          }},
-        {"cancelOrders.do", [](const QByteArray &b) { return QJsonValue(OrderCancellation::read(doc(b)) == OrderCancellation::Outcome::Cancelled); }},
+        {"cancelOrders.do",
+         [](const QByteArray &b) {
+             return QJsonValue(OrderCancellation::read(doc(b)) == OrderCancellation::Outcome::Cancelled);
+         }},
         {"checkInvitationCode.do",
          [](const QByteArray &b) { return QJsonValue(InvitationViewController::activationResultTitle(doc(b))); }},
         {"reservedOrderList.do",

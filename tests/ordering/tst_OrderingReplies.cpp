@@ -32,14 +32,17 @@ private slots:
         QTest::addColumn<int>("dispatched");
         QTest::addColumn<int>("refused");
         QTest::newRow("one taken") << QByteArray(R"({"orderIDsStatus":"1"})") << int(Kind::Dispatched) << 0 << 0;
-        QTest::newRow("one taken, a number") << QByteArray(R"({"orderIDsStatus":1})") << int(Kind::Dispatched) << 0 << 0;
+        QTest::newRow("one taken, a number")
+            << QByteArray(R"({"orderIDsStatus":1})") << int(Kind::Dispatched) << 0 << 0;
         QTest::newRow("one refused") << QByteArray(R"({"orderIDsStatus":"2"})") << int(Kind::NotDispatched) << 0 << 0;
         QTest::newRow("one waiting") << QByteArray(R"({"orderIDsStatus":"0"})") << int(Kind::Waiting) << 0 << 0;
         QTest::newRow("three waiting") << QByteArray(R"({"orderIDsStatus":"0,0,0"})") << int(Kind::Waiting) << 0 << 0;
         QTest::newRow("all decided") << QByteArray(R"({"orderIDsStatus":"1,2,1"})") << int(Kind::Decided) << 2 << 1;
         QTest::newRow("all refused") << QByteArray(R"({"orderIDsStatus":"2,2"})") << int(Kind::Decided) << 0 << 2;
-        QTest::newRow("one still waiting") << QByteArray(R"({"orderIDsStatus":"1,0"})") << int(Kind::Undecided) << 1 << 0;
-        QTest::newRow("four waiting is a list") << QByteArray(R"({"orderIDsStatus":"0,0,0,0"})") << int(Kind::Undecided) << 0 << 0;
+        QTest::newRow("one still waiting")
+            << QByteArray(R"({"orderIDsStatus":"1,0"})") << int(Kind::Undecided) << 1 << 0;
+        QTest::newRow("four waiting is a list")
+            << QByteArray(R"({"orderIDsStatus":"0,0,0,0"})") << int(Kind::Undecided) << 0 << 0;
         QTest::newRow("missing") << QByteArray(R"({"result":1})") << int(Kind::Unknown) << 0 << 0;
         QTest::newRow("null") << QByteArray(R"({"orderIDsStatus":null})") << int(Kind::Unknown) << 0 << 0;
         QTest::newRow("an array") << QByteArray(R"([{"orderIDsStatus":"1"}])") << int(Kind::Unknown) << 0 << 0;
@@ -64,8 +67,8 @@ private slots:
         QTest::addColumn<QString>("ids");
         QTest::newRow("booked") << QByteArray(R"({"result":1,"orderID":["20001","20002"]})") << int(Booked::Booked)
                                 << "20001,20002";
-        QTest::newRow("booked, result a text") << QByteArray(R"({"result":"1","orderID":"20003"})") << int(Booked::Booked)
-                                               << "20003";
+        QTest::newRow("booked, result a text")
+            << QByteArray(R"({"result":"1","orderID":"20003"})") << int(Booked::Booked) << "20003";
         QTest::newRow("1 without an order") << QByteArray(R"({"result":1,"orderID":[]})") << int(Booked::Failed) << "";
         QTest::newRow("over the limit") << QByteArray(R"({"result":2,"orderID":["20001"]})") << int(Booked::OverLimit)
                                         << "";

@@ -38,8 +38,10 @@ private slots:
     void noReplyIsAFailure()
     {
         QCOMPARE(OrderCancellation::read(std::nullopt), OrderCancellation::Outcome::Failed);
-        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Failed), QStringLiteral("温馨提醒：当前订单取消失败。"));
-        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Cancelled), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Failed),
+                 QStringLiteral("温馨提醒：当前订单取消失败。"));
+        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Cancelled),
+                 QStringLiteral("温馨提醒：当前订单已成功取消。"));
     }
 };
 
