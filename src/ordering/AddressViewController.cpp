@@ -24,6 +24,7 @@ namespace {
 const QString kAddressKey = QStringLiteral("address");
 const QString kLocationKey = QStringLiteral("location");
 constexpr int kPageCapacity = 10;
+constexpr double kRowTextSize = 14; // places and "加载更多" alike
 
 } // namespace
 
@@ -163,7 +164,7 @@ TableViewCell *AddressViewController::tableView_cellForRowAtIndexPath(TableView 
         auto *more = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("LoadMoreCell"));
         more->textLabel()->setText(QStringLiteral("加载更多"));
         more->textLabel()->setTextAlignment(TextAlignment::Center);
-        more->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+        more->textLabel()->setFont(Font::boldSystemFontOfSize(kRowTextSize));
         more->setAccessoryType(TableViewCellAccessoryType::None); // also lays the label out
         return more;
     }
@@ -172,7 +173,7 @@ TableViewCell *AddressViewController::tableView_cellForRowAtIndexPath(TableView 
         cell = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("SubmitAddressCell"));
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
     }
-    cell->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(kRowTextSize));
     cell->textLabel()->setText(_aHistoryOrContact ? aHistoryArr.value(row) : aContactArr.value(row));
     return cell;
 }

@@ -23,6 +23,9 @@ const QString kDetailIdentifier = QStringLiteral("OrderListCell");
 const QString kTitleIdentifier = QStringLiteral("evalIdentifier");
 const QString kEvaluationIdentifier = QStringLiteral("evalContentIdentifier");
 const int kDriverNameRow = 5;
+constexpr double kSectionGap = 10;
+constexpr double kEvaluationTextSize = 14;
+constexpr QColor kEvaluationTitleColour{0x7F, 0x7F, 0x7F};
 
 // A cell made at the size its row has never hears of a resize, so its own labels would
 // keep their empty frames: it is laid out once when made.
@@ -117,12 +120,12 @@ int ListDetailViewController::tableView_numberOfRowsInSection(TableView *, int s
 
 double ListDetailViewController::tableView_heightForHeaderInSection(TableView *, int)
 {
-    return 10;
+    return kSectionGap;
 }
 
 double ListDetailViewController::tableView_heightForFooterInSection(TableView *, int)
 {
-    return 10;
+    return kSectionGap;
 }
 
 void ListDetailViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -154,7 +157,7 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         if (!cell) {
             cell = laidOut(new TableViewCell(TableViewCellStyle::Default, kTitleIdentifier));
             cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-            cell->setBackgroundColor(QColor(0x7F, 0x7F, 0x7F));
+            cell->setBackgroundColor(kEvaluationTitleColour);
             cell->textLabel()->setText(QStringLiteral("评价详情"));
         }
         return cell;
@@ -167,7 +170,7 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         auto *time = new Label(QRectF(240, 10, 80, 20));
         time->setTag(EvaluationTimeTag);
         for (Label *label : {evaluation, time}) {
-            label->setFont(Font::boldSystemFontOfSize(14));
+            label->setFont(Font::boldSystemFontOfSize(kEvaluationTextSize));
             label->setBackgroundColor(Qt::transparent);
             cell->addSubview(label);
         }
