@@ -2,17 +2,11 @@
 // order form's outcome, for the shapes the server sends and a few it should not.
 #include "ordering/OrderingReplies.h"
 
+#include "core/DecodedReply.h"
+
 #include <QtTest>
 
 namespace {
-
-std::optional<QJsonDocument> body(const QByteArray &json)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (doc.isNull())
-        return std::nullopt;
-    return doc;
-}
 
 using Kind = OrderingReplies::DispatchStatus::Kind;
 using Booked = OrderingReplies::Booking::Outcome;
@@ -54,7 +48,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, dispatched);
         QFETCH(int, refused);
-        const OrderingReplies::DispatchStatus status = OrderingReplies::dispatchStatus(body(reply));
+        const OrderingReplies::DispatchStatus status = OrderingReplies::dispatchStatus(decodedReply(reply));
         QCOMPARE(int(status.kind), kind);
         QCOMPARE(status.dispatched, dispatched);
         QCOMPARE(status.refused, refused);
@@ -81,7 +75,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(int, outcome);
         QFETCH(QString, ids);
-        const OrderingReplies::Booking booking = OrderingReplies::booking(body(reply));
+        const OrderingReplies::Booking booking = OrderingReplies::booking(decodedReply(reply));
         QCOMPARE(int(booking.outcome), outcome);
         QCOMPARE(booking.orderIDs, ids);
     }
@@ -102,12 +96,12 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(int, outcome);
-        QCOMPARE(int(OrderingReplies::submission(body(reply))), outcome);
+        QCOMPARE(int(OrderingReplies::submission(decodedReply(reply))), outcome);
     }
 
     void theEvaluationsLogShowsNumbersMasked()
     {
-        const auto reply = body(R"([{"clientTel":"13912345678","commentNum":5},"stray",{"commentNum":4}])");
+        const auto reply = decodedReply(R"([{"clientTel":"13912345678","commentNum":5},"stray",{"commentNum":4}])");
         QCOMPARE(OrderingReplies::evaluations(reply).size(), 2);
         QCOMPARE(QJsonDocument(*OrderingReplies::evaluationsForLog(reply)).toJson(QJsonDocument::Compact),
                  QByteArray(R"([{"clientTel":"139*****78","commentNum":5},"stray",{"commentNum":4}])"));

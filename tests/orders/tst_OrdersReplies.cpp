@@ -2,21 +2,11 @@
 // the order detail and the evaluation's outcome.
 #include "orders/OrdersReplies.h"
 
+#include "core/DecodedReply.h"
+
 #include <QtTest>
 
-namespace {
-
-std::optional<QJsonDocument> body(const QByteArray &json)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (doc.isNull())
-        return std::nullopt;
-    return doc;
-}
-
 using Evaluation = OrdersReplies::Evaluation;
-
-} // namespace
 
 class TestOrdersReplies : public QObject
 {
@@ -38,12 +28,12 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(qint64, count);
-        QCOMPARE(OrdersReplies::orderCount(body(reply)).value_or(-1), count);
+        QCOMPARE(OrdersReplies::orderCount(decodedReply(reply)).value_or(-1), count);
     }
 
     void currentOrdersSplitByDriverStatus()
     {
-        const auto orders = OrdersReplies::currentOrders(body(R"([{"orderID":"1","driverStatus":"2"},
+        const auto orders = OrdersReplies::currentOrders(decodedReply(R"([{"orderID":"1","driverStatus":"2"},
             {"orderID":"2","driverStatus":1}, {"orderID":"3","driverStatus":4}, "stray", {"orderID":"4"},
             {"orderID":"5","driverStatus":"3"}])"));
         auto ids = [](const QList<QJsonObject> &list) {
@@ -54,15 +44,15 @@ private slots:
         };
         QCOMPARE(ids(orders.accepted), QStringList({"1", "3", "5"}));
         QCOMPARE(ids(orders.dispatching), QStringList({"2", "4"}));
-        QVERIFY(OrdersReplies::currentOrders(body(R"({"orderID":"1"})")).accepted.isEmpty());
+        QVERIFY(OrdersReplies::currentOrders(decodedReply(R"({"orderID":"1"})")).accepted.isEmpty());
         QVERIFY(OrdersReplies::currentOrders(std::nullopt).dispatching.isEmpty());
     }
 
     void onlyAnObjectIsADetail()
     {
-        QCOMPARE(OrdersReplies::detail(body(R"({"orderID":"1"})")), std::optional(QJsonObject{{"orderID", "1"}}));
-        QCOMPARE(OrdersReplies::detail(body(R"({})")), std::optional(QJsonObject()));
-        QVERIFY(!OrdersReplies::detail(body(R"([{"orderID":"1"}])")));
+        QCOMPARE(OrdersReplies::detail(decodedReply(R"({"orderID":"1"})")), std::optional(QJsonObject{{"orderID", "1"}}));
+        QCOMPARE(OrdersReplies::detail(decodedReply(R"({})")), std::optional(QJsonObject()));
+        QVERIFY(!OrdersReplies::detail(decodedReply(R"([{"orderID":"1"}])")));
         QVERIFY(!OrdersReplies::detail(std::nullopt));
     }
 
@@ -80,7 +70,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(int, outcome);
-        QCOMPARE(int(OrdersReplies::evaluation(body(reply))), outcome);
+        QCOMPARE(int(OrdersReplies::evaluation(decodedReply(reply))), outcome);
     }
 };
 
