@@ -50,7 +50,8 @@ private slots:
 
     void onlyAnObjectIsADetail()
     {
-        QCOMPARE(OrdersReplies::detail(decodedReply(R"({"orderID":"1"})")), std::optional(QJsonObject{{"orderID", "1"}}));
+        QCOMPARE(OrdersReplies::detail(decodedReply(R"({"orderID":"1"})")),
+                 std::optional(QJsonObject{{"orderID", "1"}}));
         QCOMPARE(OrdersReplies::detail(decodedReply(R"({})")), std::optional(QJsonObject()));
         QVERIFY(!OrdersReplies::detail(decodedReply(R"([{"orderID":"1"}])")));
         QVERIFY(!OrdersReplies::detail(std::nullopt));
