@@ -24,6 +24,7 @@ namespace {
 const QString kAddressKey = QStringLiteral("address");
 const QString kLocationKey = QStringLiteral("location");
 constexpr int kPageCapacity = 10;
+constexpr double kRowTextSize = 14; // places and "加载更多" alike
 
 } // namespace
 
@@ -163,7 +164,7 @@ TableViewCell *AddressViewController::tableView_cellForRowAtIndexPath(TableView 
         auto *more = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("LoadMoreCell"));
         more->textLabel()->setText(QStringLiteral("加载更多"));
         more->textLabel()->setTextAlignment(TextAlignment::Center);
-        more->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+        more->textLabel()->setFont(Font::boldSystemFontOfSize(kRowTextSize));
         more->setAccessoryType(TableViewCellAccessoryType::None); // also lays the label out
         return more;
     }
@@ -172,7 +173,7 @@ TableViewCell *AddressViewController::tableView_cellForRowAtIndexPath(TableView 
         cell = new TableViewCell(TableViewCellStyle::Default, QStringLiteral("SubmitAddressCell"));
         cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
     }
-    cell->textLabel()->setFont(Font::boldSystemFontOfSize(14));
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(kRowTextSize));
     cell->textLabel()->setText(_aHistoryOrContact ? aHistoryArr.value(row) : aContactArr.value(row));
     return cell;
 }
@@ -281,13 +282,11 @@ void AddressViewController::refreshKeywordDataWithStr(const QString &keyword)
 void AddressViewController::searchCity()
 {
     const Location here = DriverAPI::sharedInstance().dLocation();
-    QPointer<AddressViewController> self(this);
+    // The geocoder answers only while this screen lives.
     m_geocoder.reverseGeocodeLocation(CLLocationCoordinate2D{here.latitude(), here.longitude()}, this,
-                                      [self](const QList<Placemark> &placemarks, bool) {
-                                          if (!self)
-                                              return;
+                                      [this](const QList<Placemark> &placemarks, bool) {
                                           for (const Placemark &placemark : placemarks) {
-                                              self->_aCityName = placemark.locality;
+                                              _aCityName = placemark.locality;
                                               if (!placemark.locality.isEmpty())
                                                   break;
                                           }

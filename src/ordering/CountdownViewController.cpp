@@ -6,9 +6,9 @@
 #include "net/HtmlObject.h"
 #include "ordering/CountdownView.h"
 #include "ordering/OrderingLog.h"
+#include "ordering/OrderingReplies.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
@@ -34,11 +34,6 @@ const QString kDispatchedCode = QStringLiteral("1");
 const QString kNotDispatchedCode = QStringLiteral("2");
 constexpr qint64 kPollEverySeconds = 5;
 constexpr qint64 kGiveUpAt = -5;
-
-bool isWaiting(const QString &s)
-{
-    return s == QLatin1String("0") || s == QLatin1String("0,0") || s == QLatin1String("0,0,0");
-}
 
 QString hotlineSheetButton()
 {
@@ -108,27 +103,22 @@ void CountdownViewController::listenOrderStatus()
     const QString url =
         HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(ClientVersion, m_cOrderId, DriverAPI::sharedInstance().dProcotol());
     SystemLog::log(lcOrdering(), QStringLiteral("检测订单状态 url = %1").arg(url));
-    QPointer<CountdownViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcOrdering(), QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleOrderStatusReply(reply);
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcOrdering(), QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
+        handleOrderStatusReply(reply);
+    });
 }
 
 void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDocument> &reply)
 {
     if (m_closed)
         return;
-    const QString s =
-        reply && reply->isObject() ? Json::identifier(reply->object(), QStringLiteral("orderIDsStatus")) : QString();
-    if (s.isNull())
-        return;
-    if (s == kDispatchedCode) {
+    using Kind = OrderingReplies::DispatchStatus::Kind;
+    const OrderingReplies::DispatchStatus status = OrderingReplies::dispatchStatus(reply);
+    switch (status.kind) {
+    case Kind::Unknown:
+    case Kind::Waiting: return;
+    case Kind::Dispatched:
         stopCountdown();
         if (!m_cTag) {
             auto *alert = new AlertView(kDispatchedText, QString(), this, kCloseTitle);
@@ -137,29 +127,25 @@ void CountdownViewController::handleOrderStatusReply(const std::optional<QJsonDo
             m_cTag = true;
         }
         return;
-    }
-    if (s == kNotDispatchedCode) {
+    case Kind::NotDispatched:
         stopCountdown();
         if (!m_cTag) {
             showBusySheet(kBusyText);
             m_cTag = true;
         }
         return;
-    }
-    if (isWaiting(s))
+    case Kind::Undecided:
+    case Kind::Decided:
+        m_cSuccessOrderNumber = status.dispatched;
+        m_cFalseOrderNumber = status.refused;
+        if (status.kind == Kind::Decided)
+            reportWhenDecided();
         return;
+    }
+}
 
-    const QStringList items = s.split(QLatin1Char(','));
-    m_cSuccessOrderNumber = 0;
-    m_cFalseOrderNumber = 0;
-    for (const QString &item : items) {
-        if (item == kDispatchedCode)
-            ++m_cSuccessOrderNumber;
-        else if (item == kNotDispatchedCode)
-            ++m_cFalseOrderNumber;
-    }
-    if (m_cSuccessOrderNumber + m_cFalseOrderNumber != items.size())
-        return;
+void CountdownViewController::reportWhenDecided()
+{
     stopCountdown();
     if (m_cTag || m_decidedReportPending)
         return;
@@ -208,30 +194,26 @@ void CountdownViewController::cancelOrdersWithAlertTag(bool showsResult)
     const QString url = HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, m_cOrderId,
                                                                                        api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrdering(), QStringLiteral("订单取消 url = %1").arg(url));
-    QPointer<CountdownViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self, showsResult](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply, showsResult] {
-                SystemLog::log(lcOrdering(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
-                if (!showsResult) {
-                    // Nobody waits for this answer (the customer is already dialling);
-                    // a failure must at least leave a trace.
-                    if (!orderCancellationSucceeded(reply))
-                        SystemLog::log(lcOrdering(), QStringLiteral("订单取消失败: %1").arg(orderCancellationMessage(false)));
-                    return;
-                }
-                if (self)
-                    self->handleCancelReply(reply, showsResult);
-            });
-        },
-        url);
+    // The reply is read also when the customer has left: a cancellation nobody waits
+    // for (the customer is already dialling) must at least leave a trace.
+    const QObject *receiver = showsResult ? this : nullptr;
+    DriverAPI::sharedInstance().fetchDictionary(
+        receiver, url, [this, showsResult](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(lcOrdering(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
+            const OrderCancellation::Outcome outcome = OrderCancellation::read(reply);
+            if (showsResult)
+                handleCancelReply(outcome);
+            else if (outcome == OrderCancellation::Outcome::Failed)
+                SystemLog::log(lcOrdering(),
+                               QStringLiteral("订单取消失败: %1").arg(OrderCancellation::message(outcome)));
+        });
 }
 
-void CountdownViewController::handleCancelReply(const std::optional<QJsonDocument> &reply, bool showsResult)
+void CountdownViewController::handleCancelReply(OrderCancellation::Outcome outcome)
 {
-    if (m_closed || !showsResult)
+    if (m_closed)
         return;
-    auto *alert = new AlertView(orderCancellationMessage(orderCancellationSucceeded(reply)), QString(), this, kCloseTitle);
+    auto *alert = new AlertView(OrderCancellation::message(outcome), QString(), this, kCloseTitle);
     m_cMessageintCode = kNotDispatchedCode;
     alert->show();
 }

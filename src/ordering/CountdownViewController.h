@@ -8,10 +8,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "ui/OrderCancellation.h"
 #include "ui/ProgressMessages.h"
 
 #include <QJsonDocument>
-#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -51,7 +51,7 @@ public:
 
     // The handling of one status reply on the main thread; the poll's completion lands here.
     void handleOrderStatusReply(const std::optional<QJsonDocument> &reply);
-    void handleCancelReply(const std::optional<QJsonDocument> &reply, bool showsResult);
+    void handleCancelReply(OrderCancellation::Outcome outcome);
 
     TableView *cTableView() const { return m_cTableView; }
     CountdownView *cCountdownView() const { return m_cCountdownView; }
@@ -70,6 +70,7 @@ public:
 private:
     void stopCountdown();
     void showBusySheet(const QString &title);
+    void reportWhenDecided();
     void reportDecidedList();
 
     TableView *m_cTableView = nullptr;

@@ -3,6 +3,7 @@
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "ordering/OrderingLog.h"
+#include "ordering/OrderingLook.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const QString kCellId = QStringLiteral("MapTableCell");
+constexpr double kRowHeight = 70;
+constexpr double kDetailSize = 14;
 
 Label *makeLabel(TableViewCell *cell, int tag)
 {
@@ -55,7 +58,7 @@ int CustomTableView::tableView_numberOfRowsInSection(TableView *, int)
 
 double CustomTableView::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
 {
-    return 70;
+    return kRowHeight;
 }
 
 TableViewCell *CustomTableView::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -73,47 +76,45 @@ TableViewCell *CustomTableView::tableView_cellForRowAtIndexPath(TableView *table
         // set up again would pile them up.
         auto *stars = new RatingView(QRectF());
         stars->setTag(StarsTag);
-        stars->setUserInteractionEnabled(false);
-        stars->setImagesDeselected_partlySelected_fullSelected_andDelegate(
-            QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
+        OrderingLook::setUpShownStars(stars);
         cell->addSubview(stars);
     }
     const DriverInfo driver = m_cMutInfoArr.value_or(QList<DriverInfo>()).value(indexPath.row());
 
     auto *photo = static_cast<ImageView *>(cell->viewWithTag(PhotoTag));
-    photo->setFrame(QRectF(5, 5, 60, 60));
-    photo->setImage(Image(Utils::circleImage_withParam(driver.dDriverPic(), 3.0)));
+    photo->setFrame(OrderingLook::driverPhotoFrame);
+    photo->setImage(Image(Utils::circleImage_withParam(driver.dDriverPic(), OrderingLook::driverPhotoBorder)));
 
     auto *name = static_cast<Label *>(cell->viewWithTag(NameTag));
-    name->setFrame(QRectF(70, 5, 80, 20));
-    name->setFont(Font::boldSystemFontOfSize(16));
+    name->setFrame(OrderingLook::driverNameFrame);
+    name->setFont(Font::boldSystemFontOfSize(OrderingLook::driverNameSize));
     name->setText(Utils::getDiverName(driver.dDriverName()));
 
     const bool free = DriverAnnotationView::isFree(driver.dDriverStatus());
     auto *status = static_cast<Label *>(cell->viewWithTag(StatusTag));
-    status->setFrame(QRectF(140, 5, 50, 20));
+    status->setFrame(OrderingLook::driverStatusFrame);
     status->setTextAlignment(TextAlignment::Center);
-    status->setFont(Font::boldSystemFontOfSize(14));
+    status->setFont(Font::boldSystemFontOfSize(kDetailSize));
     status->setText(DriverAnnotationView::statusWord(driver.dDriverStatus()));
-    status->setTextColor(free ? QColor(Qt::green) : QColor(Qt::red));
+    status->setTextColor(OrderingLook::driverStatusColour(free));
 
     auto *stars = static_cast<RatingView *>(cell->viewWithTag(StarsTag));
-    stars->setFrame(QRectF(QPointF(190, 5), QSizeF(stars->cellWidth() * 6, stars->cellHeight() * 0.6)));
+    stars->setFrame(OrderingLook::smallStarsAt(stars, 190, 5));
     stars->displayRating(Json::toInt32(double(driver.dDriverLevel())));
 
     auto *distance = static_cast<Label *>(cell->viewWithTag(DistanceTag));
     distance->setFrame(QRectF(190, 45, 120, 20));
-    distance->setFont(Font::boldSystemFontOfSize(14));
+    distance->setFont(Font::boldSystemFontOfSize(kDetailSize));
     distance->setText(driver.dDriverDistance());
 
     auto *jobs = static_cast<Label *>(cell->viewWithTag(JobsTag));
     jobs->setFrame(QRectF(70, 45, 80, 20));
-    jobs->setFont(Font::boldSystemFontOfSize(14));
+    jobs->setFont(Font::boldSystemFontOfSize(kDetailSize));
     jobs->setText(QStringLiteral("%1:%2次").arg(ServiceWord).arg(driver.dDriverCount()));
 
     auto *experience = static_cast<Label *>(cell->viewWithTag(ExperienceTag));
     experience->setFrame(QRectF(70, 25, 200, 20));
-    experience->setFont(Font::boldSystemFontOfSize(14));
+    experience->setFont(Font::boldSystemFontOfSize(kDetailSize));
     experience->setText(QStringLiteral("驾龄:%1").arg(driver.dDriverExperience()));
     return cell;
 }

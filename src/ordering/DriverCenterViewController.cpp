@@ -1,15 +1,15 @@
 #include "ordering/DriverCenterViewController.h"
 
-#include "ordering/OrderingLog.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CountdownViewController.h"
+#include "ordering/OrderingLog.h"
+#include "ordering/OrderingLook.h"
+#include "ordering/OrderingReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -25,8 +25,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "ui/BackBarItem.h"
 #include "ui/DriverAnnotationView.h"
-#include "ui/LoginView.h"
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
 
@@ -41,15 +41,18 @@ const QString kConfirmTitle = QStringLiteral("确定预约该司机?");
 const QString kNoFixText = QStringLiteral("温馨提醒：正在获取您的位置，请稍后再试。");
 const QString kLimitText = QStringLiteral("温馨提醒：您当日下单数已超过限额，请联系客服！");
 const QString kFailedText = QStringLiteral("温馨提醒：一键预约失败!");
-const QRectF kSmallPhotoFrame(5, 5, 60, 60);
 constexpr int kConfirmButtonIndex = 1;
 
-void setUpStars(RatingView *stars)
+struct Look
 {
-    stars->setUserInteractionEnabled(false);
-    stars->setImagesDeselected_partlySelected_fullSelected_andDelegate(
-        QStringLiteral("s_star_k.png"), QStringLiteral("s_star_h.png"), QStringLiteral("s_star.png"), nullptr);
-}
+    static constexpr double cardTextSize = 12;
+    static constexpr QRectF buttonIconFrame{20, 5, 25, 25};
+    static constexpr double buttonCornerRadius = 5;
+    static constexpr QColor unavailableButtonColour{0xAA, 0xAA, 0xAA};
+    static constexpr double cardHeight = 120; // the evaluations start below the card
+    static constexpr double evaluationRowHeight = 50;
+    static constexpr double evaluationTextSize = 12;
+};
 
 Label *cardLabel(View *parent, const QRectF &frame, const QString &text, const QFont &font)
 {
@@ -89,13 +92,13 @@ void DriverCenterViewController::viewDidLoad()
 Button *DriverCenterViewController::makeButton(const QRectF &frame, const QString &title, const QString &icon)
 {
     auto *button = new Button(ButtonType::System, frame);
-    button->layer()->setCornerRadius(5);
+    button->layer()->setCornerRadius(Look::buttonCornerRadius);
     button->setTitle_forState(title, ControlState::Normal);
     button->setTitleColor_forState(Qt::white, ControlState::Normal);
     // The title sits centred in the space right of the icon; our button insets the
     // title's own rectangle by title insets, so the space is given as content insets.
     button->setContentEdgeInsets(EdgeInsets{5, 50, 5, 20});
-    auto *iconView = new ImageView(QRectF(20, 5, 25, 25));
+    auto *iconView = new ImageView(Look::buttonIconFrame);
     iconView->setImage(Image::imageNamed(icon));
     button->addSubview(iconView);
     view()->addSubview(button);
@@ -105,32 +108,32 @@ Button *DriverCenterViewController::makeButton(const QRectF &frame, const QStrin
 void DriverCenterViewController::customAppear()
 {
     const DriverInfo &d = m_dDriverInfo;
-    m_dDriverImgView = new ImageView(kSmallPhotoFrame);
-    m_dDriverImgView->setImage(Image(Utils::circleImage_withParam(d.dDriverPic(), 3)));
+    m_dDriverImgView = new ImageView(OrderingLook::driverPhotoFrame);
+    m_dDriverImgView->setImage(Image(Utils::circleImage_withParam(d.dDriverPic(), OrderingLook::driverPhotoBorder)));
     m_dDriverImgView->setUserInteractionEnabled(true);
     m_dTapGesture = new TapGestureRecognizer([this]() { handleScanBigPic(); });
     m_dDriverImgView->addGestureRecognizer(m_dTapGesture);
     view()->addSubview(m_dDriverImgView);
 
-    cardLabel(view(), QRectF(70, 5, 80, 20), Utils::getDiverName(d.dDriverName()), Font::boldSystemFontOfSize(16))
+    cardLabel(view(), OrderingLook::driverNameFrame, Utils::getDiverName(d.dDriverName()),
+              Font::boldSystemFontOfSize(OrderingLook::driverNameSize))
         ->setTextAlignment(TextAlignment::Left);
+    const QFont detailFont = Font::boldSystemFontOfSize(Look::cardTextSize);
     const bool free = DriverAnnotationView::isFree(d.dDriverStatus());
-    m_statusLabel = cardLabel(view(), QRectF(140, 5, 50, 20), DriverAnnotationView::statusWord(d.dDriverStatus()),
-                              Font::boldSystemFontOfSize(12));
+    m_statusLabel = cardLabel(view(), OrderingLook::driverStatusFrame,
+                              DriverAnnotationView::statusWord(d.dDriverStatus()), detailFont);
     m_statusLabel->setTextAlignment(TextAlignment::Center);
-    m_statusLabel->setTextColor(free ? QColor(Qt::green) : QColor(Qt::red));
+    m_statusLabel->setTextColor(OrderingLook::driverStatusColour(free));
 
     auto *stars = new RatingView(QRectF(200, 5, 90, 20));
-    setUpStars(stars);
+    OrderingLook::setUpShownStars(stars);
     stars->displayRating(Json::toInt32(double(d.dDriverLevel())));
     view()->addSubview(stars);
 
-    cardLabel(view(), QRectF(70, 25, 120, 20), QStringLiteral("距离:%1").arg(d.dDriverDistance()),
-              Font::boldSystemFontOfSize(12));
+    cardLabel(view(), QRectF(70, 25, 120, 20), QStringLiteral("距离:%1").arg(d.dDriverDistance()), detailFont);
     cardLabel(view(), QRectF(70, 45, 80, 20), QStringLiteral("%1:%2次").arg(serviceWord()).arg(d.dDriverCount()),
-              Font::boldSystemFontOfSize(12));
-    cardLabel(view(), QRectF(180, 45, 120, 20), QStringLiteral("驾龄:%1").arg(d.dDriverExperience()),
-              Font::boldSystemFontOfSize(12));
+              detailFont);
+    cardLabel(view(), QRectF(180, 45, 120, 20), QStringLiteral("驾龄:%1").arg(d.dDriverExperience()), detailFont);
 
     m_callBtn = makeButton(QRectF(5, 75, 150, 35), QStringLiteral("呼叫客服"), QStringLiteral("driver_phone.png"));
     m_callBtn->setBackgroundColor(FlatUI::customOnKeyPointBackgroundColor());
@@ -141,11 +144,12 @@ void DriverCenterViewController::customAppear()
         m_oneKeyBtn->setBackgroundColor(FlatUI::customOnKeyPointBackgroundColor());
         m_oneKeyBtn->addAction(ControlEvent::TouchUpInside, [this]() { handleSelectedBtn(); });
     } else {
-        m_oneKeyBtn->setBackgroundColor(QColor(0xAA, 0xAA, 0xAA));
+        m_oneKeyBtn->setBackgroundColor(Look::unavailableButtonColour);
         m_oneKeyBtn->setUserInteractionEnabled(false);
     }
 
-    m_dTableView = new TableView(QRectF(0, 120, 320, Screen::mainScreen().bounds().height() - 184), TableViewStyle::Plain);
+    const double below = Screen::mainScreen().bounds().height() - 64 - Look::cardHeight;
+    m_dTableView = new TableView(QRectF(0, Look::cardHeight, 320, below), TableViewStyle::Plain);
     m_dTableView->setBackgroundColor(Qt::transparent);
     m_dTableView->setDataSource(this);
     m_dTableView->setDelegate(this);
@@ -170,10 +174,11 @@ void DriverCenterViewController::handleScanBigPic()
     } else {
         if (nav)
             nav->setNavigationBarHidden(false);
-        m_dDriverImgView->setImage(Image(Utils::circleImage_withParam(m_dDriverInfo.dDriverPic(), 3)));
+        m_dDriverImgView->setImage(
+            Image(Utils::circleImage_withParam(m_dDriverInfo.dDriverPic(), OrderingLook::driverPhotoBorder)));
         m_dDriverImgView->setContentMode(ContentMode::ScaleToFill);
         m_dDriverImgView->setBackgroundColor(Qt::transparent);
-        m_dDriverImgView->setFrame(kSmallPhotoFrame);
+        m_dDriverImgView->setFrame(OrderingLook::driverPhotoFrame);
     }
     m_dSmallOrBig = !m_dSmallOrBig;
 }
@@ -209,26 +214,18 @@ void DriverCenterViewController::handleSelectedBtn()
         return;
     }
     auto *alert = new AlertView(kConfirmTitle, QString(), this, kCloseTitle, {QStringLiteral("确定")});
+    alert->setTag(ConfirmAlertTag);
     alert->show();
 }
 
 void DriverCenterViewController::addLoginView()
 {
-    if (m_dLoginView)
-        return;
-    m_dLoginView = new LoginView(view()->bounds());
-    m_dLoginView->setLDelegate(this);
-    view()->addSubview(m_dLoginView);
+    m_loginGate.show(view(), this);
 }
 
 void DriverCenterViewController::deleteLoginView()
 {
-    if (m_dLoginView && m_dLoginView->superview()) {
-        LoginView *panel = m_dLoginView;
-        panel->removeFromSuperview();
-        panel->deleteLater();
-    }
-    m_dLoginView = nullptr;
+    m_loginGate.remove();
 }
 
 void DriverCenterViewController::customLoginInSuccessDelegate()
@@ -239,7 +236,7 @@ void DriverCenterViewController::customLoginInSuccessDelegate()
 
 void DriverCenterViewController::alertView_clickedButtonAtIndex(AlertView *alert, int buttonIndex)
 {
-    if (buttonIndex == kConfirmButtonIndex && alert->title() == kConfirmTitle)
+    if (buttonIndex == kConfirmButtonIndex && alert->tag() == ConfirmAlertTag)
         getOnePointReverseDriver();
 }
 
@@ -259,104 +256,68 @@ void DriverCenterViewController::getOnePointReverseDriver()
         ClientVersion, api.dClientTel(), api.dClientID(), api.dLocationStr(), float(here.latitude()),
         float(here.longitude()), 1, m_dDriverInfo.dDriverBh(), api.dProcotol());
     m_booking = true;
-    QPointer<DriverCenterViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleBookingReply(reply);
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) { handleBookingReply(reply); });
 }
 
 QString DriverCenterViewController::joinedOrderIDs(const QJsonObject &reply)
 {
-    const QJsonValue v = reply.value(QStringLiteral("orderID"));
-    if (!v.isArray())
-        return Json::identifier(v);
-    QStringList ids;
-    for (const QJsonValue &entry : v.toArray()) {
-        const QString id = Json::identifier(entry);
-        if (!id.isEmpty())
-            ids.append(id);
-    }
-    return ids.join(QLatin1Char(','));
+    return OrderingReplies::joinedOrderIDs(reply);
 }
 
 void DriverCenterViewController::handleBookingReply(const std::optional<QJsonDocument> &reply)
 {
     m_booking = false;
     SystemLog::log(lcOrdering(), QStringLiteral("dic = %1").arg(Json::describe(reply)));
-    const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
-    const qint64 result = Json::integerValue(o, QStringLiteral("result"));
-    const QString ids = result == 1 ? joinedOrderIDs(o) : QString();
-    if (result == 1 && !ids.isEmpty()) {
+    const OrderingReplies::Booking booking = OrderingReplies::booking(reply);
+    switch (booking.outcome) {
+    case OrderingReplies::Booking::Outcome::Booked:
         SystemLog::log(lcOrdering(), QStringLiteral("一键预约成功"));
-        // Presenting from a page that has left the screen would put the countdown over
-        // whatever the customer is looking at now.
-        if (!isAppeared() || presentedViewController()) {
-            SystemLog::log(lcOrdering(), QStringLiteral("一键预约成功, 页面已不在屏幕上: %1").arg(ids));
-            return;
-        }
-        auto *countdown = new CountdownViewController(ids, kDriverCenterBackNotification);
-        auto *nav = new NavigationController(countdown);
-        presentViewController_animated_completion(nav, true);
+        showCountdown(booking.orderIDs);
         return;
-    }
-    if (result == 2) {
+    case OrderingReplies::Booking::Outcome::OverLimit:
         SystemLog::log(lcOrdering(), QStringLiteral("一键预约失败,当日下单数已超过限额"));
         (new AlertView(kLimitText, QString(), this, kCloseTitle))->show();
         return;
+    case OrderingReplies::Booking::Outcome::Failed:
+        SystemLog::log(lcOrdering(), QStringLiteral("一键预约失败"));
+        (new AlertView(kFailedText, QString(), this, kCloseTitle))->show();
+        return;
     }
-    SystemLog::log(lcOrdering(), QStringLiteral("一键预约失败"));
-    (new AlertView(kFailedText, QString(), this, kCloseTitle))->show();
+}
+
+void DriverCenterViewController::showCountdown(const QString &orderIDs)
+{
+    // Presenting from a page that has left the screen would put the countdown over
+    // whatever the customer is looking at now.
+    if (!isAppeared() || presentedViewController()) {
+        SystemLog::log(lcOrdering(), QStringLiteral("一键预约成功, 页面已不在屏幕上: %1").arg(orderIDs));
+        return;
+    }
+    auto *countdown = new CountdownViewController(orderIDs, kDriverCenterBackNotification);
+    presentViewController_animated_completion(new NavigationController(countdown), true);
 }
 
 void DriverCenterViewController::getUserEvaluateContent()
 {
     const QString url = HtmlObject::newGenerateDriverEvaluateContentWithVer_driverBh_page_protocol(
         ClientVersion, m_dDriverInfo.dDriverBh(), 1, DriverAPI::sharedInstance().dProcotol());
-    QPointer<DriverCenterViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithArray_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            // Other customers' numbers are logged as the page shows them.
-            QJsonDocument logged;
-            if (reply && reply->isArray()) {
-                QJsonArray masked;
-                for (const QJsonValue &v : reply->array()) {
-                    QJsonObject e = v.toObject();
-                    if (e.contains(QStringLiteral("clientTel")))
-                        e.insert(QStringLiteral("clientTel"),
-                                 generateClientMobilePhone(Json::text(e, QStringLiteral("clientTel"))));
-                    masked.append(v.isObject() ? QJsonValue(e) : v);
-                }
-                logged = QJsonDocument(masked);
-            } else if (reply) {
-                logged = *reply;
-            }
-            SystemLog::log(lcOrdering(), QStringLiteral("评价内容 = %1").arg(reply ? Json::compact(logged) : QStringLiteral("(null)")));
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleEvaluations(reply);
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchArray(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        // Other customers' numbers are logged as the page shows them.
+        SystemLog::log(lcOrdering(),
+                       QStringLiteral("评价内容 = %1").arg(Json::describe(OrderingReplies::evaluationsForLog(reply))));
+        handleEvaluations(reply);
+    });
 }
 
 void DriverCenterViewController::handleEvaluations(const std::optional<QJsonDocument> &reply)
 {
-    m_dEvaluateArr = Json::objects(reply);
+    m_dEvaluateArr = OrderingReplies::evaluations(reply);
     m_dTableView->reloadData();
 }
 
 QString DriverCenterViewController::generateClientMobilePhone(const QString &tel)
 {
-    if (tel.isNull())
-        return QStringLiteral("*****");
-    if (tel.size() >= 9)
-        return QStringLiteral("%1*****%2").arg(tel.left(3), tel.mid(9));
-    return tel.left(3) + QStringLiteral("*****");
+    return OrderingReplies::maskedClientPhone(tel);
 }
 
 void DriverCenterViewController::messagedeal(const Notification &notification)
@@ -374,7 +335,7 @@ void DriverCenterViewController::messagedeal(const Notification &notification)
 
 void DriverCenterViewController::handleBackItem()
 {
-    if (m_dLoginView) {
+    if (m_loginGate.isShown()) {
         deleteLoginView();
         return;
     }
@@ -394,7 +355,7 @@ QString DriverCenterViewController::tableView_titleForHeaderInSection(TableView 
 
 double DriverCenterViewController::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
 {
-    return 50;
+    return Look::evaluationRowHeight;
 }
 
 TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -406,12 +367,12 @@ TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(Table
         // Set up once; a second set-up would add another five stars.
         auto *stars = new RatingView(QRectF());
         stars->setTag(StarsTag);
-        setUpStars(stars);
+        OrderingLook::setUpShownStars(stars);
         cell->addSubview(stars);
         for (int tag : {TelTag, DateTag, ContentTag}) {
             auto *label = new Label(QRectF());
             label->setTag(tag);
-            label->setFont(Font::systemFontOfSize(12));
+            label->setFont(Font::systemFontOfSize(Look::evaluationTextSize));
             label->setBackgroundColor(Qt::transparent);
             cell->addSubview(label);
         }
@@ -419,7 +380,7 @@ TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(Table
     const QJsonObject e = m_dEvaluateArr.at(indexPath.row());
 
     auto *stars = static_cast<RatingView *>(cell->viewWithTag(StarsTag));
-    stars->setFrame(QRectF(QPointF(10, 5), QSizeF(stars->cellWidth() * 6, stars->cellHeight() * 0.6)));
+    stars->setFrame(OrderingLook::smallStarsAt(stars, 10, 5));
     stars->displayRating(Json::toInt32(Json::doubleValue(e, QStringLiteral("commentNum"))));
 
     auto *tel = static_cast<Label *>(cell->viewWithTag(TelTag));

@@ -9,18 +9,18 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginGate.h"
+#include "ui/LoginView.h" // the gate hands out its panel
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 
 #include <optional>
 
 class Button;
 class ImageView;
 class Label;
-#include "ui/LoginView.h"
 class RatingView;
 class TapGestureRecognizer;
 struct Notification;
@@ -70,7 +70,7 @@ public:
     void handleEvaluations(const std::optional<QJsonDocument> &reply);
 
     DriverInfo dDriverInfo() const { return m_dDriverInfo; }
-    LoginView *dLoginView() const { return m_dLoginView; }
+    LoginView *dLoginView() const { return m_loginGate.panel(); }
     bool dSmallOrBig() const { return m_dSmallOrBig; }
     ImageView *dDriverImgView() const { return m_dDriverImgView; }
     TableView *dTableView() const { return m_dTableView; }
@@ -81,12 +81,14 @@ public:
     bool isBooking() const { return m_booking; }
 
     enum Tag { TelTag = 701, DateTag = 702, ContentTag = 703, StarsTag = 704 };
+    enum AlertTag { ConfirmAlertTag = 711 };
 
 private:
     Button *makeButton(const QRectF &frame, const QString &title, const QString &icon);
+    void showCountdown(const QString &orderIDs);
 
     DriverInfo m_dDriverInfo;
-    QPointer<LoginView> m_dLoginView;
+    LoginGate m_loginGate;
     bool m_dSmallOrBig = true;
     ImageView *m_dDriverImgView = nullptr;
     TapGestureRecognizer *m_dTapGesture = nullptr;

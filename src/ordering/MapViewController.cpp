@@ -10,7 +10,6 @@
 #include "ordering/DriverCenterViewController.h"
 #include "ordering/OrderingLog.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -162,16 +161,11 @@ void MapViewController::messagedeal(const Notification &notification)
 void MapViewController::mapCheckVersionUpdate()
 {
     SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController mapCheckVersionUpdate"));
-    QPointer<MapViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
+    DriverAPI::sharedInstance().fetchDictionary(
+        this, VersionFile::url(), [this](const std::optional<QJsonDocument> &reply) {
             SystemLog::log(lcOrdering(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleVersionReply(reply);
-            });
-        },
-        VersionFile::url());
+            handleVersionReply(reply);
+        });
 }
 
 void MapViewController::handleVersionReply(const std::optional<QJsonDocument> &reply)

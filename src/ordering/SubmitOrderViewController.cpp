@@ -7,8 +7,8 @@
 #include "net/RunTimeShare.h"
 #include "ordering/AddressViewController.h"
 #include "ordering/OrderingLog.h"
+#include "ordering/OrderingReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -25,7 +25,6 @@
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
-#include "ui/LoginView.h"
 #include "ui/ScreenPush.h"
 
 namespace {
@@ -43,11 +42,22 @@ enum Alert { ConfirmAlert = 1, SentAlert = 2, FailedAlert = 3 };
 
 constexpr int kOrdersTab = 2;
 
+struct Look
+{
+    static constexpr double valueSize = 15; // the values, the contact field and "通讯录"
+    static constexpr QRectF iconFrame{10, 15, 16, 16};
+    static constexpr QRectF valueFrame{95, 2, 200, 40};
+    static constexpr QRectF contactFieldFrame{110, 5, 140, 35};
+    static constexpr QRectF addressBookFrame{260, 5, 50, 35};
+    // Across the table, 100 points above the bottom of the view.
+    static QRectF submitButtonFrame(double viewHeight) { return QRectF(10, viewHeight - 100, 300, 40); }
+};
+
 Label *makeValueLabel(int tag)
 {
     auto *label = new Label(QRectF());
     label->setTag(tag);
-    label->setFont(Font::boldSystemFontOfSize(15));
+    label->setFont(Font::boldSystemFontOfSize(Look::valueSize));
     label->setTextAlignment(TextAlignment::Center);
     return label;
 }
@@ -139,22 +149,12 @@ void SubmitOrderViewController::resetContactToSessionPhone()
 
 void SubmitOrderViewController::addLoginView()
 {
-    if (_sLoginView)
-        return;
-    _sLoginView = new LoginView(view()->bounds());
-    _sLoginView->setLDelegate(this);
-    view()->addSubview(_sLoginView);
+    m_loginGate.show(view(), this);
 }
 
 void SubmitOrderViewController::delteLoginView()
 {
-    if (!_sLoginView)
-        return;
-    // Deleted, not only removed, so that its code countdown stops; later, because the
-    // panel may be the one calling us.
-    _sLoginView->removeFromSuperview();
-    _sLoginView->deleteLater();
-    _sLoginView = nullptr;
+    m_loginGate.remove();
 }
 
 void SubmitOrderViewController::addTableViewAndLoginButton()
@@ -167,7 +167,7 @@ void SubmitOrderViewController::addTableViewAndLoginButton()
     _sTableView->setBackgroundColor(Qt::transparent);
     view()->addSubview(_sTableView);
 
-    m_submitButton = new Button(ButtonType::System, QRectF(10, view()->bounds().height() - 100, 300, 40));
+    m_submitButton = new Button(ButtonType::System, Look::submitButtonFrame(view()->bounds().height()));
     m_submitButton->setTitle_forState(QStringLiteral("提交订单"), ControlState::Normal);
     m_submitButton->setTitleColor_forState(Qt::white, ControlState::Normal);
     m_submitButton->setBackgroundColor(FlatUI::customOrangeColor());
@@ -207,56 +207,49 @@ int SubmitOrderViewController::tableView_numberOfRowsInSection(TableView *, int)
     return 4;
 }
 
-TableViewCell *SubmitOrderViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
-                                                                          const IndexPath &indexPath)
+TableViewCell *SubmitOrderViewController::makeCell()
 {
-    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
-    if (!cell) {
-        cell = new TableViewCell(TableViewCellStyle::Value2, kCellId);
-        cell->textLabel()->setTextAlignment(TextAlignment::Center);
-        auto *address = makeValueLabel(kAddressTag);
-        address->setNumberOfLines(2);
-        cell->addSubview(address);
-        auto *field = new TextField(QRectF());
-        field->setTag(kContactFieldTag);
-        field->setBorderStyle(TextBorderStyle::RoundedRect);
-        field->setKeyboardType(KeyboardType::NumberPad);
-        field->setFont(Font::boldSystemFontOfSize(15));
-        field->setPlaceholder(QStringLiteral("请输入手机号码"));
-        field->setClearButtonMode(TextFieldViewMode::Always);
-        field->setTextAlignment(TextAlignment::Center);
-        cell->addSubview(field);
-        cell->addSubview(makeValueLabel(kTimeTag));
-        cell->addSubview(makeValueLabel(kCountTag));
-        auto *icon = new ImageView(QRectF());
-        icon->setTag(kIconTag);
-        cell->addSubview(icon);
-        auto *book = new Label(QRectF());
-        book->setTag(kAddressBookTag);
-        book->setText(QStringLiteral("通讯录"));
-        book->setTextColor(Qt::black);
-        book->setFont(Font::boldSystemFontOfSize(15));
-        book->setBackgroundColor(Qt::transparent);
-        cell->addSubview(book);
-    }
-    // A reused cell may come from another row: every part starts hidden at zero size.
-    for (int tag : {kAddressTag, kContactFieldTag, kTimeTag, kCountTag, kAddressBookTag})
-        cell->viewWithTag(tag)->setFrame(QRectF());
+    auto *cell = new TableViewCell(TableViewCellStyle::Value2, kCellId);
+    cell->textLabel()->setTextAlignment(TextAlignment::Center);
+    auto *address = makeValueLabel(kAddressTag);
+    address->setNumberOfLines(2);
+    cell->addSubview(address);
+    auto *field = new TextField(QRectF());
+    field->setTag(kContactFieldTag);
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    field->setKeyboardType(KeyboardType::NumberPad);
+    field->setFont(Font::boldSystemFontOfSize(Look::valueSize));
+    field->setPlaceholder(QStringLiteral("请输入手机号码"));
+    field->setClearButtonMode(TextFieldViewMode::Always);
+    field->setTextAlignment(TextAlignment::Center);
+    cell->addSubview(field);
+    cell->addSubview(makeValueLabel(kTimeTag));
+    cell->addSubview(makeValueLabel(kCountTag));
+    auto *icon = new ImageView(QRectF());
+    icon->setTag(kIconTag);
+    cell->addSubview(icon);
+    auto *book = new Label(QRectF());
+    book->setTag(kAddressBookTag);
+    book->setText(QStringLiteral("通讯录"));
+    book->setTextColor(Qt::black);
+    book->setFont(Font::boldSystemFontOfSize(Look::valueSize));
+    book->setBackgroundColor(Qt::transparent);
+    cell->addSubview(book);
+    return cell;
+}
+
+void SubmitOrderViewController::showRow(TableViewCell *cell, int row)
+{
     auto *address = static_cast<Label *>(cell->viewWithTag(kAddressTag));
     auto *field = static_cast<TextField *>(cell->viewWithTag(kContactFieldTag));
     auto *time = static_cast<Label *>(cell->viewWithTag(kTimeTag));
     auto *count = static_cast<Label *>(cell->viewWithTag(kCountTag));
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
-    icon->setFrame(QRectF(10, 15, 16, 16));
-    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
-    if (field->delegate() == this && field != _sContactField)
-        field->setDelegate(nullptr);
-
-    switch (indexPath.row()) {
+    switch (row) {
     case 0:
         cell->textLabel()->setText(QStringLiteral("%1位置").arg(serviceWord()));
         icon->setImage(Image::imageNamed(QStringLiteral("10.png")));
-        address->setFrame(QRectF(95, 2, 200, 40));
+        address->setFrame(Look::valueFrame);
         address->setText(_sBeginAddr);
         break;
     case 1: {
@@ -266,26 +259,44 @@ TableViewCell *SubmitOrderViewController::tableView_cellForRowAtIndexPath(TableV
         if (isresetContaxtTel || _sContaxtTel.isEmpty()
             || DriverAPI::sharedInstance().dClientTel() != _sContaxtTelUserTel)
             resetContactToSessionPhone();
-        field->setFrame(QRectF(110, 5, 140, 35));
+        field->setFrame(Look::contactFieldFrame);
         field->setDelegate(this);
         field->setText(_sContaxtTel);
         _sContactField = field;
-        cell->viewWithTag(kAddressBookTag)->setFrame(QRectF(260, 5, 50, 35));
+        cell->viewWithTag(kAddressBookTag)->setFrame(Look::addressBookFrame);
         break;
     }
     case 2:
         cell->textLabel()->setText(QStringLiteral("预约时间"));
         icon->setImage(Image::imageNamed(QStringLiteral("12.png")));
-        time->setFrame(QRectF(95, 2, 200, 40));
+        time->setFrame(Look::valueFrame);
         time->setText(_sBeginTime);
         break;
     default:
         cell->textLabel()->setText(QStringLiteral("司机人数"));
         icon->setImage(Image::imageNamed(QStringLiteral("13.png")));
-        count->setFrame(QRectF(95, 2, 200, 40));
+        count->setFrame(Look::valueFrame);
         count->setText(_sDriverCount);
         break;
     }
+}
+
+TableViewCell *SubmitOrderViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                          const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
+    if (!cell)
+        cell = makeCell();
+    // A reused cell may come from another row: every part starts hidden at zero size.
+    for (int tag : {kAddressTag, kContactFieldTag, kTimeTag, kCountTag, kAddressBookTag})
+        cell->viewWithTag(tag)->setFrame(QRectF());
+    auto *field = static_cast<TextField *>(cell->viewWithTag(kContactFieldTag));
+    cell->viewWithTag(kIconTag)->setFrame(Look::iconFrame);
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    if (field->delegate() == this && field != _sContactField)
+        field->setDelegate(nullptr);
+
+    showRow(cell, indexPath.row());
     return cell;
 }
 
@@ -453,37 +464,33 @@ void SubmitOrderViewController::customSubmitOrder()
             QStringLiteral("0"), api.dProcotol());
 
     m_submitting = true;
-    QPointer<SubmitOrderViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply]() {
-                if (self)
-                    self->handleSubmitReply(reply);
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) { handleSubmitReply(reply); });
 }
 
 void SubmitOrderViewController::handleSubmitReply(const std::optional<QJsonDocument> &reply)
 {
     m_submitting = false;
-    const int result = reply && reply->isObject() ? Json::intValue(reply->object(), QStringLiteral("result")) : 0;
+    const OrderingReplies::Submission submission = OrderingReplies::submission(reply);
     QString title;
-    if (result == 1) {
+    switch (submission) {
+    case OrderingReplies::Submission::Sent:
         SystemLog::log(lcOrdering(), QStringLiteral("下单成功"));
         _sAlertTag = SentAlert;
         title = QStringLiteral("温馨提醒：您的订单已发送成功！");
-    } else if (result == 2) {
+        break;
+    case OrderingReplies::Submission::OverLimit:
         SystemLog::log(lcOrdering(), QStringLiteral("超过最大下单数导致发送失败"));
         _sAlertTag = SentAlert;
         title = QStringLiteral("温馨提醒：您当日下单数已超过限额，请联系客服！");
-    } else {
+        break;
+    case OrderingReplies::Submission::Failed:
         SystemLog::log(lcOrdering(), QStringLiteral("下单失败"));
         _sAlertTag = FailedAlert;
         title = QStringLiteral("温馨提醒：您的订单下发失败！");
+        break;
     }
     // Only an order the server took back ends this contact; a failed one keeps the form.
-    if (result == 1 || result == 2) {
+    if (submission != OrderingReplies::Submission::Failed) {
         isresetContaxtTel = true;
         // The chosen place has served its order: the map's own place may follow again.
         m_addressChosen = false;

@@ -22,8 +22,9 @@
 
 struct Notification;
 #include "platform/ui/Button.h"
-#include "ui/LoginView.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "ui/LoginGate.h"
+#include "ui/LoginView.h" // the gate hands out its panel
 
 class SubmitOrderViewController : public ViewController,
                                   public CustomLoginInDelegate,
@@ -97,15 +98,17 @@ public:
     bool isSubmitting() const { return m_submitting; }
     TableView *sTableView() const { return _sTableView; }
     TextField *sContactField() const { return _sContactField; }
-    LoginView *sLoginView() const { return _sLoginView; }
+    LoginView *sLoginView() const { return m_loginGate.panel(); }
     Button *submitButton() const { return m_submitButton; }
 
 private:
+    TableViewCell *makeCell();
+    void showRow(TableViewCell *cell, int row);
     void handleSubmitReply(const std::optional<QJsonDocument> &reply);
     void resetContactToSessionPhone();
     void takeChosenAddress(const QVariantMap &entry);
 
-    QPointer<LoginView> _sLoginView;
+    LoginGate m_loginGate;
     QPointer<TableView> _sTableView;
     QPointer<Button> m_submitButton;
     QPointer<TextField> _sContactField;

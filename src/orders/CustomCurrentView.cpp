@@ -5,10 +5,10 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
-#include "orders/OrderViewController.h"
 #include "orders/OrdersLog.h"
+#include "orders/OrdersLook.h"
+#include "orders/OrdersReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/Button.h"
@@ -24,7 +24,6 @@
 #include "ui/RatingView.h"
 #include "ui/Utils.h"
 
-#include <QPointer>
 #include <QVariant>
 
 namespace {
@@ -33,19 +32,12 @@ const QString kCellIdentifier = QStringLiteral("CustomCurrentCell");
 // What a dialog acts on, captured when its button was tapped.
 const char *const kOrderIDProperty = "veroltOrderID";
 const char *const kDriverTelProperty = "veroltDriverTel";
+constexpr double kQRCardHeaderHeight = 140;
+constexpr QRectF kQRCardFrame{0, 0, 310, 130};
 
 template <typename T> T *part(TableViewCell *cell, int tag)
 {
     return static_cast<T *>(cell->viewWithTag(tag));
-}
-
-void styleLabel(Label *label, const QRectF &frame, const QString &text, double size, const QColor &color)
-{
-    label->setFrame(frame);
-    label->setText(text);
-    label->setFont(Font::boldSystemFontOfSize(size));
-    label->setTextColor(color);
-    label->setHidden(false);
 }
 
 } // namespace
@@ -54,12 +46,9 @@ CustomCurrentView::CustomCurrentView(const QRectF &frame) : View(frame)
 {
     SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView initWithFrame"));
     setBackgroundColor(FlatUI::customBackgroundColor());
-    m_cTableView = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
+    m_cTableView = OrdersLook::makeTable();
     m_cTableView->setDelegate(this);
     m_cTableView->setDataSource(this);
-    m_cTableView->setBackgroundColor(Qt::transparent);
-    m_cTableView->setBackgroundView(nullptr);
-    m_cTableView->setSeparatorColor(Qt::transparent);
     addSubview(m_cTableView);
 }
 
@@ -71,24 +60,15 @@ void CustomCurrentView::downloadCurrentOrderInfo()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("Current order info URL = %1").arg(url));
-    QPointer<CustomCurrentView> self(this);
-    api.fetchDataWithArray_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->applyReply(reply);
-            });
-        },
-        url);
+    api.fetchArray(this, url, [this](const std::optional<QJsonDocument> &reply) { applyReply(reply); });
 }
 
 void CustomCurrentView::applyReply(const std::optional<QJsonDocument> &reply)
 {
     SystemLog::log(lcOrders(), QStringLiteral("当前订单数据 arr = %1").arg(Json::describe(reply)));
-    m_cCurrentOrderArr.clear();
-    m_cDistributionArr.clear();
-    for (const QJsonObject &order : Json::objects(reply))
-        (isAccepted(order) ? m_cCurrentOrderArr : m_cDistributionArr).append(order);
+    OrdersReplies::CurrentOrders orders = OrdersReplies::currentOrders(reply);
+    m_cCurrentOrderArr = std::move(orders.accepted);
+    m_cDistributionArr = std::move(orders.dispatching);
     customReloadTableView();
 }
 
@@ -108,8 +88,7 @@ ViewController *CustomCurrentView::viewController() const
 
 bool CustomCurrentView::isAccepted(const QJsonObject &order)
 {
-    const QString status = Json::text(order, QStringLiteral("driverStatus"));
-    return status == QLatin1String("2") || status == QLatin1String("3") || status == QLatin1String("4");
+    return OrdersReplies::isAccepted(order);
 }
 
 QString CustomCurrentView::statusText(const QJsonObject &order)
@@ -163,23 +142,23 @@ int CustomCurrentView::tableView_numberOfRowsInSection(TableView *, int section)
 
 double CustomCurrentView::tableView_heightForHeaderInSection(TableView *, int section)
 {
-    return section == 0 ? 140 : 5;
+    return section == 0 ? kQRCardHeaderHeight : OrdersLook::gap;
 }
 
 View *CustomCurrentView::tableView_viewForHeaderInSection(TableView *, int section)
 {
     // Made anew each time so that it shows the QR code the record holds now.
-    return section == 0 ? new OrderView(QRectF(0, 0, 310, 130)) : nullptr;
+    return section == 0 ? new OrderView(kQRCardFrame) : nullptr;
 }
 
 double CustomCurrentView::tableView_heightForFooterInSection(TableView *, int)
 {
-    return 5;
+    return OrdersLook::gap;
 }
 
 double CustomCurrentView::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
 {
-    return 70;
+    return OrdersLook::rowHeight;
 }
 
 void CustomCurrentView::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -222,9 +201,7 @@ TableViewCell *CustomCurrentView::tableView_cellForRowAtIndexPath(TableView *tab
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell)
         cell = makeCell();
-    cell->setBackgroundColor(Qt::transparent);
-    if (!qobject_cast<OrderView *>(cell->backgroundView()))
-        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 70), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+    OrdersLook::showCard(cell);
 
     const int row = indexPath.row();
     if (indexPath.section() == 1) {
@@ -241,24 +218,23 @@ TableViewCell *CustomCurrentView::tableView_cellForRowAtIndexPath(TableView *tab
 void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &order)
 {
     auto *photo = part<ImageView>(cell, PhotoTag);
-    photo->setFrame(QRectF(2, 7, 56, 56));
+    photo->setFrame(OrdersLook::photoFrame);
     // An empty address asks for nothing: the default picture stays.
     PhotoLoader::showDriverPhoto(photo, QString(), QString());
     photo->setHidden(false);
     part<View>(cell, StarsTag)->setHidden(true);
 
-    auto *status = part<Label>(cell, StatusTag);
-    status->setFrame(QRectF(60, 5, 100, 20));
-    status->setText(QStringLiteral("派发中"));
-    status->setFont(Font::boldSystemFontOfSize(15));
-    status->setTextColor(Qt::red);
-    status->setHidden(false);
-    styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"), 12, Qt::blue);
-    styleLabel(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20),
-               Json::identifier(order, QStringLiteral("orderID")), 12, Qt::black);
-    styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20), QStringLiteral("%1位置:").arg(serviceWord()), 12, Qt::blue);
+    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(60, 5, 100, 20), QStringLiteral("派发中"),
+                         OrdersLook::statusColour, OrdersLook::headlineSize);
+    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 30, 55, 20), QStringLiteral("订单号:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, Value1Tag), QRectF(115, 30, 100, 20),
+                         Json::identifier(order, QStringLiteral("orderID")), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 50, 55, 20),
+                         QStringLiteral("%1位置:").arg(serviceWord()), OrdersLook::captionColour);
     auto *address = part<Label>(cell, Value2Tag);
-    styleLabel(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")), 12, Qt::black);
+    OrdersLook::showText(address, QRectF(115, 50, 150, 20), Json::text(order, QStringLiteral("startAddress")),
+                         OrdersLook::valueColour);
     address->setBackgroundColor(Qt::transparent);
 
     for (int tag : {int(LocationTag), int(CallTag)}) {
@@ -267,14 +243,14 @@ void CustomCurrentView::showDispatching(TableViewCell *cell, const QJsonObject &
         button->setHidden(false);
     }
     View *cancel = part<View>(cell, CancelTag);
-    cancel->setFrame(QRectF(260, 20, 30, 30));
+    cancel->setFrame(OrdersLook::buttonAt(260, 20));
     cancel->setHidden(false);
 }
 
 void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &order)
 {
     auto *photo = part<ImageView>(cell, PhotoTag);
-    photo->setFrame(QRectF(2, 7, 56, 56));
+    photo->setFrame(OrdersLook::photoFrame);
     photo->setHidden(false);
     PhotoLoader::showDriverPhoto(photo, Json::text(order, QStringLiteral("driverPhotoUrl")),
                                  QStringLiteral("****LOAD DRIVER PIC:"));
@@ -285,25 +261,24 @@ void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &ord
     stars->displayRating(int(qBound<qint64>(qint64(INT_MIN), Json::integerValue(order, QStringLiteral("driverLevel")), qint64(INT_MAX))));
     stars->setHidden(false);
 
-    auto *status = part<Label>(cell, StatusTag);
-    status->setFrame(QRectF(153, 3, 150, 20));
-    status->setText(statusText(order));
-    status->setFont(Font::boldSystemFontOfSize(12));
-    status->setTextColor(Qt::red);
-    status->setHidden(false);
-    styleLabel(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"), 12, Qt::blue);
-    styleLabel(part<Label>(cell, Value1Tag), QRectF(90, 25, 80, 20),
-               Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), 12, Qt::black);
-    styleLabel(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"), 12, Qt::blue);
+    OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(153, 3, 150, 20), statusText(order),
+                         OrdersLook::statusColour);
+    OrdersLook::showText(part<Label>(cell, Label1Tag), QRectF(60, 25, 30, 20), QStringLiteral("司机:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, Value1Tag), QRectF(90, 25, 80, 20),
+                         Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, Label2Tag), QRectF(60, 45, 30, 20), QStringLiteral("手机:"),
+                         OrdersLook::captionColour);
     auto *tel = part<Label>(cell, Value2Tag);
-    styleLabel(tel, QRectF(90, 45, 80, 20), Json::text(order, QStringLiteral("driverTel")), 12, Qt::black);
+    OrdersLook::showText(tel, QRectF(90, 45, 80, 20), Json::text(order, QStringLiteral("driverTel")),
+                         OrdersLook::valueColour);
     tel->setBackgroundColor(Qt::transparent);
 
     View *location = part<View>(cell, LocationTag);
-    location->setFrame(QRectF(215, 28, 30, 30));
+    location->setFrame(OrdersLook::buttonAt(215, 28));
     location->setHidden(Json::text(order, QStringLiteral("driverStatus")) == QLatin1String("4"));
     View *call = part<View>(cell, CallTag);
-    call->setFrame(QRectF(260, 28, 30, 30));
+    call->setFrame(OrdersLook::buttonAt(260, 28));
     call->setHidden(false);
     part<View>(cell, CancelTag)->setHidden(true);
 }
@@ -314,11 +289,7 @@ void CustomCurrentView::showEmpty(TableViewCell *cell)
         part<View>(cell, tag)->setHidden(tag != StatusTag);
     // A photo still on its way for the order this cell showed before must not land.
     PhotoLoader::showDriverPhoto(part<ImageView>(cell, PhotoTag), QString(), QString());
-    auto *status = part<Label>(cell, StatusTag);
-    status->setFrame(QRectF(120, 25, 60, 20));
-    status->setText(QStringLiteral("暂无订单"));
-    status->setTextColor(Qt::black);
-    status->setFont(Font::boldSystemFontOfSize(15));
+    OrdersLook::showEmpty(part<Label>(cell, StatusTag));
 }
 
 // ---- buttons and dialogs -------------------------------------------------------
@@ -387,25 +358,18 @@ void CustomCurrentView::cancelOrder(const QString &orderID)
     const QString url =
         HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, orderID, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单取消 url = %1").arg(url));
-    QPointer<CustomCurrentView> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (!self)
-                    return;
-                SystemLog::log(lcOrders(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
-                auto *alert = new AlertView(orderCancellationMessage(orderCancellationSucceeded(reply)), QString(),
-                                            self.data(), QStringLiteral("关闭"));
-                alert->setTag(CancelResultTag);
-                alert->show();
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcOrders(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));
+        auto *alert = new AlertView(OrderCancellation::message(OrderCancellation::read(reply)), QString(), this,
+                                    QStringLiteral("关闭"));
+        alert->setTag(CancelResultTag);
+        alert->show();
+    });
 }
 
 void CustomCurrentView::refreshAfterDialog()
 {
-    if (auto *host = qobject_cast<OrderViewController *>(viewController()))
+    if (CustomDriverLocationProtocol *host = m_cDelegate.get())
         host->downloadOrderCounter();
     downloadCurrentOrderInfo();
 }

@@ -6,8 +6,9 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
+#include "orders/OrdersLook.h"
+#include "orders/OrdersReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
@@ -19,7 +20,6 @@
 #include "ui/PhotoLoader.h"
 #include "ui/Utils.h"
 
-#include <QPointer>
 #include <QVariant>
 
 namespace {
@@ -33,26 +33,14 @@ template <typename T> T *part(TableViewCell *cell, int tag)
     return static_cast<T *>(cell->viewWithTag(tag));
 }
 
-void showLabel(Label *label, const QRectF &frame, const QString &text, const QColor &color)
-{
-    label->setFrame(frame);
-    label->setText(text);
-    label->setFont(Font::boldSystemFontOfSize(12));
-    label->setTextColor(color);
-    label->setHidden(false);
-}
-
 } // namespace
 
 CustomListView::CustomListView(const QRectF &frame) : View(frame)
 {
     setBackgroundColor(FlatUI::customBackgroundColor());
-    m_cTableView = new TableView(QRectF(5, 0, 310, Screen::mainScreen().bounds().height() - 113), TableViewStyle::Grouped);
+    m_cTableView = OrdersLook::makeTable();
     m_cTableView->setDelegate(this);
     m_cTableView->setDataSource(this);
-    m_cTableView->setBackgroundColor(Qt::transparent);
-    m_cTableView->setBackgroundView(nullptr);
-    m_cTableView->setSeparatorColor(Qt::transparent);
     addSubview(m_cTableView);
 }
 
@@ -74,17 +62,11 @@ void CustomListView::downloadCurrentOrderInfo_isAdd(const QString &page, bool ad
     const QString url = HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(ClientVersion, api.dClientTel(),
                                                                                         api.dProcotol(), AgentID, page);
     SystemLog::log(lcOrders(), QStringLiteral("Old order info URL = %1").arg(url));
-    QPointer<CustomListView> self(this);
     const quint64 generation = m_listGeneration;
-    api.fetchDataWithArray_withHtml(
-        [self, generation, page, add](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, generation, page, add, reply] {
-                if (!self || generation != self->m_listGeneration)
-                    return;
-                self->applyPage(reply, page, add);
-            });
-        },
-        url);
+    api.fetchArray(this, url, [this, generation, page, add](const std::optional<QJsonDocument> &reply) {
+        if (generation == m_listGeneration)
+            applyPage(reply, page, add);
+    });
 }
 
 void CustomListView::applyPage(const std::optional<QJsonDocument> &reply, const QString &page, bool add)
@@ -93,7 +75,7 @@ void CustomListView::applyPage(const std::optional<QJsonDocument> &reply, const 
         m_loadingMore = false;
     else
         m_cListOrderArr.clear();
-    const QList<QJsonObject> entries = Json::objects(reply);
+    const QList<QJsonObject> entries = OrdersReplies::pastPage(reply);
     if (!entries.isEmpty()) {
         m_cListOrderArr.append(entries);
         m_pagenumber = page;
@@ -123,17 +105,17 @@ int CustomListView::tableView_numberOfRowsInSection(TableView *, int)
 
 double CustomListView::tableView_heightForHeaderInSection(TableView *, int)
 {
-    return 5;
+    return OrdersLook::gap;
 }
 
 double CustomListView::tableView_heightForFooterInSection(TableView *, int)
 {
-    return 5;
+    return OrdersLook::gap;
 }
 
 double CustomListView::tableView_heightForRowAtIndexPath(TableView *, const IndexPath &)
 {
-    return 70;
+    return OrdersLook::rowHeight;
 }
 
 TableViewCell *CustomListView::makeOrderCell()
@@ -169,39 +151,36 @@ TableViewCell *CustomListView::tableView_cellForRowAtIndexPath(TableView *tableV
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kOrderCellIdentifier);
     if (!cell)
         cell = makeOrderCell();
-    cell->setBackgroundColor(Qt::transparent);
-    if (!qobject_cast<OrderView *>(cell->backgroundView()))
-        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 70), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+    OrdersLook::showCard(cell);
 
     auto *photo = part<ImageView>(cell, PhotoTag);
     if (m_cListOrderArr.isEmpty()) {
         for (int tag = PhotoTag; tag <= EvaluateTag; ++tag)
             part<View>(cell, tag)->setHidden(tag != NameTitleTag);
         PhotoLoader::showDriverPhoto(photo, QString(), QString());
-        auto *empty = part<Label>(cell, NameTitleTag);
-        empty->setFrame(QRectF(120, 25, 60, 20));
-        empty->setText(QStringLiteral("暂无订单"));
-        empty->setTextColor(Qt::black);
-        empty->setFont(Font::boldSystemFontOfSize(15));
+        OrdersLook::showEmpty(part<Label>(cell, NameTitleTag));
         return cell;
     }
 
     const QJsonObject &order = m_cListOrderArr.at(row);
-    photo->setFrame(QRectF(2, 7, 56, 56));
+    photo->setFrame(OrdersLook::photoFrame);
     photo->setHidden(false);
     PhotoLoader::showDriverPhoto(photo, Json::text(order, QStringLiteral("driverPhotoUrl")),
                                  QStringLiteral("****LOAD HIS DRIVER PIC:"));
-    showLabel(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"), Qt::blue);
-    showLabel(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
-              Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), Qt::black);
-    showLabel(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"), Qt::blue);
-    showLabel(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20), Json::text(order, QStringLiteral("daijiaTime")),
-              Qt::black);
-    showLabel(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"), Qt::blue);
-    showLabel(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25),
-              Json::text(order, QStringLiteral("startAddress")), Qt::black);
+    OrdersLook::showText(part<Label>(cell, NameTitleTag), QRectF(60, 5, 55, 20), QStringLiteral("姓名:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, NameTag), QRectF(115, 5, 150, 20),
+                         Utils::getDiverName(Json::text(order, QStringLiteral("driverName"))), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, TimeTitleTag), QRectF(60, 25, 55, 20), QStringLiteral("订单时间:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, TimeTag), QRectF(115, 25, 150, 20),
+                         Json::text(order, QStringLiteral("daijiaTime")), OrdersLook::valueColour);
+    OrdersLook::showText(part<Label>(cell, AddressTitleTag), QRectF(60, 45, 55, 25), QStringLiteral("开始位置:"),
+                         OrdersLook::captionColour);
+    OrdersLook::showText(part<Label>(cell, AddressTag), QRectF(115, 45, 150, 25),
+                         Json::text(order, QStringLiteral("startAddress")), OrdersLook::valueColour);
     View *evaluate = part<View>(cell, EvaluateTag);
-    evaluate->setFrame(QRectF(250, 20, 30, 30));
+    evaluate->setFrame(OrdersLook::buttonAt(250, 20));
     evaluate->setHidden(Json::text(order, QStringLiteral("driverStatus")) != QLatin1String("2"));
     return cell;
 }
@@ -267,13 +246,8 @@ void CustomListView::alertView_clickedButtonAtIndex(AlertView *alertView, int bu
     const QString url = HtmlObject::newGenerateHiddenOrderWithVer_orderID_protocol_tel(
         ClientVersion, alertView->property(kOrderIDProperty).toString(), api.dProcotol(), api.dClientTel());
     SystemLog::log(lcOrders(), QStringLiteral("订单删除 url = %1").arg(url));
-    QPointer<CustomListView> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &) {
-            MainQueue::async([self] {
-                if (self)
-                    self->downloadCurrentOrderInfo_isAdd(QStringLiteral("1"), false);
-            });
-        },
-        url);
+    // The answer says nothing the list shows: the list is fetched again either way.
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &) {
+        downloadCurrentOrderInfo_isAdd(QStringLiteral("1"), false);
+    });
 }

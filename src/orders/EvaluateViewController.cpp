@@ -5,9 +5,8 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
-#include "ui/BackBarItem.h"
+#include "orders/OrdersReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/BarButtonItem.h"
@@ -17,10 +16,47 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
+#include "ui/BackBarItem.h"
 #include "ui/RatingView.h"
 #include "ui/UIPlaceHolderTextView.h"
 
 #include <cmath>
+
+namespace {
+
+// White panels on the screen's background, 10 points in from either side.
+struct Look
+{
+    static constexpr Qt::GlobalColor panelColour = Qt::white;
+    static constexpr double panelTitleSize = 14;
+    static constexpr QColor shortcutTitleColour{0xAA, 0xAA, 0xAA};
+    static constexpr double scoreWordSize = 18;
+    static constexpr Qt::GlobalColor scoreWordColour = Qt::red;
+    static constexpr double textSize = 15;
+    static constexpr QRectF ratingPanelFrame{10, 5, 300, 40};
+    static constexpr QRectF shortcutPanelFrame{10, 50, 300, 80};
+    static constexpr QRectF textFrame{10, 60, 300, 90};
+    static constexpr QRectF textFrameBelowShortcuts{10, 140, 300, 90};
+};
+
+View *addPanel(View *parent, const QRectF &frame)
+{
+    auto *panel = new View(frame);
+    panel->setBackgroundColor(Look::panelColour);
+    parent->addSubview(panel);
+    return panel;
+}
+
+Label *addPanelTitle(View *panel, const QRectF &frame, const QString &text)
+{
+    auto *title = new Label(frame);
+    title->setText(text);
+    title->setFont(Font::boldSystemFontOfSize(Look::panelTitleSize));
+    panel->addSubview(title);
+    return title;
+}
+
+} // namespace
 
 EvaluateViewController::EvaluateViewController(QObject *parent) : ViewController(parent)
 {
@@ -47,7 +83,7 @@ QString EvaluateViewController::wordForScore(float score)
 
 QRectF EvaluateViewController::getPlaceHolderViewRect(bool withShortcuts)
 {
-    return withShortcuts ? QRectF(10, 140, 300, 90) : QRectF(10, 60, 300, 90);
+    return withShortcuts ? Look::textFrameBelowShortcuts : Look::textFrame;
 }
 
 void EvaluateViewController::viewDidLoad()
@@ -64,14 +100,8 @@ void EvaluateViewController::viewDidLoad()
 
 void EvaluateViewController::customAppear()
 {
-    auto *panel = new View(QRectF(10, 5, 300, 40));
-    panel->setBackgroundColor(Qt::white);
-    view()->addSubview(panel);
-
-    auto *title = new Label(QRectF(5, 5, 60, 30));
-    title->setText(QStringLiteral("星级评分"));
-    title->setFont(Font::boldSystemFontOfSize(14));
-    panel->addSubview(title);
+    View *panel = addPanel(view(), Look::ratingPanelFrame);
+    addPanelTitle(panel, QRectF(5, 5, 60, 30), QStringLiteral("星级评分"));
 
     m_eRatingView = new RatingView(QRectF(80, 14, 100, 40));
     m_eRatingView->setImagesDeselected_partlySelected_fullSelected_andDelegate(
@@ -81,9 +111,9 @@ void EvaluateViewController::customAppear()
 
     m_eMsgLab = new Label(QRectF(180, 5, 120, 30));
     m_eMsgLab->setText(QStringLiteral("非常满意"));
-    m_eMsgLab->setTextColor(Qt::red);
+    m_eMsgLab->setTextColor(Look::scoreWordColour);
     m_eMsgLab->setTextAlignment(TextAlignment::Center);
-    m_eMsgLab->setFont(Font::boldSystemFontOfSize(18));
+    m_eMsgLab->setFont(Font::boldSystemFontOfSize(Look::scoreWordSize));
     panel->addSubview(m_eMsgLab);
 
     m_eMsgArr = {QStringLiteral("乱收费"), QStringLiteral("态度不好"), QStringLiteral("没穿工作服"), QStringLiteral("开车技术不好")};
@@ -94,9 +124,9 @@ void EvaluateViewController::addPlaceHolderView()
 {
     m_ePlaceHolderView = new UIPlaceHolderTextView(getPlaceHolderViewRect(false));
     m_ePlaceHolderView->setPlaceHolder(QStringLiteral("请输入你要评价的内容"));
-    m_ePlaceHolderView->setBackgroundColor(Qt::white);
+    m_ePlaceHolderView->setBackgroundColor(Look::panelColour);
     m_ePlaceHolderView->setDelegate(this);
-    m_ePlaceHolderView->setFont(Font::boldSystemFontOfSize(15));
+    m_ePlaceHolderView->setFont(Font::boldSystemFontOfSize(Look::textSize));
     view()->addSubview(m_ePlaceHolderView);
 }
 
@@ -121,15 +151,9 @@ void EvaluateViewController::addShortcutInputView()
 {
     if (m_eShortcutView)
         return;
-    m_eShortcutView = new View(QRectF(10, 50, 300, 80));
-    m_eShortcutView->setBackgroundColor(Qt::white);
-    view()->addSubview(m_eShortcutView);
-
-    auto *title = new Label(QRectF(10, 0, 100, 20));
-    title->setText(QStringLiteral("快捷评价:"));
-    title->setTextColor(QColor(0xAA, 0xAA, 0xAA));
-    title->setFont(Font::boldSystemFontOfSize(14));
-    m_eShortcutView->addSubview(title);
+    m_eShortcutView = addPanel(view(), Look::shortcutPanelFrame);
+    addPanelTitle(m_eShortcutView, QRectF(10, 0, 100, 20), QStringLiteral("快捷评价:"))
+        ->setTextColor(Look::shortcutTitleColour);
 
     const QRectF frames[] = {QRectF(10, 20, 100, 25), QRectF(150, 20, 120, 25), QRectF(10, 50, 120, 25),
                              QRectF(150, 50, 140, 25)};
@@ -208,35 +232,31 @@ void EvaluateViewController::handleSubmitBtn()
         ClientVersion, m_orderID, content, m_eRatingView->rating(), api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单评价 url = %1").arg(url));
     setSubmitting(true);
-    QPointer<EvaluateViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcOrders(), QStringLiteral("订单评价 dics = %1").arg(Json::describe(reply)));
-            MainQueue::async([self, reply] {
-                if (self)
-                    self->handleEvaluateReply(reply);
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcOrders(), QStringLiteral("订单评价 dics = %1").arg(Json::describe(reply)));
+        handleEvaluateReply(reply);
+    });
 }
 
 void EvaluateViewController::handleEvaluateReply(const std::optional<QJsonDocument> &reply)
 {
     setSubmitting(false);
-    if (!reply) {
+    switch (OrdersReplies::evaluation(reply)) {
+    case OrdersReplies::Evaluation::Taken: handleBackItem(); return;
+    case OrdersReplies::Evaluation::NoReply:
         // Nothing reached the server, or nothing came back: the customer may try again.
-        auto *alert = new AlertView(QStringLiteral("温馨提醒：评价提交失败，请稍后再试。"), QString(), this, QStringLiteral("确定"));
-        alert->setTag(SubmitFailedAlertTag);
-        alert->show();
+        showAlert(QStringLiteral("温馨提醒：评价提交失败，请稍后再试。"), SubmitFailedAlertTag);
+        return;
+    case OrdersReplies::Evaluation::AlreadyEvaluated:
+        showAlert(QStringLiteral("温馨提醒：抱歉！每条订单只能评价一次！"), OnceOnlyAlertTag);
         return;
     }
-    const QJsonObject answer = reply->isObject() ? reply->object() : QJsonObject();
-    if (Json::integerValue(answer, QStringLiteral("result")) == 1) {
-        handleBackItem();
-        return;
-    }
-    auto *alert = new AlertView(QStringLiteral("温馨提醒：抱歉！每条订单只能评价一次！"), QString(), this, QStringLiteral("确定"));
-    alert->setTag(OnceOnlyAlertTag);
+}
+
+void EvaluateViewController::showAlert(const QString &title, int tag)
+{
+    auto *alert = new AlertView(title, QString(), this, QStringLiteral("确定"));
+    alert->setTag(tag);
     alert->show();
 }
 

@@ -59,6 +59,7 @@ public:
 
 private:
     void handleEvaluateReply(const std::optional<QJsonDocument> &reply);
+    void showAlert(const QString &title, int tag);
     void setSubmitting(bool on);
 
     QPointer<RatingView> m_eRatingView;

@@ -5,9 +5,8 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "orders/OrdersLog.h"
-#include "ui/BackBarItem.h"
+#include "orders/OrdersReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -15,9 +14,8 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
+#include "ui/BackBarItem.h"
 #include "ui/Utils.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -25,6 +23,9 @@ const QString kDetailIdentifier = QStringLiteral("OrderListCell");
 const QString kTitleIdentifier = QStringLiteral("evalIdentifier");
 const QString kEvaluationIdentifier = QStringLiteral("evalContentIdentifier");
 const int kDriverNameRow = 5;
+constexpr double kSectionGap = 10;
+constexpr double kEvaluationTextSize = 14;
+constexpr QColor kEvaluationTitleColour{0x7F, 0x7F, 0x7F};
 
 // A cell made at the size its row has never hears of a resize, so its own labels would
 // keep their empty frames: it is laid out once when made.
@@ -84,20 +85,11 @@ void ListDetailViewController::customAppear()
     const QString url =
         HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(ClientVersion, m_orderID, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单详情 url = %1").arg(url));
-    QPointer<ListDetailViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] {
-                if (!self)
-                    return;
-                // Anything but an object is no detail at all.
-                self->m_cOrderInfoDic = (reply && reply->isObject()) ? std::optional<QJsonObject>(reply->object())
-                                                                     : std::nullopt;
-                SystemLog::log(lcOrders(), QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
-                self->customReloadListTableView();
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        m_cOrderInfoDic = OrdersReplies::detail(reply);
+        SystemLog::log(lcOrders(), QStringLiteral("订单详情 dics = %1").arg(Json::describe(reply)));
+        customReloadListTableView();
+    });
 }
 
 void ListDetailViewController::handleBackItem()
@@ -128,12 +120,12 @@ int ListDetailViewController::tableView_numberOfRowsInSection(TableView *, int s
 
 double ListDetailViewController::tableView_heightForHeaderInSection(TableView *, int)
 {
-    return 10;
+    return kSectionGap;
 }
 
 double ListDetailViewController::tableView_heightForFooterInSection(TableView *, int)
 {
-    return 10;
+    return kSectionGap;
 }
 
 void ListDetailViewController::tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -165,7 +157,7 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         if (!cell) {
             cell = laidOut(new TableViewCell(TableViewCellStyle::Default, kTitleIdentifier));
             cell->setSelectionStyle(TableViewCellSelectionStyle::None);
-            cell->setBackgroundColor(QColor(0x7F, 0x7F, 0x7F));
+            cell->setBackgroundColor(kEvaluationTitleColour);
             cell->textLabel()->setText(QStringLiteral("评价详情"));
         }
         return cell;
@@ -178,7 +170,7 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         auto *time = new Label(QRectF(240, 10, 80, 20));
         time->setTag(EvaluationTimeTag);
         for (Label *label : {evaluation, time}) {
-            label->setFont(Font::boldSystemFontOfSize(14));
+            label->setFont(Font::boldSystemFontOfSize(kEvaluationTextSize));
             label->setBackgroundColor(Qt::transparent);
             cell->addSubview(label);
         }

@@ -11,8 +11,8 @@
 #include "orders/ListDetailViewController.h"
 #include "orders/LocationViewController.h"
 #include "orders/OrdersLog.h"
+#include "orders/OrdersReplies.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Image.h"
@@ -21,7 +21,6 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/View.h"
-#include "ui/LoginView.h"
 #include "ui/ScreenPush.h"
 
 #include <optional>
@@ -64,25 +63,17 @@ void OrderViewController::viewWillAppear(bool animated)
 
 void OrderViewController::addLoginView()
 {
-    if (m_oLoginView)
-        return;
-    m_oLoginView = new LoginView(view()->bounds());
-    m_oLoginView->setLDelegate(this);
-    view()->addSubview(m_oLoginView);
+    m_loginGate.show(view(), this);
 }
 
 void OrderViewController::delteLoginView()
 {
-    if (m_oLoginView && m_oLoginView->superview()) {
-        LoginView *panel = m_oLoginView;
-        m_oLoginView = nullptr;
-        panel->removeFromSuperview();
-        // Deleting the panel also stops its SMS countdown.
-        panel->deleteLater();
-        SystemLog::log(lcOrders(), QStringLiteral("1---delete login view"));
+    if (!m_loginGate.isShown()) {
+        SystemLog::log(lcOrders(), QStringLiteral("2---已经删除了"));
         return;
     }
-    SystemLog::log(lcOrders(), QStringLiteral("2---已经删除了"));
+    m_loginGate.remove();
+    SystemLog::log(lcOrders(), QStringLiteral("1---delete login view"));
 }
 
 void OrderViewController::addTableViewAndSegmentedControl()
@@ -156,25 +147,14 @@ void OrderViewController::downloadOrderCounter()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("Current order counter URL = %1").arg(url));
-    QPointer<OrderViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcOrders(), QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));
-            std::optional<qint64> count;
-            const QJsonObject answer = (reply && reply->isObject()) ? reply->object() : QJsonObject();
-            if (Json::integerValue(answer, QStringLiteral("result")) == 1) {
-                count = Json::integerValue(answer, QStringLiteral("count"));
-                SystemLog::log(lcOrders(), QStringLiteral("订单个数 = %1").arg(*count));
-            }
-            MainQueue::async([self, count] {
-                if (!self)
-                    return;
-                if (count)
-                    self->m_oBadgeCount = *count;
-                self->showBadge();
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcOrders(), QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));
+        if (const std::optional<qint64> count = OrdersReplies::orderCount(reply)) {
+            SystemLog::log(lcOrders(), QStringLiteral("订单个数 = %1").arg(*count));
+            m_oBadgeCount = *count;
+        }
+        showBadge();
+    });
 }
 
 void OrderViewController::showBadge()

@@ -13,7 +13,8 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
-#include "ui/LoginView.h"
+#include "ui/LoginGate.h"
+#include "ui/LoginView.h" // the gate hands out its panel
 
 #include <QPointer>
 
@@ -37,7 +38,7 @@ public:
     void addTableViewAndSegmentedControl();
     void deleteTableViewAndSegmentedControl();
     void handleOrderSegmentedControl(SegmentedControl *sender);
-    void downloadOrderCounter();
+    void downloadOrderCounter() override;
 
     // "loginSuccess" and "loginOrNot".
     void handleLoginInNotify(const Notification &notification);
@@ -48,7 +49,7 @@ public:
     void customEnterEvaluareVC(const QString &orderID) override;
     void customEnterOrderDetailVC(const QString &orderID) override;
 
-    LoginView *oLoginView() const { return m_oLoginView; }
+    LoginView *oLoginView() const { return m_loginGate.panel(); }
     SegmentedControl *oSegmentedControl() const { return m_oSegmentedControl; }
     CustomCurrentView *oCurrentOrderView() const { return m_oCurrentOrderView; }
     CustomListView *oListOrderView() const { return m_oListOrderView; }
@@ -58,7 +59,7 @@ private:
     void refreshLists();
     void showBadge();
 
-    QPointer<LoginView> m_oLoginView;
+    LoginGate m_loginGate;
     QPointer<SegmentedControl> m_oSegmentedControl;
     QPointer<CustomCurrentView> m_oCurrentOrderView;
     QPointer<CustomListView> m_oListOrderView;

@@ -8,10 +8,15 @@
 
 #include <optional>
 
-// True only for a reply whose "result" is 2 and whose "orderIDsStatus" holds neither
-// "0" (still dispatching) nor "1" (taken) anywhere; no reply, another shape or a
-// missing status list is a failure.
-bool orderCancellationSucceeded(const std::optional<QJsonDocument> &reply);
+class OrderCancellation
+{
+public:
+    enum class Outcome { Cancelled, Failed };
 
-// What the customer is told about that judgement.
-QString orderCancellationMessage(bool succeeded);
+    // Cancelled only for a reply whose "result" is 2 and whose "orderIDsStatus" holds
+    // neither "0" (still dispatching) nor "1" (taken) anywhere; no reply, another shape
+    // or a missing status list is a failure.
+    static Outcome read(const std::optional<QJsonDocument> &reply);
+    // What the customer is told about that judgement.
+    static QString message(Outcome outcome);
+};

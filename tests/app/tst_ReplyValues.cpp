@@ -119,7 +119,7 @@ QString booking(const QByteArray &key, const QByteArray &value)
 QString cancellation(const QByteArray &key, const QByteArray &value)
 {
     const QByteArray fixed = key == "result" ? "\"orderIDsStatus\":\"2,2\"," : "\"result\":2,";
-    return orderCancellationMessage(orderCancellationSucceeded(replyWith(fixed, key, value)));
+    return OrderCancellation::message(OrderCancellation::read(replyWith(fixed, key, value)));
 }
 
 QString activation(const QByteArray &key, const QByteArray &value)
@@ -206,7 +206,10 @@ const QHash<QString, WholeReader> &wholeReaders()
              const auto d = doc(b);
              return textOrNull(DriverCenterViewController::joinedOrderIDs(d && d->isObject() ? d->object() : QJsonObject()));
          }},
-        {"cancelOrders.do", [](const QByteArray &b) { return QJsonValue(orderCancellationSucceeded(doc(b))); }},
+        {"cancelOrders.do",
+         [](const QByteArray &b) {
+             return QJsonValue(OrderCancellation::read(doc(b)) == OrderCancellation::Outcome::Cancelled);
+         }},
         {"checkInvitationCode.do",
          [](const QByteArray &b) { return QJsonValue(InvitationViewController::activationResultTitle(doc(b))); }},
         {"reservedOrderList.do",

@@ -46,7 +46,9 @@ class LocationHost : public CustomDriverLocationProtocol
 {
 public:
     QList<QJsonObject> asked;
+    int counts = 0;
     void customEnterMapViewForDriverLocation(const QJsonObject &o) override { asked.append(o); }
+    void downloadOrderCounter() override { ++counts; }
 };
 
 } // namespace
@@ -328,12 +330,16 @@ private slots:
 
     void closingTheConfirmationSendsNothingButRefreshes()
     {
+        LocationHost host;
+        m_list->setCDelegate(&host);
         load({order("21", QStringLiteral("1"))});
         const int fetches = server().count(QStringLiteral("reservedOrderList.do"));
         QVERIFY(UiTestDriver::tap(part(cell(1, 0), CustomCurrentView::CancelTag)));
         QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
         QVERIFY(waitFor([&] { return server().count(QStringLiteral("reservedOrderList.do")) == fetches + 1; }));
         QCOMPARE(server().count(QStringLiteral("cancelOrders.do")), 0);
+        // The host's badge follows: it is asked to count again.
+        QCOMPARE(host.counts, 1);
     }
 };
 

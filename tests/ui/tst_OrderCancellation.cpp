@@ -32,14 +32,16 @@ private slots:
         QFETCH(bool, succeeded);
         const auto doc = QJsonDocument::fromJson(body);
         QVERIFY(!doc.isNull());
-        QCOMPARE(orderCancellationSucceeded(doc), succeeded);
+        QCOMPARE(OrderCancellation::read(doc) == OrderCancellation::Outcome::Cancelled, succeeded);
     }
 
     void noReplyIsAFailure()
     {
-        QVERIFY(!orderCancellationSucceeded(std::nullopt));
-        QCOMPARE(orderCancellationMessage(false), QStringLiteral("温馨提醒：当前订单取消失败。"));
-        QCOMPARE(orderCancellationMessage(true), QStringLiteral("温馨提醒：当前订单已成功取消。"));
+        QCOMPARE(OrderCancellation::read(std::nullopt), OrderCancellation::Outcome::Failed);
+        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Failed),
+                 QStringLiteral("温馨提醒：当前订单取消失败。"));
+        QCOMPARE(OrderCancellation::message(OrderCancellation::Outcome::Cancelled),
+                 QStringLiteral("温馨提醒：当前订单已成功取消。"));
     }
 };
 
