@@ -1,21 +1,19 @@
 #include "account/AmountViewController.h"
 
 #include "account/AccountLog.h"
+#include "account/AccountReplies.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -73,17 +71,10 @@ void AmountViewController::downloadAccountDetailsWithPages_isAdd(qint32 page, bo
     const QString url =
         HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(ClientVersion, api.dClientTel(), api.dProcotol(), page);
     SystemLog::log(lcAccount(), QStringLiteral("账户明细 url = %1").arg(url));
-    QPointer<AmountViewController> self(this);
-    api.fetchDataWithArray_withHtml(
-        [self, page, add](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
-            const QList<QJsonObject> entries = Json::objects(reply);
-            MainQueue::async([self, page, add, entries] {
-                if (self)
-                    self->applyPage(page, add, entries);
-            });
-        },
-        url);
+    api.fetchArray(this, url, [this, page, add](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
+        applyPage(page, add, AccountReplies::accountDetails(reply));
+    });
 }
 
 void AmountViewController::applyPage(qint32 page, bool add, const QList<QJsonObject> &entries)

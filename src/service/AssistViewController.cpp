@@ -1,18 +1,14 @@
 #include "service/AssistViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "service/AssistView.h"
-#include "service/BarInsets.h"
+#include "service/MenuScreen.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "service/ServiceLog.h"
 
@@ -20,33 +16,12 @@ namespace {
 const QString kCellId = QStringLiteral("MoreAboutAssistCell");
 } // namespace
 
-AssistViewController::AssistViewController(QObject *parent) : ViewController(parent)
+AssistViewController::AssistViewController(QObject *parent) : MenuScreen(parent)
 {
     setTitle(QStringLiteral("使用帮助"));
 }
 
 AssistViewController::~AssistViewController() = default;
-
-void AssistViewController::viewDidLoad()
-{
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    navigationItem()->setHidesBackButton(true);
-    BackBarItem::install(this, [this] { handleBackItem(); });
-    customAppear();
-}
-
-void AssistViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    BarInsets::insetBelowBars(this, m_tableView);
-}
-
-void AssistViewController::handleBackItem()
-{
-    if (NavigationController *nav = navigationController())
-        nav->popViewControllerAnimated(true);
-}
 
 void AssistViewController::customAppear()
 {
@@ -68,12 +43,8 @@ void AssistViewController::customAppear()
         m_assistInfoArr.append(info);
     }
 
-    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
-    m_tableView->setDelegate(this);
-    m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView = addTable(this, this, this);
     m_tableView->setSeparatorColor(Qt::transparent);
-    view()->addSubview(m_tableView);
 }
 
 double AssistViewController::rowHeightForAnswer(const QString &answer)
