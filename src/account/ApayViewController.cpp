@@ -23,11 +23,15 @@ constexpr int kAmountSection = 1;
 constexpr int kCustomAmountRow = 3;
 constexpr double kKeyboardRoom = 200;
 const QPointF kEditingOffset(0, 80);
-const QRectF kCustomCheckFrame(290, 240, 18, 18);
+// The check mark of a chosen amount lies at the right end of its row; while the custom
+// amount is typed the form has moved up, and the mark with it.
+constexpr double kCheckLeft = 290;
+constexpr double kCheckSide = 18;
+const QRectF kCustomCheckFrame(kCheckLeft, 240, kCheckSide, kCheckSide);
 
 QRectF checkFrameForRow(int row)
 {
-    return QRectF(290, 105 + 45 * row, 18, 18);
+    return QRectF(kCheckLeft, 105 + 45 * row, kCheckSide, kCheckSide);
 }
 
 } // namespace
