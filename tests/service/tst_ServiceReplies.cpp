@@ -1,21 +1,10 @@
-// Reading the service replies: when the More tab shows the invitation row and with what,
-// and how the about screen answers a version file, for the shapes the server may send.
+// Reading the service replies as the transport hands them over: when the More tab shows
+// the invitation row and with what, and how the about screen answers a version file.
 #include "config/Settings.h"
+#include "platform/foundation/Json.h"
 #include "service/ServiceReplies.h"
 
 #include <QtTest>
-
-namespace {
-
-std::optional<QJsonDocument> body(const QByteArray &json)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    if (doc.isNull())
-        return std::nullopt;
-    return doc;
-}
-
-} // namespace
 
 class TestServiceReplies : public QObject
 {
@@ -46,7 +35,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(bool, answered);
-        const auto grant = ServiceReplies::invitationGrant(body(reply));
+        const auto grant = ServiceReplies::invitationGrant(Json::decode(reply));
         QCOMPARE(grant.has_value(), answered);
         if (!grant)
             return;
@@ -75,7 +64,7 @@ private slots:
     void versionAnswer()
     {
         QFETCH(QByteArray, reply);
-        QTEST(int(ServiceReplies::versionAnswer(body(reply)).outcome), "outcome");
+        QTEST(int(ServiceReplies::versionAnswer(Json::decode(reply)).outcome), "outcome");
     }
 };
 
