@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kCashLabelTag = 201;
 constexpr double kRowHeight = 50;
+// A row: the kind and amount over the time on the left, the balance in red on the right.
+constexpr double kEntryFontSize = 14;
+const QRectF kCashFrame(200, 10, 120, 20);
+const QColor kCashColor = Qt::red;
 
 } // namespace
 
@@ -119,13 +123,13 @@ TableViewCell *AmountViewController::tableView_cellForRowAtIndexPath(TableView *
         cell->addSubview(cash);
     }
     const QJsonObject &entry = m_aAccountDetailArr.at(indexPath.row());
-    cell->textLabel()->setFont(Font::systemFontOfSize(14));
+    cell->textLabel()->setFont(Font::systemFontOfSize(kEntryFontSize));
     cell->textLabel()->setText(QStringLiteral("%1: %2").arg(Json::text(entry, QStringLiteral("type")),
                                                             Json::text(entry, QStringLiteral("amount"))));
     cell->detailTextLabel()->setText(Json::text(entry, QStringLiteral("time")));
     auto *cash = static_cast<Label *>(cell->viewWithTag(kCashLabelTag));
-    cash->setFrame(QRectF(200, 10, 120, 20));
-    cash->setTextColor(Qt::red);
+    cash->setFrame(kCashFrame);
+    cash->setTextColor(kCashColor);
     cash->setText(QStringLiteral("余额: %1").arg(Json::text(entry, QStringLiteral("cash"))));
     return cell;
 }

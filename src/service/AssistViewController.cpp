@@ -13,7 +13,14 @@
 #include "service/ServiceLog.h"
 
 namespace {
+
 const QString kCellId = QStringLiteral("MoreAboutAssistCell");
+// The question headers span the screen; an answer is bold, at most ten lines.
+constexpr double kHeaderWidth = 320;
+constexpr double kHeaderHeight = 40;
+constexpr double kAnswerFontSize = 16;
+constexpr int kAnswerMaxLines = 10;
+
 } // namespace
 
 AssistViewController::AssistViewController(QObject *parent) : MenuScreen(parent)
@@ -73,7 +80,7 @@ double AssistViewController::tableView_heightForRowAtIndexPath(TableView *, cons
 
 double AssistViewController::tableView_heightForHeaderInSection(TableView *, int)
 {
-    return 40;
+    return kHeaderHeight;
 }
 
 double AssistViewController::tableView_heightForFooterInSection(TableView *, int)
@@ -84,7 +91,7 @@ double AssistViewController::tableView_heightForFooterInSection(TableView *, int
 View *AssistViewController::tableView_viewForHeaderInSection(TableView *, int section)
 {
     const AssistInfo info = m_assistInfoArr.value(section);
-    return new AssistView(QRectF(0, 0, 320, 40), info.aTitleStr(), section, info.aIsOpened(), this);
+    return new AssistView(QRectF(0, 0, kHeaderWidth, kHeaderHeight), info.aTitleStr(), section, info.aIsOpened(), this);
 }
 
 TableViewCell *AssistViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -94,8 +101,8 @@ TableViewCell *AssistViewController::tableView_cellForRowAtIndexPath(TableView *
         cell = new TableViewCell(TableViewCellStyle::Default, kCellId);
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     cell->textLabel()->setText(m_assistInfoArr.value(indexPath.section()).aContentStr());
-    cell->textLabel()->setFont(Font::boldSystemFontOfSize(16));
-    cell->textLabel()->setNumberOfLines(10);
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(kAnswerFontSize));
+    cell->textLabel()->setNumberOfLines(kAnswerMaxLines);
     cell->contentView()->setBackgroundColor(FlatUI::customBackgroundColor());
     return cell;
 }

@@ -33,6 +33,7 @@ namespace {
 
 const QString kCellId = QStringLiteral("MoreCell");
 constexpr int kIconTag = 1001;
+const QRectF kIconFrame(20, 10, 25, 25);
 
 enum MenuAction { UserCenter = 0, Share, Invitation, Fees, Terms, Feedback, About };
 
@@ -190,7 +191,7 @@ TableViewCell *MoreViewController::tableView_cellForRowAtIndexPath(TableView *ta
     const int row = indexPath.row();
     cell->textLabel()->setText(m_array.value(row));
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
-    icon->setFrame(QRectF(20, 10, 25, 25));
+    icon->setFrame(kIconFrame);
     const QString image = row < m_imgArray.size() ? m_imgArray.at(row) : QStringLiteral("more_%1").arg(row);
     icon->setImage(Image::imageNamed(image + QStringLiteral(".png")));
     return cell;

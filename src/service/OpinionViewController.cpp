@@ -35,6 +35,9 @@ const QColor kOrange(255, 127, 0);
 const QRectF kEntryFrame(10, 10, 300, 80);
 constexpr double kEntryFontSize = 17;
 const QRectF kSubmitFrame(10, 100, 300, 40);
+// The list of earlier remarks below the form, on white.
+constexpr double kListTop = 160;
+const QColor kListColor = Qt::white;
 // A row: the state, the remark and the answer in one bold size, the date smaller; the
 // state green while only submitted, red otherwise.
 constexpr double kTextFontSize = 14;
@@ -156,10 +159,11 @@ void OpinionViewController::customAppear()
     m_submitButton->addAction(ControlEvent::TouchUpInside, [this]() { handleSubmitBtn(); });
     view()->addSubview(m_submitButton);
 
-    m_tableView = new TableView(QRectF(0, 160, 320, Screen::mainScreen().bounds().height() - 185), TableViewStyle::Grouped);
+    m_tableView = new TableView(QRectF(0, kListTop, 320, Screen::mainScreen().bounds().height() - kListTop - 25),
+                                TableViewStyle::Grouped);
     m_tableView->setDelegate(this);
     m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::white);
+    m_tableView->setBackgroundColor(kListColor);
     view()->addSubview(m_tableView);
 
     if (RunTimeShare::sharedInstance().isLoginIn())
