@@ -19,6 +19,17 @@ std::optional<AccountReplies::ClientInfo> AccountReplies::clientInfo(const std::
                       Json::identifier(o, QStringLiteral("clientID"))};
 }
 
+AccountReplies::MemberCard AccountReplies::memberCard(const std::optional<QJsonDocument> &reply)
+{
+    const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
+    return MemberCard{Json::text(o, QStringLiteral("fakaTime")), Json::text(o, QStringLiteral("cash"))};
+}
+
+QList<QJsonObject> AccountReplies::accountDetails(const std::optional<QJsonDocument> &reply)
+{
+    return Json::objects(reply);
+}
+
 QString AccountReplies::sexText(const QJsonValue &value)
 {
     const QString female = QStringLiteral("女");

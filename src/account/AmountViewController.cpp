@@ -1,13 +1,13 @@
 #include "account/AmountViewController.h"
 
 #include "account/AccountLog.h"
+#include "account/AccountReplies.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -15,12 +15,14 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 
-#include <QPointer>
-
 namespace {
 
 constexpr int kCashLabelTag = 201;
 constexpr double kRowHeight = 50;
+// A row: the kind and amount over the time on the left, the balance in red on the right.
+constexpr double kEntryFontSize = 14;
+const QRectF kCashFrame(200, 10, 120, 20);
+const QColor kCashColor = Qt::red;
 
 } // namespace
 
@@ -73,17 +75,10 @@ void AmountViewController::downloadAccountDetailsWithPages_isAdd(qint32 page, bo
     const QString url =
         HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(ClientVersion, api.dClientTel(), api.dProcotol(), page);
     SystemLog::log(lcAccount(), QStringLiteral("账户明细 url = %1").arg(url));
-    QPointer<AmountViewController> self(this);
-    api.fetchDataWithArray_withHtml(
-        [self, page, add](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
-            const QList<QJsonObject> entries = Json::objects(reply);
-            MainQueue::async([self, page, add, entries] {
-                if (self)
-                    self->applyPage(page, add, entries);
-            });
-        },
-        url);
+    api.fetchArray(this, url, [this, page, add](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));
+        applyPage(page, add, AccountReplies::accountDetails(reply));
+    });
 }
 
 void AmountViewController::applyPage(qint32 page, bool add, const QList<QJsonObject> &entries)
@@ -128,13 +123,13 @@ TableViewCell *AmountViewController::tableView_cellForRowAtIndexPath(TableView *
         cell->addSubview(cash);
     }
     const QJsonObject &entry = m_aAccountDetailArr.at(indexPath.row());
-    cell->textLabel()->setFont(Font::systemFontOfSize(14));
+    cell->textLabel()->setFont(Font::systemFontOfSize(kEntryFontSize));
     cell->textLabel()->setText(QStringLiteral("%1: %2").arg(Json::text(entry, QStringLiteral("type")),
                                                             Json::text(entry, QStringLiteral("amount"))));
     cell->detailTextLabel()->setText(Json::text(entry, QStringLiteral("time")));
     auto *cash = static_cast<Label *>(cell->viewWithTag(kCashLabelTag));
-    cash->setFrame(QRectF(200, 10, 120, 20));
-    cash->setTextColor(Qt::red);
+    cash->setFrame(kCashFrame);
+    cash->setTextColor(kCashColor);
     cash->setText(QStringLiteral("余额: %1").arg(Json::text(entry, QStringLiteral("cash"))));
     return cell;
 }

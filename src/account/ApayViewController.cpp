@@ -1,6 +1,7 @@
 #include "account/ApayViewController.h"
 
 #include "account/AccountLog.h"
+#include "account/AccountLook.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -22,11 +23,15 @@ constexpr int kAmountSection = 1;
 constexpr int kCustomAmountRow = 3;
 constexpr double kKeyboardRoom = 200;
 const QPointF kEditingOffset(0, 80);
-const QRectF kCustomCheckFrame(290, 240, 18, 18);
+// The check mark of a chosen amount lies at the right end of its row; while the custom
+// amount is typed the form has moved up, and the mark with it.
+constexpr double kCheckLeft = 290;
+constexpr double kCheckSide = 18;
+const QRectF kCustomCheckFrame(kCheckLeft, 240, kCheckSide, kCheckSide);
 
 QRectF checkFrameForRow(int row)
 {
-    return QRectF(290, 105 + 45 * row, 18, 18);
+    return QRectF(kCheckLeft, 105 + 45 * row, kCheckSide, kCheckSide);
 }
 
 } // namespace
@@ -63,20 +68,12 @@ void ApayViewController::viewWillAppear(bool animated)
 
 void ApayViewController::addLoginView()
 {
-    if (m_aLoginView)
-        return;
-    m_aLoginView = new LoginView(view()->bounds());
-    m_aLoginView->setLDelegate(this);
-    view()->addSubview(m_aLoginView);
+    m_loginGate.show(view(), this);
 }
 
 void ApayViewController::deleteLoginView()
 {
-    if (!m_aLoginView)
-        return;
-    m_aLoginView->removeFromSuperview();
-    m_aLoginView->deleteLater();
-    m_aLoginView = nullptr;
+    m_loginGate.remove();
 }
 
 void ApayViewController::customLoginInSuccessDelegate()
@@ -98,10 +95,10 @@ void ApayViewController::customAppear()
     view()->addSubview(m_aTableView);
 
     // On the table, not the view: it lies under the last section and scrolls with the form.
-    m_payButton = new Button(ButtonType::System, QRectF(10, 356, 300, 40));
+    m_payButton = new Button(ButtonType::System, AccountLook::formRow(356));
     m_payButton->setBackgroundColor(FlatUI::greenSeaColor());
     m_payButton->setTitle_forState(QStringLiteral("前往支付"), ControlState::Normal);
-    m_payButton->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_payButton->setTitleColor_forState(AccountLook::kButtonTitleColor, ControlState::Normal);
     m_payButton->addAction(ControlEvent::TouchUpInside, [this] { handleApayBtn(); });
     m_aTableView->addSubview(m_payButton);
 
@@ -241,7 +238,7 @@ void ApayViewController::handleApayBtn()
 void ApayViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    for (View *filling : {static_cast<View *>(m_aTableView.data()), static_cast<View *>(m_aLoginView.data())}) {
+    for (View *filling : {static_cast<View *>(m_aTableView.data()), static_cast<View *>(m_loginGate.panel())}) {
         if (filling)
             filling->setFrame(view()->bounds());
     }

@@ -10,6 +10,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginGate.h"
 #include "ui/LoginView.h"
 
 #include <QPointer>
@@ -30,7 +31,7 @@ public:
     TextField *aMoneyField() const { return m_aMoneyField; }
     ImageView *aImageView() const { return m_aImageView; }
     TapGestureRecognizer *aTapGesture() const { return m_aTapGesture; }
-    LoginView *aLoginView() const { return m_aLoginView; }
+    LoginView *aLoginView() const { return m_loginGate.panel(); }
     Button *payButton() const { return m_payButton; }
 
     void viewDidLoad() override;
@@ -63,7 +64,7 @@ private:
     QPointer<TextField> m_aMoneyField;
     QPointer<ImageView> m_aImageView;
     QPointer<TapGestureRecognizer> m_aTapGesture;
-    QPointer<LoginView> m_aLoginView;
+    LoginGate m_loginGate;
     QPointer<Button> m_payButton;
     // The form's content size before the keyboard made room; editing ends by restoring it.
     QSizeF m_sizeBeforeEditing;

@@ -1,5 +1,6 @@
 #include "account/CodeViewController.h"
 
+#include "account/AccountLook.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "platform/ui/Image.h"
@@ -7,6 +8,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+
+namespace {
+
+// The code's frame and its hint below share one grey.
+const QColor kFrameGrey(0xAA, 0xAA, 0xAA);
+const QColor kShadowColor(0x99, 0x66, 0x33);
+
+} // namespace
 
 CodeViewController::CodeViewController()
 {
@@ -30,17 +39,17 @@ void CodeViewController::customAppear()
     m_codeImageView->setBackgroundColor(Qt::white);
     m_codeImageView->layer()->setCornerRadius(5);
     m_codeImageView->layer()->setBorderWidth(1);
-    m_codeImageView->layer()->setBorderColor(QColor(0xAA, 0xAA, 0xAA));
-    m_codeImageView->layer()->setShadowColor(QColor(0x99, 0x66, 0x33));
+    m_codeImageView->layer()->setBorderColor(kFrameGrey);
+    m_codeImageView->layer()->setShadowColor(kShadowColor);
     m_codeImageView->layer()->setShadowOffset(QSizeF(0, 0));
     m_codeImageView->layer()->setShadowOpacity(0.5);
     m_codeImageView->layer()->setShadowRadius(5);
     view()->addSubview(m_codeImageView);
 
-    auto *hint = new Label(QRectF(10, 330, 300, 40));
+    auto *hint = new Label(AccountLook::formRow(330));
     hint->setBackgroundColor(Qt::transparent);
     hint->setTextAlignment(TextAlignment::Center);
-    hint->setTextColor(QColor(0xAA, 0xAA, 0xAA));
+    hint->setTextColor(kFrameGrey);
     hint->setText(QStringLiteral("扫码结算时, 请出示该二维码"));
     view()->addSubview(hint);
 }

@@ -1,5 +1,6 @@
 #include "account/NameViewController.h"
 
+#include "account/AccountLook.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "platform/ui/NavigationController.h"
@@ -22,7 +23,7 @@ void NameViewController::viewDidLoad()
 
 void NameViewController::customAppear()
 {
-    m_nNameField = new TextField(QRectF(10, 80, 300, 40));
+    m_nNameField = new TextField(AccountLook::formRow(80));
     m_nNameField->setBorderStyle(TextBorderStyle::RoundedRect);
     m_nNameField->setReturnKeyType(ReturnKeyType::Done);
     m_nNameField->setPlaceholder(QStringLiteral("请输入联系姓名"));

@@ -1,6 +1,7 @@
 #include "account/PasswordViewController.h"
 
 #include "account/AccountLog.h"
+#include "account/AccountLook.h"
 #include "account/AccountReplies.h"
 #include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
@@ -8,7 +9,6 @@
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
@@ -63,19 +63,19 @@ void PasswordViewController::viewDidLoad()
 
 void PasswordViewController::customAppear()
 {
-    m_pFirstField = makePasswordField(QRectF(10, 80, 300, 40), QStringLiteral("新密码"), ReturnKeyType::Next);
+    m_pFirstField = makePasswordField(AccountLook::formRow(80), QStringLiteral("新密码"), ReturnKeyType::Next);
     m_pFirstField->setDelegate(this);
     view()->addSubview(m_pFirstField);
 
-    m_pSecondField = makePasswordField(QRectF(10, 130, 300, 40), QStringLiteral("确认密码"), ReturnKeyType::Done);
+    m_pSecondField = makePasswordField(AccountLook::formRow(130), QStringLiteral("确认密码"), ReturnKeyType::Done);
     m_pSecondField->setDelegate(this);
     view()->addSubview(m_pSecondField);
 
-    m_saveButton = new Button(ButtonType::System, QRectF(10, 180, 300, 40));
+    m_saveButton = new Button(ButtonType::System, AccountLook::formRow(180));
     m_saveButton->setTitle_forState(QStringLiteral("保存"), ControlState::Normal);
-    m_saveButton->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_saveButton->setTitleColor_forState(AccountLook::kButtonTitleColor, ControlState::Normal);
     m_saveButton->setBackgroundColor(FlatUI::customOrangeColor());
-    m_saveButton->layer()->setCornerRadius(5);
+    m_saveButton->layer()->setCornerRadius(AccountLook::kButtonCornerRadius);
     m_saveButton->addAction(ControlEvent::TouchUpInside, [this] { handleSavePasswordBtn(); });
     view()->addSubview(m_saveButton);
 }
@@ -135,22 +135,17 @@ void PasswordViewController::handleSavePasswordBtn()
     const QString url = HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(
         ClientVersion, record->uTel(), m_pSecondField->text(), record->uProtocol());
 
-    QPointer<PasswordViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
+    // The message answers the customer's tap even when the screen has gone: the spinner
+    // it replaces would otherwise stay up.
+    DriverAPI::sharedInstance().fetchDictionary(
+        nullptr, url, [self = QPointer(this)](const std::optional<QJsonDocument> &reply) {
             SystemLog::log(lcAccount(), QStringLiteral("设置密码 dic = %1").arg(Json::describe(reply)));
-            const bool saved = AccountReplies::resultIsOne(reply);
-            MainQueue::async([self, saved] {
-                // The message answers the customer's tap even when the screen has gone:
-                // the spinner it replaces would otherwise stay up.
-                if (saved) {
-                    ProgressMessages::dismissSuccessMsg(QStringLiteral("修改成功"));
-                    if (self)
-                        self->handleBackItem();
-                } else {
-                    ProgressMessages::dismissErrorMsg(QStringLiteral("修改失败"));
-                }
-            });
-        },
-        url);
+            if (!AccountReplies::resultIsOne(reply)) {
+                ProgressMessages::dismissErrorMsg(QStringLiteral("修改失败"));
+                return;
+            }
+            ProgressMessages::dismissSuccessMsg(QStringLiteral("修改成功"));
+            if (self)
+                self->handleBackItem();
+        });
 }

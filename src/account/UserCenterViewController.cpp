@@ -1,6 +1,7 @@
 #include "account/UserCenterViewController.h"
 
 #include "account/AccountLog.h"
+#include "account/AccountLook.h"
 #include "account/AccountReplies.h"
 #include "account/AmountViewController.h"
 #include "ui/BackBarItem.h"
@@ -12,10 +13,10 @@
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
+#include "net/OnMainThread.h"
 #include "net/RunTimeShare.h"
 #include "ordering/AddressViewController.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/Button.h"
@@ -33,6 +34,13 @@ namespace {
 constexpr int kIconTag = 1002;
 constexpr int kTitleTag = 1003;
 constexpr int kValueTag = 1004;
+
+// A row: the icon, the title in blue and the value, all 25 points high at 10 from the top.
+const QRectF kIconFrame(15, 10, 25, 25);
+const QRectF kTitleFrame(45, 10, 70, 25);
+const QRectF kValueFrame(130, 10, 120, 25);
+constexpr double kRowFontSize = 13;
+const QColor kTitleColor = Qt::blue;
 
 void trace(const QString &word)
 {
@@ -59,6 +67,16 @@ constexpr int kIconBase[3] = {0, 3, 5};
 bool belongsTo(const std::optional<UserInfo> &record, const QString &tel, const QString &token)
 {
     return record && record->uTel() == tel && record->uProtocol() == token;
+}
+
+void storeIfStillTheirs(const QString &tel, const QString &token, const std::function<void(UserInfo &)> &change)
+{
+    DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
+        if (!belongsTo(record, tel, token))
+            return false;
+        change(*record);
+        return true;
+    });
 }
 
 } // namespace
@@ -108,13 +126,9 @@ void UserCenterViewController::viewWillAppear(bool animated)
     if (!m_observing) {
         m_observing = true;
         // Posted on the URL session's worker once the payment QR image is stored.
-        QPointer<UserCenterViewController> self(this);
-        NotificationCenter::defaultCenter().addObserver(this, kDownloadCodeImgNotification, [self](const Notification &) {
-            MainQueue::async([self] {
-                if (self)
-                    self->update();
-            });
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, kDownloadCodeImgNotification,
+            onMainThread<Notification>(this, [this](const Notification &) { update(); }));
     }
     if (RunTimeShare::sharedInstance().isLoginIn()) {
         navigationItem()->setTitle(QStringLiteral("个人中心"));
@@ -138,9 +152,9 @@ void UserCenterViewController::addTableView()
     m_uTableView->setBackgroundColor(Qt::transparent);
     view()->addSubview(m_uTableView);
 
-    m_exitButton = new Button(ButtonType::System, QRectF(10, 410, 300, 40));
+    m_exitButton = new Button(ButtonType::System, AccountLook::formRow(410));
     m_exitButton->setTitle_forState(QStringLiteral("退出"), ControlState::Normal);
-    m_exitButton->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_exitButton->setTitleColor_forState(AccountLook::kButtonTitleColor, ControlState::Normal);
     m_exitButton->setBackgroundColor(FlatUI::customRedColor());
     m_exitButton->addAction(ControlEvent::TouchUpInside, [this] { handleExitBtn(); });
     m_uTableView->addSubview(m_exitButton);
@@ -161,22 +175,13 @@ void UserCenterViewController::deleteTableView()
 void UserCenterViewController::addLoginView()
 {
     trace(QStringLiteral("addLoginView"));
-    if (m_uLoginView)
-        return;
-    m_uLoginView = new LoginView(view()->bounds());
-    m_uLoginView->setLDelegate(this);
-    view()->addSubview(m_uLoginView);
+    m_loginGate.show(view(), this);
 }
 
 void UserCenterViewController::deleteLoginView()
 {
     trace(QStringLiteral("deleteLoginView"));
-    if (!m_uLoginView)
-        return;
-    // Deleted, not only removed, so that its code countdown stops with it.
-    m_uLoginView->removeFromSuperview();
-    m_uLoginView->deleteLater();
-    m_uLoginView = nullptr;
+    m_loginGate.remove();
 }
 
 void UserCenterViewController::customLoginInSuccessDelegate()
@@ -212,28 +217,20 @@ void UserCenterViewController::update()
     const QString tel = api.dClientTel();
     const QString token = api.dProcotol();
     const QString url = HtmlObject::newGenerateUserInfoWithTel_ver_protocol(tel, ClientVersion, token);
-    QPointer<UserCenterViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self, tel, token](const std::optional<QJsonDocument> &reply) {
-            const std::optional<AccountReplies::ClientInfo> info = AccountReplies::clientInfo(reply);
-            if (!info)
-                return;
-            const QString line = QStringLiteral("访问个人信息 = %1").arg(Json::describe(reply));
-            MainQueue::async([self, tel, token, info, line] {
-                SystemLog::log(lcAccount(), line);
-                DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
-                    if (!belongsTo(record, tel, token))
-                        return false;
-                    record->setUName(info->name);
-                    record->setUSex(info->sex);
-                    record->setUClientId(info->clientID);
-                    return true;
-                });
-                if (self)
-                    self->rereadAndReload();
-            });
-        },
-        url);
+    // The record takes the answer even if the screen has gone; only a living screen shows it.
+    api.fetchDictionary(nullptr, url, [self = QPointer(this), tel, token](const std::optional<QJsonDocument> &reply) {
+        const std::optional<AccountReplies::ClientInfo> info = AccountReplies::clientInfo(reply);
+        if (!info)
+            return;
+        SystemLog::log(lcAccount(), QStringLiteral("访问个人信息 = %1").arg(Json::describe(reply)));
+        storeIfStillTheirs(tel, token, [&info](UserInfo &record) {
+            record.setUName(info->name);
+            record.setUSex(info->sex);
+            record.setUClientId(info->clientID);
+        });
+        if (self)
+            self->rereadAndReload();
+    });
     customReloadTableView();
 }
 
@@ -273,24 +270,15 @@ void UserCenterViewController::customSelectSex(const QString &sex)
 void UserCenterViewController::saveProfileField(const QString &url, const QString &tel, const QString &token,
                                                 std::function<void(UserInfo &)> apply)
 {
-    QPointer<UserCenterViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self, tel, token, apply](const std::optional<QJsonDocument> &reply) {
+    // The server has the change: the record takes it even if the screen has gone.
+    DriverAPI::sharedInstance().fetchDictionary(
+        nullptr, url, [self = QPointer(this), tel, token, apply](const std::optional<QJsonDocument> &reply) {
             if (!AccountReplies::resultIsOne(reply))
                 return;
-            // The server has the change: the record takes it even if the screen has gone.
-            MainQueue::async([self, tel, token, apply] {
-                DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &record) {
-                    if (!belongsTo(record, tel, token))
-                        return false;
-                    apply(*record);
-                    return true;
-                });
-                if (self)
-                    self->rereadAndReload();
-            });
-        },
-        url);
+            storeIfStillTheirs(tel, token, apply);
+            if (self)
+                self->rereadAndReload();
+        });
 }
 
 void UserCenterViewController::handleExitBtn()
@@ -328,22 +316,13 @@ void UserCenterViewController::getMemberCardInfo()
     const UserInfo record = DriverAPI::sharedInstance().getUserInfo().value_or(UserInfo());
     const QString url = HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(
         float(Json::leadingDouble(record.uVer())), record.uTel(), record.uProtocol());
-    QPointer<UserCenterViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcAccount(), QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
-            const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
-            const QString createTime = Json::text(o, QStringLiteral("fakaTime"));
-            const QString amount = Json::text(o, QStringLiteral("cash"));
-            MainQueue::async([self, createTime, amount] {
-                if (!self)
-                    return;
-                self->m_uCreateTime = createTime;
-                self->m_uAmount = amount;
-                self->customReloadTableView();
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcAccount(), QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
+        const AccountReplies::MemberCard card = AccountReplies::memberCard(reply);
+        m_uCreateTime = card.createTime;
+        m_uAmount = card.amount;
+        customReloadTableView();
+    });
 }
 
 int UserCenterViewController::numberOfSectionsInTableView(TableView *)
@@ -412,20 +391,20 @@ TableViewCell *UserCenterViewController::tableView_cellForRowAtIndexPath(TableVi
     const RowSpec &spec = kRows[section][row];
 
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
-    icon->setFrame(QRectF(15, 10, 25, 25));
+    icon->setFrame(kIconFrame);
     icon->setImage(Image::imageNamed(QStringLiteral("person_%1").arg(kIconBase[section] + row)));
 
     auto *title = static_cast<Label *>(cell->viewWithTag(kTitleTag));
-    title->setFrame(QRectF(45, 10, 70, 25));
+    title->setFrame(kTitleFrame);
     title->setTextAlignment(TextAlignment::Right);
-    title->setTextColor(Qt::blue);
-    title->setFont(Font::systemFontOfSize(13));
+    title->setTextColor(kTitleColor);
+    title->setFont(Font::systemFontOfSize(kRowFontSize));
     title->setText(QString::fromUtf16(spec.title));
 
     auto *value = static_cast<Label *>(cell->viewWithTag(kValueTag));
-    value->setFrame(QRectF(130, 10, 120, 25));
+    value->setFrame(kValueFrame);
     value->setTextAlignment(TextAlignment::Left);
-    value->setFont(Font::systemFontOfSize(13));
+    value->setFont(Font::systemFontOfSize(kRowFontSize));
     value->setText(valueForRow(indexPath));
 
     cell->setAccessoryType(spec.disclosure ? TableViewCellAccessoryType::DisclosureIndicator
@@ -493,7 +472,7 @@ void UserCenterViewController::pushCommonAddressScreen()
 void UserCenterViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    for (View *filling : {static_cast<View *>(m_uTableView.data()), static_cast<View *>(m_uLoginView.data())}) {
+    for (View *filling : {static_cast<View *>(m_uTableView.data()), static_cast<View *>(m_loginGate.panel())}) {
         if (filling)
             filling->setFrame(view()->bounds());
     }

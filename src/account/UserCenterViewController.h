@@ -14,6 +14,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginGate.h"
 #include "ui/LoginView.h"
 
 #include <QPointer>
@@ -32,7 +33,7 @@ public:
     ~UserCenterViewController() override;
 
     TableView *uTableView() const { return m_uTableView; }
-    LoginView *uLoginView() const { return m_uLoginView; }
+    LoginView *uLoginView() const { return m_loginGate.panel(); }
     UserInfo uInfo() const { return m_uInfo; }
     Button *exitButton() const { return m_exitButton; }
 
@@ -73,7 +74,7 @@ private:
     void rereadAndReload();
 
     QPointer<TableView> m_uTableView;
-    QPointer<LoginView> m_uLoginView;
+    LoginGate m_loginGate;
     QPointer<Button> m_exitButton;
     UserInfo m_uInfo;
     QString m_uCreateTime;

@@ -1,9 +1,9 @@
 #include "net/DriverAPI.h"
 
 #include "config/Settings.h"
+#include "net/OnMainThread.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 
 #include <cmath>
 
@@ -70,26 +70,6 @@ void DriverAPI::fetchDriverInfoAndPic_withHtml(HTTPClient::DriversCompletion com
 {
     m_httpClient.downloadDriverInfoAndPic_withHtml(std::move(completion), url);
 }
-
-namespace {
-
-// The guard and the hop, written once: a receiver that was given and has gone drops the reply.
-template <class Reply>
-std::function<void(const Reply &)> onMainThread(const QObject *receiver,
-                                                std::function<void(const Reply &)> handler)
-{
-    const bool guarded = receiver != nullptr;
-    QPointer<const QObject> target(receiver);
-    return [guarded, target, handler = std::move(handler)](const Reply &reply) {
-        MainQueue::async([guarded, target, handler, reply]() {
-            if (guarded && !target)
-                return;
-            handler(reply);
-        });
-    };
-}
-
-} // namespace
 
 void DriverAPI::fetchDictionary(const QObject *receiver, const QString &url, MainJsonHandler handler)
 {

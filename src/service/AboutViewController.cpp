@@ -1,28 +1,23 @@
 #include "service/AboutViewController.h"
 
-#include "ui/BackBarItem.h"
-#include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/VersionFile.h"
 #include "service/AssistViewController.h"
-#include "service/BarInsets.h"
+#include "service/MenuScreen.h"
 #include "ui/HtmlViewController.h"
 
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceReplies.h"
 #include "ui/ScreenPush.h"
 
 namespace {
@@ -33,7 +28,7 @@ const char *const kOfferedUrlProperty = "offeredUpdateUrl";
 
 } // namespace
 
-AboutViewController::AboutViewController(QObject *parent) : ViewController(parent)
+AboutViewController::AboutViewController(QObject *parent) : MenuScreen(parent)
 {
     setTitle(QStringLiteral("关于"));
 }
@@ -50,36 +45,11 @@ QString AboutViewController::hotlineDigits()
     return QString(HotlineNumber).remove(QLatin1Char('-'));
 }
 
-void AboutViewController::viewDidLoad()
-{
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    navigationItem()->setHidesBackButton(true);
-    BackBarItem::install(this, [this] { handleBackItem(); });
-    customAppear();
-}
-
-void AboutViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    BarInsets::insetBelowBars(this, m_tableView);
-}
-
-void AboutViewController::handleBackItem()
-{
-    if (NavigationController *nav = navigationController())
-        nav->popViewControllerAnimated(true);
-}
-
 void AboutViewController::customAppear()
 {
     m_array = {QStringLiteral("公司简介"), QStringLiteral("检查最新版本"), QStringLiteral("客服热线"),
                QStringLiteral("使用帮助")};
-    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
-    m_tableView->setDelegate(this);
-    m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::transparent);
-    view()->addSubview(m_tableView);
+    m_tableView = addTable(this, this, this);
 }
 
 int AboutViewController::tableView_numberOfRowsInSection(TableView *, int)
@@ -116,11 +86,8 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
         mapCheckVersionUpdate();
         break;
     case 2: {
-        m_alertTag = HotlineAlert;
-        auto *alert = new AlertView(QStringLiteral("呼叫客服:%1").arg(hotlineDigits()), QString(), this,
-                                    QStringLiteral("取消"), {QStringLiteral("确定")});
-        alert->setTag(HotlineAlert);
-        alert->show();
+        showAlert(HotlineAlert, QStringLiteral("呼叫客服:%1").arg(hotlineDigits()), QString(), QStringLiteral("取消"),
+                  {QStringLiteral("确定")});
         break;
     }
     case 3: {
@@ -136,45 +103,43 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
 void AboutViewController::mapCheckVersionUpdate()
 {
     const QString url = VersionFile::url();
-    QPointer<AboutViewController> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcService(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
-            MainQueue::async([self, reply]() {
-                if (self)
-                    self->showVersionAnswer(reply);
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcService(), QStringLiteral("版本更新 dic = %1").arg(Json::describe(reply)));
+        showVersionAnswer(ServiceReplies::versionAnswer(reply));
+    });
 }
 
-void AboutViewController::showVersionAnswer(const std::optional<QJsonDocument> &reply)
+void AboutViewController::showVersionAnswer(const ServiceReplies::VersionAnswer &answer)
 {
-    // No answer at all says nothing about the versions: the check failed.
-    if (!reply || !reply->isObject()) {
-        m_alertTag = CheckFailedAlert;
-        auto *alert = new AlertView(QStringLiteral("温馨提醒"), QStringLiteral("检查更新失败，请稍后再试。"), this,
-                                    QStringLiteral("确定"));
-        alert->setTag(CheckFailedAlert);
-        alert->show();
-        return;
+    using Outcome = ServiceReplies::VersionAnswer::Outcome;
+    switch (answer.outcome) {
+    case Outcome::CheckFailed:
+        showAlert(CheckFailedAlert, QStringLiteral("温馨提醒"), QStringLiteral("检查更新失败，请稍后再试。"),
+                  QStringLiteral("确定"));
+        break;
+    case Outcome::Newer: {
+        m_updateUrl = answer.file.verName();
+        AlertView *alert = showAlert(UpdateAlert, answer.file.offerTitle(), VersionFile::offerMessage(), QString(),
+                                     {VersionFile::offerButtonTitle()});
+        alert->setProperty(kOfferedUrlProperty, answer.file.verName());
+        break;
     }
-    const VersionFile file = VersionFile::fromReply(reply);
-    if (file.isNewerThanInstalled()) {
-        m_alertTag = UpdateAlert;
-        m_updateUrl = file.verName();
-        auto *alert = new AlertView(file.offerTitle(), VersionFile::offerMessage(), this, QString(),
-                                    {VersionFile::offerButtonTitle()});
-        alert->setTag(UpdateAlert);
-        alert->setProperty(kOfferedUrlProperty, file.verName());
-        alert->show();
-        return;
+    case Outcome::Newest:
+        showAlert(NewestAlert, QStringLiteral("温馨提醒"), QStringLiteral("目前版本已经是最新版本，无需更新！"),
+                  QStringLiteral("确定"));
+        break;
     }
-    m_alertTag = NewestAlert;
-    auto *alert = new AlertView(QStringLiteral("温馨提醒"), QStringLiteral("目前版本已经是最新版本，无需更新！"), this,
-                                QStringLiteral("确定"));
-    alert->setTag(NewestAlert);
+}
+
+// The tag names the alert opened last, so it is set as the alert is about to open.
+AlertView *AboutViewController::showAlert(int tag, const QString &title, const QString &message, const QString &cancel,
+                                          const QStringList &others)
+{
+    m_alertTag = tag;
+    auto *alert = new AlertView(title, message, this, cancel, others);
+    alert->setTag(tag);
     alert->show();
+    return alert;
 }
 
 void AboutViewController::alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex)

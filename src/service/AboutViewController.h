@@ -2,18 +2,15 @@
 #pragma once
 
 #include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "service/MenuScreen.h"
+#include "service/ServiceReplies.h"
 
 #include <QJsonDocument>
 #include <QPointer>
 #include <QStringList>
 #include <optional>
 
-class AboutViewController : public ViewController,
-                            public TableViewDataSource,
-                            public TableViewDelegate,
-                            public AlertViewDelegate
+class AboutViewController : public MenuScreen, public AlertViewDelegate
 {
     Q_OBJECT
 public:
@@ -23,10 +20,7 @@ public:
     explicit AboutViewController(QObject *parent = nullptr);
     ~AboutViewController() override;
 
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void handleBackItem();
-    void customAppear();
+    void customAppear() override;
     void mapCheckVersionUpdate();
 
     // The version the installed package declares for people.
@@ -37,16 +31,16 @@ public:
     void tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     void alertView_clickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
 
-    TableView *aTableView() const { return m_tableView; }
     QStringList aArray() const { return m_array; }
     QString mUpdateUrl() const { return m_updateUrl; }
     int mAlertTag() const { return m_alertTag; }
 
 private:
-    void showVersionAnswer(const std::optional<QJsonDocument> &reply);
+    void showVersionAnswer(const ServiceReplies::VersionAnswer &answer);
+    AlertView *showAlert(int tag, const QString &title, const QString &message, const QString &cancel,
+                         const QStringList &others = {});
     static QString hotlineDigits();
 
-    QPointer<TableView> m_tableView;
     QStringList m_array;
     QString m_updateUrl = QStringLiteral("");
     int m_alertTag = NoAlert;

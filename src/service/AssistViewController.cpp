@@ -1,52 +1,34 @@
 #include "service/AssistViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "service/AssistView.h"
-#include "service/BarInsets.h"
+#include "service/MenuScreen.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "service/ServiceLog.h"
 
 namespace {
+
 const QString kCellId = QStringLiteral("MoreAboutAssistCell");
+// The question headers span the screen; an answer is bold, at most ten lines.
+constexpr double kHeaderWidth = 320;
+constexpr double kHeaderHeight = 40;
+constexpr double kAnswerFontSize = 16;
+constexpr int kAnswerMaxLines = 10;
+
 } // namespace
 
-AssistViewController::AssistViewController(QObject *parent) : ViewController(parent)
+AssistViewController::AssistViewController(QObject *parent) : MenuScreen(parent)
 {
     setTitle(QStringLiteral("使用帮助"));
 }
 
 AssistViewController::~AssistViewController() = default;
-
-void AssistViewController::viewDidLoad()
-{
-    ViewController::viewDidLoad();
-    view()->setBackgroundColor(FlatUI::customBackgroundColor());
-    navigationItem()->setHidesBackButton(true);
-    BackBarItem::install(this, [this] { handleBackItem(); });
-    customAppear();
-}
-
-void AssistViewController::viewWillAppear(bool animated)
-{
-    ViewController::viewWillAppear(animated);
-    BarInsets::insetBelowBars(this, m_tableView);
-}
-
-void AssistViewController::handleBackItem()
-{
-    if (NavigationController *nav = navigationController())
-        nav->popViewControllerAnimated(true);
-}
 
 void AssistViewController::customAppear()
 {
@@ -68,12 +50,8 @@ void AssistViewController::customAppear()
         m_assistInfoArr.append(info);
     }
 
-    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
-    m_tableView->setDelegate(this);
-    m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::transparent);
+    m_tableView = addTable(this, this, this);
     m_tableView->setSeparatorColor(Qt::transparent);
-    view()->addSubview(m_tableView);
 }
 
 double AssistViewController::rowHeightForAnswer(const QString &answer)
@@ -102,7 +80,7 @@ double AssistViewController::tableView_heightForRowAtIndexPath(TableView *, cons
 
 double AssistViewController::tableView_heightForHeaderInSection(TableView *, int)
 {
-    return 40;
+    return kHeaderHeight;
 }
 
 double AssistViewController::tableView_heightForFooterInSection(TableView *, int)
@@ -113,7 +91,7 @@ double AssistViewController::tableView_heightForFooterInSection(TableView *, int
 View *AssistViewController::tableView_viewForHeaderInSection(TableView *, int section)
 {
     const AssistInfo info = m_assistInfoArr.value(section);
-    return new AssistView(QRectF(0, 0, 320, 40), info.aTitleStr(), section, info.aIsOpened(), this);
+    return new AssistView(QRectF(0, 0, kHeaderWidth, kHeaderHeight), info.aTitleStr(), section, info.aIsOpened(), this);
 }
 
 TableViewCell *AssistViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -123,8 +101,8 @@ TableViewCell *AssistViewController::tableView_cellForRowAtIndexPath(TableView *
         cell = new TableViewCell(TableViewCellStyle::Default, kCellId);
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     cell->textLabel()->setText(m_assistInfoArr.value(indexPath.section()).aContentStr());
-    cell->textLabel()->setFont(Font::boldSystemFontOfSize(16));
-    cell->textLabel()->setNumberOfLines(10);
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(kAnswerFontSize));
+    cell->textLabel()->setNumberOfLines(kAnswerMaxLines);
     cell->contentView()->setBackgroundColor(FlatUI::customBackgroundColor());
     return cell;
 }

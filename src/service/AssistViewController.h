@@ -2,29 +2,21 @@
 #pragma once
 
 #include "service/AssistInfo.h"
+#include "service/MenuScreen.h"
 #include "service/SectionHeaderViewProtocol.h"
-
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
-class AssistViewController : public ViewController,
-                             public TableViewDataSource,
-                             public TableViewDelegate,
-                             public SectionHeaderViewProtocol
+class AssistViewController : public MenuScreen, public SectionHeaderViewProtocol
 {
     Q_OBJECT
 public:
     explicit AssistViewController(QObject *parent = nullptr);
     ~AssistViewController() override;
 
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void handleBackItem();
-    void customAppear();
+    void customAppear() override;
 
     // Answer rows grow by 30 points for every 20 UTF-16 code units of the answer.
     static double rowHeightForAnswer(const QString &answer);
@@ -40,13 +32,11 @@ public:
     void sectionHeaderView_sectionOpened(AssistView *sectionHeaderView, qint64 section) override;
     void sectionHeaderView_sectionClosed(AssistView *sectionHeaderView, qint64 section) override;
 
-    TableView *aTableView() const { return m_tableView; }
     const QList<AssistInfo> &aAssistInfoArr() const { return m_assistInfoArr; }
 
 private:
     void toggle(qint64 section);
 
-    QPointer<TableView> m_tableView;
     QStringList m_titleArr;
     QStringList m_contentArr;
     QList<AssistInfo> m_assistInfoArr;

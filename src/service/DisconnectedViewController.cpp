@@ -15,6 +15,18 @@
 namespace {
 // Taller phones get the picture drawn for their height.
 constexpr double kTallScreenAbove = 500;
+
+// The three buttons, in fractions of the screen: a tenth in from either side, each 8%
+// of the height high; bordered and filled in the bar's tint, their titles white, grey
+// while pressed.
+constexpr double kButtonInset = 0.1;
+constexpr double kButtonWidth = 0.8;
+constexpr double kButtonHeight = 0.08;
+constexpr double kButtonBorderWidth = 3;
+constexpr double kButtonCornerRadius = 6;
+const QColor kTitleColor = Qt::white;
+const QColor kPressedTitleColor(127, 127, 127);
+
 } // namespace
 
 DisconnectedViewController::DisconnectedViewController(QObject *parent) : ViewController(parent) {}
@@ -47,14 +59,14 @@ void DisconnectedViewController::viewDidLoad()
     };
     const QColor tint = FlatUI::customNavigationBarTintColor();
     for (const Entry &e : entries) {
-        auto *button = new Button(ButtonType::Custom, QRectF(0.1 * w, e.y * h, 0.8 * w, 0.08 * h));
-        button->layer()->setBorderWidth(3);
+        auto *button = new Button(ButtonType::Custom, QRectF(kButtonInset * w, e.y * h, kButtonWidth * w, kButtonHeight * h));
+        button->layer()->setBorderWidth(kButtonBorderWidth);
         button->layer()->setBorderColor(tint);
-        button->layer()->setCornerRadius(6);
+        button->layer()->setCornerRadius(kButtonCornerRadius);
         button->setBackgroundColor(tint);
         button->setTitle_forState(e.title, ControlState::Normal);
-        button->setTitleColor_forState(Qt::white, ControlState::Normal);
-        button->setTitleColor_forState(QColor(127, 127, 127), ControlState::Highlighted);
+        button->setTitleColor_forState(kTitleColor, ControlState::Normal);
+        button->setTitleColor_forState(kPressedTitleColor, ControlState::Highlighted);
         button->setTag(e.tag);
         const auto action = e.action;
         button->addAction(ControlEvent::TouchUpInside, [this, action]() { (this->*action)(); });

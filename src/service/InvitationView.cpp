@@ -14,6 +14,16 @@
 namespace {
 // "邀请码:" keeps the plain look; the blank and the code after it stand out.
 constexpr int kLeadLength = 4;
+
+// The card's picture fills the view; the bonus text and the code lie on its right half.
+const QRectF kTextFrame(130, 40, 150, 80);
+constexpr int kTextMaxLines = 5;
+constexpr double kTextFontSize = 14;
+const QRectF kCodeFrame(130, 120, 120, 30);
+constexpr double kLeadFontSize = 15;
+const QColor kLeadColor = Qt::black;
+constexpr double kCodeFontSize = 18;
+
 } // namespace
 
 InvitationView::InvitationView(const QRectF &frame) : View(frame) {}
@@ -27,9 +37,9 @@ InvitationView::InvitationView(const QRectF &frame, const QString &code, int num
     picture->setImage(Image::imageNamed(QStringLiteral("invite.png")));
     addSubview(picture);
 
-    m_textLabel = new Label(QRectF(130, 40, 150, 80));
-    m_textLabel->setNumberOfLines(5);
-    m_textLabel->setFont(Font::boldSystemFontOfSize(14));
+    m_textLabel = new Label(kTextFrame);
+    m_textLabel->setNumberOfLines(kTextMaxLines);
+    m_textLabel->setFont(Font::boldSystemFontOfSize(kTextFontSize));
     m_textLabel->setTextColor(FlatUI::customInvitationTextColor());
     m_textLabel->setText(shareText(number));
     addSubview(m_textLabel);
@@ -37,9 +47,9 @@ InvitationView::InvitationView(const QRectF &frame, const QString &code, int num
     // A customer without a code sees the line without one rather than a wait that never ends.
     const QString line = QStringLiteral("邀请码: %1").arg(code.isNull() ? QStringLiteral("") : code);
     SystemLog::log(lcService(), QStringLiteral("length = %1").arg(line.size()));
-    m_codeLabel = new InvitationCodeLabel(QRectF(130, 120, 120, 30));
-    m_codeLabel->setText(line, kLeadLength, {QString(), Font::systemFontOfSize(15), Qt::black},
-                         {QString(), Font::boldSystemFontOfSize(18), FlatUI::customInvitationCodeColor()});
+    m_codeLabel = new InvitationCodeLabel(kCodeFrame);
+    m_codeLabel->setText(line, kLeadLength, {QString(), Font::systemFontOfSize(kLeadFontSize), kLeadColor},
+                         {QString(), Font::boldSystemFontOfSize(kCodeFontSize), FlatUI::customInvitationCodeColor()});
     addSubview(m_codeLabel);
 }
 

@@ -10,7 +10,6 @@
 #include "ui/Utils.h"
 
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -25,12 +24,17 @@
 #include "platform/ui/TextField.h"
 #include "service/MessageComposeResultLog.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceReplies.h"
 
 namespace {
 
 const QString kCellId = QStringLiteral("MoreInvitationCell");
 constexpr int kIconTag = 2001;
 constexpr int kEntryAlertTag = 1;
+// The card and its rows are one width, 5 in from either side of the screen.
+constexpr double kCardWidth = 310;
+constexpr double kRowHeight = 45;
+const QRectF kIconFrame(10, 10, 25, 25);
 
 } // namespace
 
@@ -64,7 +68,8 @@ void InvitationViewController::handleBackItem()
 
 void InvitationViewController::customAppear()
 {
-    m_tableView = new TableView(QRectF(5, 5, 310, Screen::mainScreen().bounds().height() - 100), TableViewStyle::Grouped);
+    m_tableView = new TableView(QRectF(5, 5, kCardWidth, Screen::mainScreen().bounds().height() - 100),
+                                TableViewStyle::Grouped);
     m_tableView->setDelegate(this);
     m_tableView->setDataSource(this);
     m_tableView->setBackgroundColor(Qt::transparent);
@@ -84,7 +89,7 @@ double InvitationViewController::tableView_heightForHeaderInSection(TableView *,
 
 View *InvitationViewController::tableView_viewForHeaderInSection(TableView *, int)
 {
-    return new InvitationView(QRectF(0, 20, 310, 160), m_codeStr, Json::toInt32(m_invitationMonry));
+    return new InvitationView(QRectF(0, 20, kCardWidth, 160), m_codeStr, Json::toInt32(m_invitationMonry));
 }
 
 TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
@@ -99,9 +104,10 @@ TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableVi
     cell->setBackgroundColor(Qt::transparent);
     // The rows lie on the same card as the order rows.
     if (!qobject_cast<OrderView *>(cell->backgroundView()))
-        cell->setBackgroundView(new OrderView(QRectF(0, 0, 310, 45), Image::imageNamed(QStringLiteral("orderbg2.png"))));
+        cell->setBackgroundView(
+            new OrderView(QRectF(0, 0, kCardWidth, kRowHeight), Image::imageNamed(QStringLiteral("orderbg2.png"))));
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
-    icon->setFrame(QRectF(10, 10, 25, 25));
+    icon->setFrame(kIconFrame);
     if (indexPath.row() == 0) {
         cell->textLabel()->setText(QStringLiteral("\t发送邀请码给好友"));
         icon->setImage(Image::imageNamed(QStringLiteral("invite_icon1.png")));
@@ -177,38 +183,11 @@ void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
     const QString url = HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ClientVersion, api.dClientTel(),
                                                                                               code, api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("激活邀请码 url = %1").arg(url));
-    QPointer<InvitationViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply]() {
-                SystemLog::log(lcService(), QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
-                // The customer hears how the activation went even after leaving the screen.
-                (new AlertView(activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
-            });
-        },
-        url);
-}
-
-QString InvitationViewController::activationResultTitle(const std::optional<QJsonDocument> &reply)
-{
-    if (!reply)
-        return QStringLiteral("温馨提醒：激活失败.");
-    const QString result = reply->isObject() ? Json::text(reply->object(), QStringLiteral("result")) : QString();
-    if (result == QLatin1String("0"))
-        return QStringLiteral("温馨提醒：激活失败.");
-    if (result == QLatin1String("1"))
-        return QStringLiteral("温馨提醒：激活成功");
-    if (result == QLatin1String("11"))
-        return QStringLiteral("温馨提醒：激活邀请码功能未开启");
-    if (result == QLatin1String("12"))
-        return QStringLiteral("温馨提醒：当前用户已经激活过。");
-    if (result == QLatin1String("13"))
-        return QStringLiteral("温馨提醒：该邀请码拥有者已经多次被邀请，请另选邀请人。");
-    if (result == QLatin1String("14"))
-        return QStringLiteral("温馨提醒：不能输入自己的邀请码。");
-    if (result == QLatin1String("15"))
-        return QStringLiteral("温馨提醒：激活了错误的邀请码。");
-    return QStringLiteral("温馨提醒：激活失败。");
+    // The customer hears how the activation went even after leaving the screen.
+    api.fetchDictionary(nullptr, url, [self = QPointer(this)](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcService(), QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
+        (new AlertView(ServiceReplies::activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
+    });
 }
 
 void InvitationViewController::downloadInvitationCode()
@@ -218,26 +197,15 @@ void InvitationViewController::downloadInvitationCode()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("获取邀请码数字 url = %1").arg(url));
-    QPointer<InvitationViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcService(), QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));
-            const QJsonObject o = reply && reply->isObject() ? reply->object() : QJsonObject();
-            const bool hasCode = o.contains(QStringLiteral("code"));
-            if (!hasCode)
-                SystemLog::log(lcService(), QStringLiteral("邀请码为空"));
-            const QString code = Json::identifier(o, QStringLiteral("code"));
-            const int money = Json::intValue(o, QStringLiteral("invitemoney"));
-            MainQueue::async([self, hasCode, code, money]() {
-                if (!self)
-                    return;
-                if (hasCode) {
-                    self->m_codeStr = code;
-                    self->m_invitationMonry = money;
-                }
-                if (self->m_tableView)
-                    self->m_tableView->reloadData();
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcService(), QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));
+        if (const std::optional<ServiceReplies::OwnCode> own = ServiceReplies::ownInvitationCode(reply)) {
+            m_codeStr = own->code;
+            m_invitationMonry = own->money;
+        } else {
+            SystemLog::log(lcService(), QStringLiteral("邀请码为空"));
+        }
+        if (m_tableView)
+            m_tableView->reloadData();
+    });
 }

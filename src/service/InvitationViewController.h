@@ -35,8 +35,6 @@ public:
     // Asks for the customer's own code when the screen was given none; nothing calls it.
     void downloadInvitationCode();
 
-    // The alert title for an activation answer (nullopt: no answer).
-    static QString activationResultTitle(const std::optional<QJsonDocument> &reply);
     // The text message that carries the code to a friend.
     QString messageBody() const;
 

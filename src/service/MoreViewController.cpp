@@ -7,14 +7,15 @@
 #include "net/HtmlObject.h"
 #include "service/AboutViewController.h"
 #include "service/BarInsets.h"
+#include "service/MenuScreen.h"
 #include "service/InvitationViewController.h"
 #include "service/MoreMenuCell.h"
 #include "service/OpinionViewController.h"
+#include "service/ServiceReplies.h"
 #include "ui/HtmlViewController.h"
 #include "ui/Utils.h"
 
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/services/MessagingSdk.h"
 #include "platform/ui/Image.h"
@@ -32,6 +33,7 @@ namespace {
 
 const QString kCellId = QStringLiteral("MoreCell");
 constexpr int kIconTag = 1001;
+const QRectF kIconFrame(20, 10, 25, 25);
 
 enum MenuAction { UserCenter = 0, Share, Invitation, Fees, Terms, Feedback, About };
 
@@ -81,11 +83,7 @@ void MoreViewController::customAppear(bool build)
             m_tableView->reloadData();
         return;
     }
-    m_tableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
-    m_tableView->setDelegate(this);
-    m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::transparent);
-    view()->addSubview(m_tableView);
+    m_tableView = MenuScreen::addTable(this, this, this);
 }
 
 void MoreViewController::rebuildMenu()
@@ -125,12 +123,8 @@ void MoreViewController::getServerConstants()
     SystemLog::log(lcService(), url);
     // Asked in the background: a server that hangs must not hold the tab for the time-out.
     const quint64 asked = ++m_invitationAsked;
-    QPointer<MoreViewController> self(this);
-    Utils::getHtmlContentWithGet(url, [self, asked, tel, token](const QString &body) {
-        MainQueue::async([self, body, asked, tel, token] {
-            if (self)
-                self->handleInvitationReply(body, asked, tel, token);
-        });
+    Utils::getHtmlContentWithGet(this, url, [this, asked, tel, token](const QString &body) {
+        handleInvitationReply(body, asked, tel, token);
     });
 }
 
@@ -152,22 +146,18 @@ void MoreViewController::handleInvitationReply(const QString &body, quint64 aske
         return;
     m_invitationAnswered = asked;
     const std::optional<QJsonDocument> reply = body.isNull() ? std::nullopt : Json::decode(body.toUtf8());
+    const std::optional<ServiceReplies::InvitationGrant> grant = ServiceReplies::invitationGrant(reply);
     // Only an object answers the question; anything else keeps what the last answer said.
-    if (!reply || !reply->isObject()) {
+    if (!grant) {
         SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants: the reply is not JSON"));
         return;
     }
-    const QJsonObject o = reply->object();
-    if (Json::integerValue(o, QStringLiteral("result")) == 1) {
-        m_invitation = true;
-        const QString code = Json::identifier(o, QStringLiteral("code"));
-        m_invitationCode = code.isNull() ? QStringLiteral("") : code;
-        m_invitationMoney = Json::intValue(o, QStringLiteral("invitemoney"));
-    } else {
-        m_invitation = false;
-        m_invitationCode = QStringLiteral("");
-    }
-    SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::compact(*reply)));
+    m_invitation = grant->granted;
+    m_invitationCode = grant->code;
+    // A refusal leaves the bonus as it was.
+    if (grant->granted)
+        m_invitationMoney = grant->money;
+    SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::describe(reply)));
     rebuildMenu();
     if (m_tableView)
         m_tableView->reloadData();
@@ -201,7 +191,7 @@ TableViewCell *MoreViewController::tableView_cellForRowAtIndexPath(TableView *ta
     const int row = indexPath.row();
     cell->textLabel()->setText(m_array.value(row));
     auto *icon = static_cast<ImageView *>(cell->viewWithTag(kIconTag));
-    icon->setFrame(QRectF(20, 10, 25, 25));
+    icon->setFrame(kIconFrame);
     const QString image = row < m_imgArray.size() ? m_imgArray.at(row) : QStringLiteral("more_%1").arg(row);
     icon->setImage(Image::imageNamed(image + QStringLiteral(".png")));
     return cell;

@@ -9,7 +9,6 @@
 #include "ui/UIPlaceHolderTextView.h"
 
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableViewCell.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceReplies.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -32,6 +32,18 @@ const QString kCellId = QStringLiteral("MoreOpinionCell");
 constexpr int kContentTag = 401;
 constexpr int kDateTag = 402;
 const QColor kOrange(255, 127, 0);
+const QRectF kEntryFrame(10, 10, 300, 80);
+constexpr double kEntryFontSize = 17;
+const QRectF kSubmitFrame(10, 100, 300, 40);
+// The list of earlier remarks below the form, on white.
+constexpr double kListTop = 160;
+const QColor kListColor = Qt::white;
+// A row: the state, the remark and the answer in one bold size, the date smaller; the
+// state green while only submitted, red otherwise.
+constexpr double kTextFontSize = 14;
+constexpr double kDateFontSize = 12;
+const QColor kSubmittedColor = Qt::green;
+const QColor kAnsweredColor = Qt::red;
 
 // Where an entry's texts go in a row of the given width: the state and the date on the
 // first line, the remark and the operator's answer below, each wrapped over as many lines
@@ -68,12 +80,12 @@ OpinionRow layoutRow(const QJsonObject &entry, double width)
     const double textWidth = qMax(0.0, width - 2 * margin);
     OpinionRow row;
     Label date;
-    date.setFont(Font::systemFontOfSize(12));
+    date.setFont(Font::systemFontOfSize(kDateFontSize));
     date.setText(Json::text(entry, QStringLiteral("createdate")));
     const QSizeF dateSize = date.sizeThatFits(QSizeF());
     const double dateWidth = qMin(dateSize.width(), textWidth / 2);
     row.date = QRectF(width - margin - dateWidth, top, dateWidth, dateSize.height());
-    const QFont bold = Font::boldSystemFontOfSize(14);
+    const QFont bold = Font::boldSystemFontOfSize(kTextFontSize);
     const double statusHeight = QFontMetricsF(bold).height();
     row.status = QRectF(margin, top, qMax(0.0, row.date.left() - 8 - margin), statusHeight);
     const double contentTop = qMax(row.status.bottom(), row.date.bottom()) + gap;
@@ -107,11 +119,6 @@ protected:
     }
 };
 
-QString logged(const std::optional<QJsonDocument> &reply)
-{
-    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
-}
-
 } // namespace
 
 OpinionViewController::OpinionViewController(QObject *parent) : ViewController(parent)
@@ -139,23 +146,24 @@ void OpinionViewController::handleBackItem()
 
 void OpinionViewController::customAppear()
 {
-    m_placeholderText = new UIPlaceHolderTextView(QRectF(10, 10, 300, 80));
+    m_placeholderText = new UIPlaceHolderTextView(kEntryFrame);
     m_placeholderText->setTextAlignment(TextAlignment::Left);
-    m_placeholderText->setFont(Font::boldSystemFontOfSize(17));
+    m_placeholderText->setFont(Font::boldSystemFontOfSize(kEntryFontSize));
     m_placeholderText->setPlaceHolder(QStringLiteral("请您对我们的服务提出宝贵意见..."));
     m_placeholderText->layer()->setCornerRadius(5);
     view()->addSubview(m_placeholderText);
 
-    m_submitButton = new Button(ButtonType::Custom, QRectF(10, 100, 300, 40));
+    m_submitButton = new Button(ButtonType::Custom, kSubmitFrame);
     m_submitButton->setTitle_forState(QStringLiteral("提交"), ControlState::Normal);
     m_submitButton->setBackgroundColor(kOrange);
     m_submitButton->addAction(ControlEvent::TouchUpInside, [this]() { handleSubmitBtn(); });
     view()->addSubview(m_submitButton);
 
-    m_tableView = new TableView(QRectF(0, 160, 320, Screen::mainScreen().bounds().height() - 185), TableViewStyle::Grouped);
+    m_tableView = new TableView(QRectF(0, kListTop, 320, Screen::mainScreen().bounds().height() - kListTop - 25),
+                                TableViewStyle::Grouped);
     m_tableView->setDelegate(this);
     m_tableView->setDataSource(this);
-    m_tableView->setBackgroundColor(Qt::white);
+    m_tableView->setBackgroundColor(kListColor);
     view()->addSubview(m_tableView);
 
     if (RunTimeShare::sharedInstance().isLoginIn())
@@ -184,22 +192,17 @@ void OpinionViewController::handleSubmitBtn()
     const QString url = HtmlObject::newGenerateSubmitOpinionWithVer_name_tel_content_protocol(
         ClientVersion, senderName(), api.dClientTel(), content, api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("提交意见 url = %1").arg(url));
-    QPointer<OpinionViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcService(), QStringLiteral("提交意见 dic = %1").arg(logged(reply)));
-            const bool accepted = reply && reply->isObject() && Json::integerValue(reply->object(), QStringLiteral("result")) == 1;
-            MainQueue::async([self, accepted]() {
-                // The message belongs to the customer even when the screen has gone.
-                if (accepted)
-                    ProgressMessages::dismissSuccessMsg(QStringLiteral("感谢您的宝贵意见"));
-                else
-                    ProgressMessages::dismissErrorMsg(QStringLiteral("提交失败"));
-                if (accepted && self)
-                    self->handleBackItem();
-            });
-        },
-        url);
+    // The message belongs to the customer even when the screen has gone.
+    api.fetchDictionary(nullptr, url, [self = QPointer(this)](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcService(), QStringLiteral("提交意见 dic = %1").arg(Json::describe(reply)));
+        if (!ServiceReplies::feedbackAccepted(reply)) {
+            ProgressMessages::dismissErrorMsg(QStringLiteral("提交失败"));
+            return;
+        }
+        ProgressMessages::dismissSuccessMsg(QStringLiteral("感谢您的宝贵意见"));
+        if (self)
+            self->handleBackItem();
+    });
 }
 
 void OpinionViewController::downloadListOpinions()
@@ -207,20 +210,12 @@ void OpinionViewController::downloadListOpinions()
     DriverAPI &api = DriverAPI::sharedInstance();
     const QString url = HtmlObject::newGenerateOpinionListWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 url = %1").arg(url));
-    QPointer<OpinionViewController> self(this);
-    api.fetchDataWithArray_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 arr = %1").arg(logged(reply)));
-            const QJsonArray entries = reply && reply->isArray() ? reply->array() : QJsonArray();
-            MainQueue::async([self, entries]() {
-                if (!self)
-                    return;
-                self->m_arr = entries;
-                if (self->m_tableView)
-                    self->m_tableView->reloadData();
-            });
-        },
-        url);
+    api.fetchArray(this, url, [this](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 arr = %1").arg(Json::describe(reply)));
+        m_arr = ServiceReplies::feedbackEntries(reply);
+        if (m_tableView)
+            m_tableView->reloadData();
+    });
 }
 
 int OpinionViewController::tableView_numberOfRowsInSection(TableView *, int)
@@ -256,22 +251,22 @@ TableViewCell *OpinionViewController::tableView_cellForRowAtIndexPath(TableView 
 
     auto *content = static_cast<Label *>(cell->viewWithTag(kContentTag));
     content->setText(Json::text(entry, QStringLiteral("content")));
-    content->setFont(Font::boldSystemFontOfSize(14));
+    content->setFont(Font::boldSystemFontOfSize(kTextFontSize));
     content->setNumberOfLines(0);
     content->setTextAlignment(TextAlignment::Left);
 
     auto *date = static_cast<Label *>(cell->viewWithTag(kDateTag));
     date->setText(Json::text(entry, QStringLiteral("createdate")));
-    date->setFont(Font::systemFontOfSize(12));
+    date->setFont(Font::systemFontOfSize(kDateFontSize));
     date->setTextAlignment(TextAlignment::Right);
 
     const QString status = Json::text(entry, QStringLiteral("status"));
     cell->textLabel()->setText(status);
-    cell->textLabel()->setFont(Font::boldSystemFontOfSize(14));
-    cell->textLabel()->setTextColor(status == QStringLiteral("已提交") ? QColor(Qt::green) : QColor(Qt::red));
+    cell->textLabel()->setFont(Font::boldSystemFontOfSize(kTextFontSize));
+    cell->textLabel()->setTextColor(status == QStringLiteral("已提交") ? kSubmittedColor : kAnsweredColor);
 
     cell->detailTextLabel()->setText(answerText(entry));
-    cell->detailTextLabel()->setFont(Font::boldSystemFontOfSize(14));
+    cell->detailTextLabel()->setFont(Font::boldSystemFontOfSize(kTextFontSize));
     cell->detailTextLabel()->setNumberOfLines(0);
     cell->setNeedsLayout();
     return cell;

@@ -6,7 +6,6 @@
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
@@ -14,11 +13,11 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "ui/LoginReplies.h"
 #include "ui/QRCodeImage.h"
 #include "ui/UiLog.h"
 #include "ui/Utils.h"
 
-#include <QJsonObject>
 #include <QPointer>
 
 #include <atomic>
@@ -44,97 +43,55 @@ constexpr double kReadyFontSize = 17;
 constexpr int kPhoneLength = 11;
 constexpr int kCodeLength = 4;
 
+// The form: the phone number across, the code and its button side by side below it,
+// the sign-in button across below them; every row 40 high with 10 between.
+const QRectF kPhoneFrame(10, 10, 300, 40);
+const QRectF kCodeFieldFrame(10, 60, 140, 40);
+const QRectF kCodeButtonFrame(170, 60, 140, 40);
+const QRectF kLoginButtonFrame(10, 110, 300, 40);
+const QColor kButtonTitleColor = Qt::white;
+constexpr double kButtonCornerRadius = 5;
+
 void postDownloadCodeImg()
 {
     NotificationCenter::defaultCenter().postNotificationName(kDownloadCodeImgNotification);
 }
 
-QString describe(const std::optional<QJsonDocument> &reply)
-{
-    return reply ? Json::compact(*reply) : QStringLiteral("(null)");
-}
-
-// fetchDataWithDictionary hands over any JSON; a reply that is not an object reads as
-// one without keys.
-QJsonObject objectOf(const std::optional<QJsonDocument> &reply)
-{
-    return reply && reply->isObject() ? reply->object() : QJsonObject();
-}
-
 } // namespace
-
-// The code request succeeds on "result" 1, be it the text "1" or the number 1; every
-// other value (also "01" or 1.5) fails.
-bool LoginView::readCodeReply(const std::optional<QJsonDocument> &reply)
-{
-    const QJsonValue result = objectOf(reply).value(QStringLiteral("result"));
-    if (result.isString())
-        return result.toString() == QLatin1String("1");
-    return result.isDouble() && result.toDouble() == 1.0;
-}
-
-LoginView::LoginReply LoginView::readLoginReply(const std::optional<QJsonDocument> &reply)
-{
-    const QJsonObject object = objectOf(reply);
-    LoginReply r;
-    switch (Json::integerValue(object, QStringLiteral("result"))) {
-    case 1: r.outcome = LoginReply::Outcome::SignedIn; break;
-    case 3: r.outcome = LoginReply::Outcome::CodeExpired; return r;
-    case 4: r.outcome = LoginReply::Outcome::CodeWrong; return r;
-    default: return r;
-    }
-    r.clientID = Json::identifier(object, QStringLiteral("clientID"));
-    r.name = Json::text(object, QStringLiteral("name"));
-    r.protocol = Json::identifier(object, QStringLiteral("protocol"));
-    r.sex = Json::text(object, QStringLiteral("sex"));
-    r.ver = Json::text(object, QStringLiteral("ver"));
-    // Without a token no request could be made in the customer's name: that is no
-    // sign-in, whatever "result" says.
-    if (r.protocol.isEmpty())
-        return LoginReply();
-    return r;
-}
-
-QString LoginView::readPaymentCodeReply(const std::optional<QJsonDocument> &reply)
-{
-    const QJsonObject object = objectOf(reply);
-    const QString codeKey = QStringLiteral("dimensionalCode");
-    return Json::hasText(object, codeKey) ? Json::text(object, codeKey) : QString();
-}
 
 LoginView::LoginView(const QRectF &frame) : View(frame)
 {
     setBackgroundColor(FlatUI::customBackgroundColor());
 
-    m_lPhoneField = new TextField(QRectF(10, 10, 300, 40));
+    m_lPhoneField = new TextField(kPhoneFrame);
     m_lPhoneField->setBorderStyle(TextBorderStyle::RoundedRect);
     m_lPhoneField->setPlaceholder(QStringLiteral("请输入手机号"));
     m_lPhoneField->setKeyboardType(KeyboardType::NumberPad);
     m_lPhoneField->setDelegate(this);
     addSubview(m_lPhoneField);
 
-    m_lCodeField = new TextField(QRectF(10, 60, 140, 40));
+    m_lCodeField = new TextField(kCodeFieldFrame);
     m_lCodeField->setBorderStyle(TextBorderStyle::RoundedRect);
     m_lCodeField->setPlaceholder(QStringLiteral("请输入验证码"));
     m_lCodeField->setKeyboardType(KeyboardType::NumberPad);
     m_lCodeField->setDelegate(this);
     addSubview(m_lCodeField);
 
-    m_lCodeBtn = new Button(ButtonType::System, QRectF(170, 60, 140, 40));
+    m_lCodeBtn = new Button(ButtonType::System, kCodeButtonFrame);
     // The font goes first: the title is laid out for the font it has when it is set.
     m_lCodeBtn->titleLabel()->setFont(Font::systemFontOfSize(kReadyFontSize));
     m_lCodeBtn->setTitle_forState(kCodeTitle, ControlState::Normal);
-    m_lCodeBtn->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_lCodeBtn->setTitleColor_forState(kButtonTitleColor, ControlState::Normal);
     m_lCodeBtn->setBackgroundColor(FlatUI::tangerineColor());
-    m_lCodeBtn->layer()->setCornerRadius(5);
+    m_lCodeBtn->layer()->setCornerRadius(kButtonCornerRadius);
     m_lCodeBtn->addAction(ControlEvent::TouchUpInside, [this] { handleCodeBtnPress(); });
     addSubview(m_lCodeBtn);
 
-    m_loginBtn = new Button(ButtonType::System, QRectF(10, 110, 300, 40));
+    m_loginBtn = new Button(ButtonType::System, kLoginButtonFrame);
     m_loginBtn->setTitle_forState(QStringLiteral("登录"), ControlState::Normal);
-    m_loginBtn->setTitleColor_forState(Qt::white, ControlState::Normal);
+    m_loginBtn->setTitleColor_forState(kButtonTitleColor, ControlState::Normal);
     m_loginBtn->setBackgroundColor(FlatUI::carrotColor());
-    m_loginBtn->layer()->setCornerRadius(5);
+    m_loginBtn->layer()->setCornerRadius(kButtonCornerRadius);
     m_loginBtn->addAction(ControlEvent::TouchUpInside, [this] { handleLoginBtnPress(); });
     addSubview(m_loginBtn);
 
@@ -176,24 +133,22 @@ void LoginView::loginGetCodeData()
 {
     showWithStatusMsg(QStringLiteral("正在获取验证码, 请稍后..."));
     const QString url = HtmlObject::newGenerateLoginCodeWithTel(m_lPhoneField->text());
-    QPointer<LoginView> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply] { handleCodeReply(self, reply); });
-        },
-        url);
+    // The answer is logged whether or not the panel is still shown; a panel that has gone
+    // took its spinner with it, and only a panel counts down.
+    DriverAPI::sharedInstance().fetchDictionary(
+        nullptr, url, [panel = QPointer<LoginView>(this)](const std::optional<QJsonDocument> &reply) {
+            SystemLog::log(lcUi(), QStringLiteral("获取登陆验证码 = %1").arg(Json::describe(reply)));
+            if (panel)
+                panel->handleCodeReply(reply);
+        });
 }
 
-void LoginView::handleCodeReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply)
+void LoginView::handleCodeReply(const std::optional<QJsonDocument> &reply)
 {
-    SystemLog::log(lcUi(), QStringLiteral("获取登陆验证码 = %1").arg(describe(reply)));
-    // A panel that has gone took its spinner with it, and only a panel counts down.
-    if (!panel)
-        return;
-    if (readCodeReply(reply)) {
+    if (LoginReplies::readCodeReply(reply)) {
         dismissSuccessMsg(QStringLiteral("获取验证码成功, 请在60秒内完成输入"));
-        panel->loginAddCodeTimer();
-        panel->m_lCodeField->becomeFirstResponder();
+        loginAddCodeTimer();
+        m_lCodeField->becomeFirstResponder();
     } else {
         dismissErrorMsg(QStringLiteral("获取验证码失败, 请再次获取..."));
     }
@@ -230,20 +185,19 @@ void LoginView::loginGetLoginData()
     // edited while the request is on its way.
     const QString tel = m_lPhoneField->text();
     const QString url = HtmlObject::newGenerateLoginWithTel_captcha(tel, m_lCodeField->text());
-    QPointer<LoginView> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self, tel](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, reply, tel] { handleLoginReply(self, reply, tel); });
+    // The answer is the customer's whether or not the panel is still shown.
+    DriverAPI::sharedInstance().fetchDictionary(
+        nullptr, url, [panel = QPointer<LoginView>(this), tel](const std::optional<QJsonDocument> &reply) {
             SystemLog::log(lcUi(), QStringLiteral("登录结束"));
-        },
-        url);
+            handleLoginReply(panel, reply, tel);
+        });
 }
 
 void LoginView::handleLoginReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply,
                                  const QString &tel)
 {
-    SystemLog::log(lcUi(), QStringLiteral("登录 = %1").arg(describe(reply)));
-    const LoginReply r = readLoginReply(reply);
+    SystemLog::log(lcUi(), QStringLiteral("登录 = %1").arg(Json::describe(reply)));
+    const LoginReply r = LoginReplies::readLoginReply(reply);
     switch (r.outcome) {
     case LoginReply::Outcome::SignedIn: loginSuccessWithReply(panel, r, tel); break;
     case LoginReply::Outcome::CodeExpired: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。")); break;
@@ -311,7 +265,7 @@ void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<Sig
     const QString token = info.uProtocol();
     DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
         [tel, token, progress](const std::optional<QJsonDocument> &reply) {
-            const QString code = readPaymentCodeReply(reply);
+            const QString code = LoginReplies::readPaymentCodeReply(reply);
             if (!code.isNull()) {
                 // Rendered here, off the main thread; null when the text cannot be encoded.
                 const QImage image = QRCodeImage::imageWithText(code);

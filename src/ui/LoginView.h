@@ -11,6 +11,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
 #include "ui/CustomLoginInDelegate.h"
+#include "ui/LoginReplies.h"
 #include "ui/ProgressMessages.h"
 
 #include <QJsonDocument>
@@ -53,24 +54,9 @@ public:
     // QR image into the stored record. Runs on its own; the panel may be gone by then.
     void downloadCodeImageWithInfo(const UserInfo &info);
 
-    // What the answers say, read without touching the panel: pure functions of the
-    // decoded JSON (nullopt: no reply), so that every shape a server may send is one
-    // row of a table.
-    struct LoginReply
-    {
-        enum class Outcome { SignedIn, CodeExpired, CodeWrong, Failed };
-        Outcome outcome = Outcome::Failed;
-        // Filled when signed in; a missing key is a null text.
-        QString clientID, name, protocol, sex, ver;
-    };
-    static bool readCodeReply(const std::optional<QJsonDocument> &reply);
-    static LoginReply readLoginReply(const std::optional<QJsonDocument> &reply);
-    // The payment code's text; null when the answer carries none.
-    static QString readPaymentCodeReply(const std::optional<QJsonDocument> &reply);
-
 private:
     struct SignInProgress;
-    static void handleCodeReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply);
+    void handleCodeReply(const std::optional<QJsonDocument> &reply);
     // The sign-in's answer is the customer's whether or not the panel is still shown
     // (null when it has gone): an accepted sign-in is stored and announced all the same.
     static void handleLoginReply(const QPointer<LoginView> &panel, const std::optional<QJsonDocument> &reply,

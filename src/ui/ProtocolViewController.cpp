@@ -12,6 +12,15 @@
 #include <cstdlib>
 
 namespace {
+
+// The two answers side by side under the page, 50 above the bottom of the screen.
+constexpr double kButtonsAboveBottom = 50;
+constexpr double kButtonWidth = 140;
+constexpr double kButtonHeight = 35;
+constexpr double kButtonCornerRadius = 5;
+const QColor kAcceptColor = QColor::fromRgbF(0, 0, 1, 1);
+const QColor kRejectColor = QColor::fromRgbF(0.5, 0.5, 0.5, 1);
+
 std::function<void(int)> &exitHandler()
 {
     static std::function<void(int)> handler;
@@ -46,19 +55,19 @@ void ProtocolViewController::customAppear()
     m_page.addTo(view(), QRectF(10, 10, 300, H - 70), this);
     getHTMLData();
 
-    auto *enter = new Button(ButtonType::Custom, QRectF(170, H - 50 - s, 140, 35));
+    auto *enter = new Button(ButtonType::Custom, QRectF(170, H - kButtonsAboveBottom - s, kButtonWidth, kButtonHeight));
     enter->setTitle_forState(QStringLiteral("接受"), ControlState::Normal);
-    enter->setBackgroundColor(QColor::fromRgbF(0, 0, 1, 1));
-    enter->layer()->setCornerRadius(5);
+    enter->setBackgroundColor(kAcceptColor);
+    enter->layer()->setCornerRadius(kButtonCornerRadius);
     enter->addAction(ControlEvent::TouchUpInside, [this]() { handleEnterPress(); });
     view()->addSubview(enter);
     m_enterButton = enter;
 
-    auto *reject = new Button(ButtonType::Custom, QRectF(10, H - 50 - s, 140, 35));
+    auto *reject = new Button(ButtonType::Custom, QRectF(10, H - kButtonsAboveBottom - s, kButtonWidth, kButtonHeight));
     reject->setTitle_forState(QStringLiteral("拒绝"), ControlState::Normal);
     reject->setTitleColor_forState(Qt::black, ControlState::Normal);
-    reject->setBackgroundColor(QColor::fromRgbF(0.5, 0.5, 0.5, 1));
-    reject->layer()->setCornerRadius(5);
+    reject->setBackgroundColor(kRejectColor);
+    reject->layer()->setCornerRadius(kButtonCornerRadius);
     reject->addAction(ControlEvent::TouchUpInside, [this]() { handleRejectBtn(); });
     view()->addSubview(reject);
     m_rejectButton = reject;

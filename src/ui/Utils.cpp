@@ -1,6 +1,7 @@
 #include "ui/Utils.h"
 
 #include "config/Settings.h"
+#include "net/OnMainThread.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlSession.h"
@@ -120,8 +121,10 @@ QString Utils::getHtmlContentWithGetSync(const QString &url)
     return loggedReply(data);
 }
 
-void Utils::getHtmlContentWithGet(const QString &url, std::function<void(const QString &body)> completion)
+void Utils::getHtmlContentWithGet(const QObject *receiver, const QString &url,
+                                  std::function<void(const QString &body)> handler)
 {
+    std::function<void(const QString &)> completion = onMainThread(receiver, std::move(handler));
     const QUrl requestUrl(url, QUrl::StrictMode);
     if (!requestUrl.isValid()) {
         completion(loggedReply(std::nullopt));

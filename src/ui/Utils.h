@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -31,9 +32,11 @@ public:
     // QString on failure or when the body is not valid UTF-8.
     static QString getHtmlContentWithGetSync(const QString &url);
     static QString getHtmlContentWithPostSync_constantString(const QString &url, const QString &body);
-    // The same GET and time-out without blocking: the completion runs once, on the URL
-    // session's worker, with what getHtmlContentWithGetSync would have answered.
-    static void getHtmlContentWithGet(const QString &url, std::function<void(const QString &body)> completion);
+    // The same GET and time-out without blocking: the completion runs once, on the main
+    // thread and only while `receiver` lives (null: always), with what
+    // getHtmlContentWithGetSync would have answered.
+    static void getHtmlContentWithGet(const QObject *receiver, const QString &url,
+                                      std::function<void(const QString &body)> completion);
 
     static QDateTime getCurrentTimeLong();
     static QString getTimeNow();

@@ -20,7 +20,7 @@
 #include "net/VersionFile.h"
 #include "ordering/DriverCenterViewController.h"
 #include "orders/CustomCurrentView.h"
-#include "service/InvitationViewController.h"
+#include "service/ServiceReplies.h"
 #include "ui/DriverAnnotationView.h"
 #include "ui/LoginView.h"
 #include "ui/OrderCancellation.h"
@@ -87,9 +87,9 @@ QString signIn(const QByteArray &key, const QByteArray &value)
     const QByteArray others = key == "result"     ? R"("protocol":"tok",)"
                               : key == "protocol" ? R"("result":1,)"
                                                   : R"("result":1,"protocol":"tok",)";
-    const LoginView::LoginReply r = LoginView::readLoginReply(replyWith(others, key, value));
+    const LoginReply r = LoginReplies::readLoginReply(replyWith(others, key, value));
     if (key == "result")
-        return r.outcome == LoginView::LoginReply::Outcome::SignedIn ? QStringLiteral("signed in")
+        return r.outcome == LoginReply::Outcome::SignedIn ? QStringLiteral("signed in")
                                                                      : QStringLiteral("failed");
     const QHash<QByteArray, QString> fields{
         {"clientID", r.clientID}, {"name", r.name}, {"protocol", r.protocol}, {"sex", r.sex}, {"ver", r.ver}};
@@ -124,7 +124,7 @@ QString cancellation(const QByteArray &key, const QByteArray &value)
 
 QString activation(const QByteArray &key, const QByteArray &value)
 {
-    return InvitationViewController::activationResultTitle(replyWith("", key, value));
+    return ServiceReplies::activationResultTitle(replyWith("", key, value));
 }
 
 QString currentOrder(const QByteArray &key, const QByteArray &value)
@@ -167,15 +167,15 @@ const QHash<QString, WholeReader> &wholeReaders()
         return error.error == QJsonParseError::NoError ? std::optional(d) : std::nullopt;
     };
     static const QHash<QString, WholeReader> all{
-        {"captcha.do", [](const QByteArray &b) { return QJsonValue(LoginView::readCodeReply(doc(b))); }},
+        {"captcha.do", [](const QByteArray &b) { return QJsonValue(LoginReplies::readCodeReply(doc(b))); }},
         {"login.do",
          [](const QByteArray &b) {
-             const LoginView::LoginReply r = LoginView::readLoginReply(doc(b));
-             static const QHash<LoginView::LoginReply::Outcome, QString> outcomes{
-                 {LoginView::LoginReply::Outcome::SignedIn, QStringLiteral("signed in")},
-                 {LoginView::LoginReply::Outcome::CodeExpired, QStringLiteral("code expired")},
-                 {LoginView::LoginReply::Outcome::CodeWrong, QStringLiteral("code wrong")},
-                 {LoginView::LoginReply::Outcome::Failed, QStringLiteral("failed")}};
+             const LoginReply r = LoginReplies::readLoginReply(doc(b));
+             static const QHash<LoginReply::Outcome, QString> outcomes{
+                 {LoginReply::Outcome::SignedIn, QStringLiteral("signed in")},
+                 {LoginReply::Outcome::CodeExpired, QStringLiteral("code expired")},
+                 {LoginReply::Outcome::CodeWrong, QStringLiteral("code wrong")},
+                 {LoginReply::Outcome::Failed, QStringLiteral("failed")}};
              return QJsonValue(QJsonObject{{"outcome", outcomes.value(r.outcome)},
                                            {"clientID", textOrNull(r.clientID)},
                                            {"name", textOrNull(r.name)},
@@ -183,7 +183,7 @@ const QHash<QString, WholeReader> &wholeReaders()
                                            {"sex", textOrNull(r.sex)},
                                            {"ver", textOrNull(r.ver)}});
          }},
-        {"accountQRCode.do", [](const QByteArray &b) { return textOrNull(LoginView::readPaymentCodeReply(doc(b))); }},
+        {"accountQRCode.do", [](const QByteArray &b) { return textOrNull(LoginReplies::readPaymentCodeReply(doc(b))); }},
         {"clientInfo.do",
          [](const QByteArray &b) {
              const auto info = AccountReplies::clientInfo(doc(b));
@@ -211,7 +211,7 @@ const QHash<QString, WholeReader> &wholeReaders()
              return QJsonValue(OrderCancellation::read(doc(b)) == OrderCancellation::Outcome::Cancelled);
          }},
         {"checkInvitationCode.do",
-         [](const QByteArray &b) { return QJsonValue(InvitationViewController::activationResultTitle(doc(b))); }},
+         [](const QByteArray &b) { return QJsonValue(ServiceReplies::activationResultTitle(doc(b))); }},
         {"reservedOrderList.do",
          [](const QByteArray &b) {
              const auto d = doc(b);

@@ -27,6 +27,7 @@
 #include "service/InvitationCodeLabel.h"
 #include "service/InvitationView.h"
 #include "service/InvitationViewController.h"
+#include "service/ServiceReplies.h"
 #include "ui/OrderView.h"
 #include "ui/Utils.h"
 
@@ -265,7 +266,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, title);
-        QCOMPARE(InvitationViewController::activationResultTitle(QJsonDocument::fromJson(reply)), title);
+        QCOMPARE(ServiceReplies::activationResultTitle(QJsonDocument::fromJson(reply)), title);
     }
 
     void anEmptyCodeAsksAgainAndCancelAsksNothing()

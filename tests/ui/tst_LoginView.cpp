@@ -265,12 +265,12 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(bool, sent);
         const auto reply = body.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(body));
-        QCOMPARE(LoginView::readCodeReply(reply), sent);
+        QCOMPARE(LoginReplies::readCodeReply(reply), sent);
     }
 
     void readsTheSignInAnswer_data()
     {
-        using O = LoginView::LoginReply::Outcome;
+        using O = LoginReply::Outcome;
         QTest::addColumn<QByteArray>("body"); // empty: no reply at all
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QStringList>("fields"); // clientID, name, protocol, sex, ver; "<null>" for a null text
@@ -306,7 +306,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QStringList, fields);
         const auto reply = body.isEmpty() ? std::nullopt : std::optional(QJsonDocument::fromJson(body));
-        const LoginView::LoginReply r = LoginView::readLoginReply(reply);
+        const LoginReply r = LoginReplies::readLoginReply(reply);
         QCOMPARE(int(r.outcome), outcome);
         if (fields.isEmpty())
             return;

@@ -9,6 +9,7 @@
 #include "ui/Utils.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QtTest>
 
 class TestUtils : public QObject
@@ -156,6 +157,32 @@ private slots:
         QCOMPARE(server.requests().first().target,
                  QByteArray("/velmarn/clientMobileService/getInvitationCode.do?clientTel=%28null%29&x=%E5%A5%BD"));
         QCOMPARE(lines.size(), 1);
+    }
+
+    // The asynchronous GET answers on the main thread, and not a screen that has gone.
+    void asyncGetAnswersOnlyALivingReceiver()
+    {
+        LoopbackHttpServer server;
+        server.setRoute(QStringLiteral("/code"), QByteArray(R"({"result":1})"));
+        const QString url = server.url(QStringLiteral("/code")).toString();
+        QStringList heard;
+        auto listen = [&heard](const QString &who) {
+            return [&heard, who](const QString &body) {
+                QVERIFY(QThread::currentThread() == QCoreApplication::instance()->thread());
+                heard << who + QLatin1Char(' ') + body;
+            };
+        };
+        QObject living;
+        auto *leaving = new QObject;
+        Utils::getHtmlContentWithGet(&living, url, listen(QStringLiteral("living")));
+        Utils::getHtmlContentWithGet(leaving, url, listen(QStringLiteral("leaving")));
+        Utils::getHtmlContentWithGet(nullptr, url, listen(QStringLiteral("nobody")));
+        delete leaving;
+        QTRY_COMPARE(heard.size(), 2);
+        QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 3; }));
+        QTest::qWait(50);
+        heard.sort();
+        QCOMPARE(heard, (QStringList{QStringLiteral("living {\"result\":1}"), QStringLiteral("nobody {\"result\":1}")}));
     }
 
     void syncGetWithoutAnswerGivesNoText()
