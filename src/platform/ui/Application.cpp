@@ -33,18 +33,22 @@ bool Application::handleIncomingURL(const QString &url, const QString &sourceApp
 
 Window *Application::keyWindow() const { return Window::keyWindow(); }
 
+bool Application::isNetworkActivityIndicatorVisible() const { return Window::statusBarState().networkActivity; }
+
 void Application::setNetworkActivityIndicatorVisible(bool on)
 {
-    m_networkActivity = on;
-    if (Window *w = Window::keyWindow())
-        w->update();
+    Window::StatusBarState state = Window::statusBarState();
+    state.networkActivity = on;
+    Window::setStatusBarState(state);
 }
+
+bool Application::isStatusBarHidden() const { return Window::statusBarState().hidden; }
 
 void Application::setStatusBarHidden(bool on)
 {
-    m_statusBarHidden = on;
-    if (Window *w = Window::keyWindow())
-        w->update();
+    Window::StatusBarState state = Window::statusBarState();
+    state.hidden = on;
+    Window::setStatusBarState(state);
 }
 
 void Application::finishLaunching(const QVariantMap &options)

@@ -47,9 +47,10 @@ public:
     bool handleIncomingURL(const QString &url, const QString &sourceApplication = QString());
 
     Window *keyWindow() const;
-    bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
+    // Kept by the window, which draws the status bar.
+    bool isNetworkActivityIndicatorVisible() const;
     void setNetworkActivityIndicatorVisible(bool on);
-    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    bool isStatusBarHidden() const;
     void setStatusBarHidden(bool on);
 
     // Lifecycle events (ApplicationMain sends them; tests may too).
@@ -64,7 +65,5 @@ public:
 private:
     Application() = default;
     WeakDelegate<ApplicationDelegate> m_delegate;
-    bool m_networkActivity = false;
-    bool m_statusBarHidden = false;
     bool m_terminated = false;
 };

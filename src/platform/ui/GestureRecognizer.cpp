@@ -2,7 +2,7 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewInternals.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -78,10 +78,10 @@ bool GestureRecognizer::eventFilter(QObject *watched, QEvent *event)
     if (!m_enabled || !m_view || !m_view->isVisibleOnScreen() || !ViewInternals::takesTouches(m_view))
         return false;
     auto *me = static_cast<QMouseEvent *>(event);
-    Window *win = m_view->window();
-    if (!win)
+    WindowHost *host = m_view->windowHost();
+    if (!host)
         return false;
-    const QPointF winPos = win->mapFromGlobal(me->globalPosition());
+    const QPointF winPos = host->hostView()->mapFromGlobal(me->globalPosition());
     if (t == QEvent::MouseButtonPress) {
         if (m_tracking || me->button() != Qt::LeftButton || !acceptsTarget(watched))
             return false;

@@ -12,12 +12,13 @@
 // after the QApplication exists (Application::didCreateQApplication does).
 #pragma once
 
+#include "platform/ui/View.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 
 class QKeyEvent;
-class View;
 class Window;
 
 class KeyboardNavigation : public QObject

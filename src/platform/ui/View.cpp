@@ -5,7 +5,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewInternals.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 
 #include <QGraphicsEffect>
 #include <QtMath>
@@ -325,12 +325,18 @@ bool View::isDescendantOfView(const View *view) const
     return false;
 }
 
-Window *View::window() const
+WindowHost *View::windowHost() const
 {
     for (const QWidget *w = this; w; w = w->parentWidget())
-        if (auto *win = qobject_cast<Window *>(const_cast<QWidget *>(w)))
-            return win;
+        if (auto *host = dynamic_cast<WindowHost *>(const_cast<QWidget *>(w)))
+            return host;
     return nullptr;
+}
+
+Window *View::window() const
+{
+    WindowHost *host = windowHost();
+    return host ? host->hostedWindow() : nullptr;
 }
 
 View *View::viewWithTag(int tag) const
@@ -470,7 +476,7 @@ QList<GestureRecognizer *> View::gestureRecognizers() const
 
 bool View::endEditing(bool force)
 {
-    Window *w = window();
+    WindowHost *w = windowHost();
     if (!w)
         return false;
     View *fr = w->firstResponder();
@@ -484,7 +490,7 @@ bool View::isVisibleOnScreen() const
     for (const View *v = this; v; v = v->superview()) {
         if (v->m_hidden || v->m_alpha < 0.01)
             return false;
-        if (qobject_cast<const Window *>(v))
+        if (dynamic_cast<const WindowHost *>(v))
             return v->isVisible();
     }
     return false;
@@ -492,7 +498,7 @@ bool View::isVisibleOnScreen() const
 
 void View::notifyWindowChange()
 {
-    Window *w = window();
+    WindowHost *w = windowHost();
     if (w != m_lastWindow) {
         m_lastWindow = w;
         didMoveToWindow();

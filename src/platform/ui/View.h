@@ -26,6 +26,7 @@ class AnimationHandle;
 class GestureRecognizer;
 class ViewController;
 class Window;
+class WindowHost;
 
 class View : public QWidget
 {
@@ -58,7 +59,10 @@ public:
     View *superview() const;
     QList<View *> subviews() const;
     bool isDescendantOfView(const View *view) const;
+    // The window this view is in, if any. The toolkit's views below the window's group
+    // ask windowHost(): it needs no knowledge of the window's class.
     Window *window() const;
+    WindowHost *windowHost() const;
     // Depth-first search of this view and its descendants; nullptr when none.
     View *viewWithTag(int tag) const;
     int tag() const { return m_tag; }
@@ -144,7 +148,7 @@ private:
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     std::unique_ptr<Layer> m_layer;
     QList<GestureRecognizer *> m_recognizers;
-    Window *m_lastWindow = nullptr;
+    WindowHost *m_lastWindow = nullptr;
     // What is on screen while a block animation runs (the properties above are the targets).
     QRectF m_shownFrame;
     double m_shownAlpha = 1.0;

@@ -3,7 +3,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FirstFrameGate.h"
 #include "platform/foundation/Timer.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -26,6 +25,12 @@ QPointer<Window> &keyWindowRef()
     return w;
 }
 
+Window::StatusBarState &statusBarStateRef()
+{
+    static Window::StatusBarState state;
+    return state;
+}
+
 // The phone's status bar, drawn by us: carrier, time, battery. Its text turns light
 // over a dark or saturated navigation bar.
 class StatusBarView : public View
@@ -36,7 +41,7 @@ public:
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override
     {
-        if (Application::sharedApplication().isStatusBarHidden())
+        if (Window::statusBarState().hidden)
             return;
         const StatusBarStyle &st = Style::standard().statusBar;
         QColor fg = st.textColor;
@@ -65,7 +70,7 @@ protected:
         const QDateTime now = Clock::now();
         p.drawText(rect, Qt::AlignCenter, now.toLocalTime().toString(QStringLiteral("HH:mm")));
         repaintAtNextMinute(now);
-        if (Application::sharedApplication().isNetworkActivityIndicatorVisible()) {
+        if (Window::statusBarState().networkActivity) {
             p.setFont(Font::systemFontOfSize(st.fontSize));
             p.drawText(QRectF(110, 0, 20, rect.height()), Qt::AlignCenter, QStringLiteral("✻"));
         }
@@ -214,6 +219,15 @@ bool Window::isKeyWindow() const
 {
     return keyWindowRef() == this;
 }
+Window::StatusBarState Window::statusBarState() { return statusBarStateRef(); }
+
+void Window::setStatusBarState(const StatusBarState &state)
+{
+    statusBarStateRef() = state;
+    if (Window *w = keyWindow())
+        w->update();
+}
+
 Window *Window::keyWindow()
 {
     return keyWindowRef();

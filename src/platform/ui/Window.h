@@ -6,12 +6,13 @@
 
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowHost.h"
 
 #include <QPointer>
 
 class ViewController;
 
-class Window : public View
+class Window : public View, public WindowHost
 {
     Q_OBJECT
 public:
@@ -31,7 +32,17 @@ public:
     View *hudLayer() const { return m_hudLayer; }
 
     // The view that keeps the keyboard in this window, if any.
-    View *firstResponder() const { return m_firstResponder; }
+    View *firstResponder() const override { return m_firstResponder; }
+
+    // What the status bar shows beside the clock, the same in every window; the
+    // application sets it (setting it redraws the key window).
+    struct StatusBarState
+    {
+        bool hidden = false;
+        bool networkActivity = false;
+    };
+    static StatusBarState statusBarState();
+    static void setStatusBarState(const StatusBarState &state);
 
 protected:
     void layoutSubviews() override;
@@ -43,6 +54,8 @@ private:
     friend class TextInputCore;
     friend struct ResponderChain;
     void setFirstResponder(View *view);
+    Window *hostedWindow() override { return this; }
+    View *hostView() override { return this; }
     void releaseFirstFrameGate();
     QPointer<ViewController> m_root;
     View *m_rootHolder;
