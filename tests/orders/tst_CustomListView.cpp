@@ -177,20 +177,25 @@ private slots:
         QCOMPARE(lastPageAsked(), QStringLiteral("3"));
     }
 
-    // A new first page is asked for before the next page's answer is applied.
-    void aFreshFirstPageMakesAPendingPageStale()
+    // The next page is held at the server while a fresh first page is asked for,
+    // arrives and shows: when the next page comes in after it, it belongs to the old
+    // list and is dropped, and "加载更多" asks for page 2 again.
+    void aNextPageArrivingAfterAFreshFirstPageIsDropped()
     {
         loadFirst(page(1, 10));
-        queuePage(page(11, 10));
-        queuePage(page(1, 4));
+        server().holdNext(QStringLiteral("orderList.do"));
         m_list->loadMore();
-        m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
-        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
-        UiTestDriver::waitForMainQueue();
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        loadFirst(page(1, 4));
+        QVERIFY(server().held().answerOldest(bodyOf(page(11, 10))));
+        settleRequests();
         QCOMPARE(m_list->cListOrderArr().size(), 4);
+        QCOMPARE(rows(), 5);
         QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
         QVERIFY(!m_list->isLoadingMore());
+        m_list->loadMore();
+        QVERIFY(waitFor([&] { return pageRequests() == 4; }));
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
     }
 
     void theEvaluateButtonShowsForFinishedOrdersAndReportsThatOrder()
