@@ -2,13 +2,10 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
-#include "LiveSession.h"
+#include "TestWorld.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/RecordingServer.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -41,7 +38,7 @@
 
 namespace {
 
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 const QString kSmsCode = QStringLiteral("4821");
 const QString kToken = QStringLiteral("tok9f2c77aa");
 const QString kPayCode = QStringLiteral("PAY13800000000X7Q2");
@@ -158,9 +155,9 @@ class TestLoginView : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<RecordingServer> m_server;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
+    RecordingServer *m_server = nullptr;
     std::unique_ptr<LogCapture> m_log;
     Recorder m_events;
     QPointer<HostViewController> m_host;
@@ -200,8 +197,6 @@ private:
         return !waitForCodeImage || waitForLog(QStringLiteral("获取支付二维码结束"));
     }
 
-    static void resetSession() { LiveSession::end(); }
-
     // A record from an earlier sign-in of kTel, with its payment QR image.
     static UserInfo earlierRecord()
     {
@@ -220,16 +215,14 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_server = RecordingServer::install();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_clock = &m_world->clock;
+        m_server = &m_world->server();
         m_log = std::make_unique<LogCapture>();
         m_events.clear();
         for (const QString &name : {kLoginSuccessNotification, kDownloadCodeImgNotification})
             NotificationCenter::defaultCenter().addObserver(this, name,
                                                             [this](const Notification &n) { m_events.add(n.name); });
-        resetSession();
-        ProgressHUD::dismiss();
     }
 
     void cleanup()
@@ -240,10 +233,7 @@ private slots:
         delete m_host;
         NotificationCenter::defaultCenter().removeObserver(this);
         m_log.reset();
-        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-        ProgressHUD::dismiss();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     // Every shape of answer, read without a panel.
@@ -382,6 +372,7 @@ private slots:
         struct Screen : ProgressMessages
         {
         } screen;
+        UiTestDriver::window(); // the spinner shows over the key window
         screen.showWithStatusMsg(QStringLiteral("登录中"));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录中"));
@@ -410,6 +401,7 @@ private slots:
         struct Screen : ProgressMessages
         {
         };
+        UiTestDriver::window(); // the spinner shows over the key window
         {
             Screen leaving;
             leaving.showWithStatusMsg(QStringLiteral("登录中"));
