@@ -43,8 +43,6 @@ public:
         UrlSession::sharedSession().setInterceptorForTesting(nullptr);
         installed() = nullptr;
     }
-    // A server kept beyond a scope.
-    static std::shared_ptr<RecordingServer> install() { return std::make_shared<RecordingServer>(); }
     RecordingServer(const RecordingServer &) = delete;
     RecordingServer &operator=(const RecordingServer &) = delete;
 
