@@ -55,7 +55,6 @@ class TestAmountViewController : public QObject
 
 private:
     std::unique_ptr<TestWorld> m_world;
-    std::unique_ptr<LogCapture> m_log;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<AmountViewController> m_screen;
@@ -98,16 +97,11 @@ private slots:
     void init()
     {
         m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
-        m_log = std::make_unique<LogCapture>();
         QVERIFY(m_world->isReady());
         m_signedIn = m_world->signInWithRecord();
     }
 
-    void cleanup()
-    {
-        m_log.reset();
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void firstPageShowsTheMovements()
     {

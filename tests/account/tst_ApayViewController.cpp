@@ -6,7 +6,6 @@
 #include "platform/foundation/Clock.h"
 #include "net/RunTimeShare.h"
 #include "net/DriverAPI.h"
-#include "core/LogCapture.h"
 #include "account/ApayViewController.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -38,7 +37,6 @@ class TestApayViewController : public QObject
 
 private:
     std::unique_ptr<TestWorld> m_world;
-    std::unique_ptr<LogCapture> m_log;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<ApayViewController> m_screen;
@@ -66,14 +64,9 @@ private slots:
     void init()
     {
         m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
-        m_log = std::make_unique<LogCapture>();
     }
 
-    void cleanup()
-    {
-        m_log.reset();
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void signedOutShowsThePanel()
     {

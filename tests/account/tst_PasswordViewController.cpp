@@ -28,7 +28,7 @@ class TestPasswordViewController : public QObject
 
 private:
     std::unique_ptr<TestWorld> m_world;
-    std::unique_ptr<LogCapture> m_log;
+    LogCapture *m_log = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<PasswordViewController> m_screen;
@@ -54,15 +54,11 @@ private slots:
     void init()
     {
         m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
-        m_log = std::make_unique<LogCapture>();
+        m_log = &m_world->captureLog();
         QVERIFY(m_world->isReady());
     }
 
-    void cleanup()
-    {
-        m_log.reset();
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void layout()
     {

@@ -54,7 +54,7 @@ class TestUserCenterViewController : public QObject
 
 private:
     std::unique_ptr<TestWorld> m_world;
-    std::unique_ptr<LogCapture> m_log;
+    LogCapture *m_log = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<UserCenterViewController> m_centre;
@@ -98,15 +98,11 @@ private slots:
     void init()
     {
         m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
-        m_log = std::make_unique<LogCapture>();
+        m_log = &m_world->captureLog();
         QVERIFY(m_world->isReady());
     }
 
-    void cleanup()
-    {
-        m_log.reset();
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void signedOutShowsThePanel()
     {

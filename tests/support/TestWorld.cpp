@@ -34,9 +34,17 @@ TestWorld::~TestWorld()
         QTest::qWait(50);
     UiTestDriver::waitForMainQueue();
     signOut();
+    m_log.reset();
     m_recording.reset();
     m_standIn.reset();
     ProgressHUD::dismiss();
+}
+
+LogCapture &TestWorld::captureLog()
+{
+    if (!m_log)
+        m_log = std::make_unique<LogCapture>();
+    return *m_log;
 }
 
 bool TestWorld::isReady() const

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "StandInFixture.h"
+#include "core/LogCapture.h"
 #include "core/RecordingServer.h"
 #include "core/SandboxScope.h"
 #include "core/TestFixtures.h"
@@ -47,11 +48,15 @@ public:
     static void signOut();
     // Puts away every alert, sheet and the spinner still showing.
     static void dismissDialogs();
+    // From now on the platform log's lines are kept (see LogCapture) instead of printed,
+    // until the world goes.
+    LogCapture &captureLog();
 
     SandboxScope sandbox;
     VirtualClockScope clock;
 
 private:
+    std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<StandInFixture> m_standIn;
     std::unique_ptr<RecordingServer> m_recording;
 };

@@ -2,6 +2,7 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
+#include "QRCodeScan.h"
 #include "TestWorld.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -26,11 +27,8 @@
 #include "ui/QRCodeImage.h"
 
 #include <QMutex>
-#include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -111,26 +109,6 @@ QString codeBtnTitle(LoginView *panel)
 double codeBtnFontSize(LoginView *panel)
 {
     return Font::pointSize(panel->lCodeBtn()->titleLabel()->font());
-}
-
-QString scanQRCode(const QImage &code)
-{
-    QTemporaryDir dir;
-    QImage paper(code.width() * 4, code.height() * 4, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(QRect(QPoint(0, 0), paper.size()), code);
-    painter.end();
-    const QString path = dir.path() + QStringLiteral("/code.png");
-    paper.save(path);
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"),
-               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-    zbar.waitForFinished(30000);
-    QByteArray out = zbar.readAllStandardOutput();
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return QString::fromUtf8(out);
 }
 
 // The first log line that starts with the prefix; null when none does.
@@ -461,7 +439,7 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->uTel(), kTel);
         QCOMPARE(record->uProtocol(), kToken);
-        QCOMPARE(scanQRCode(record->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(record->uCodeImg()), kPayCode);
         m_clock->advance(2000);
         QVERIFY(!ProgressHUD::isVisible());
     }
@@ -797,7 +775,7 @@ private slots:
         QVERIFY(record->uVer().isNull());
         QCOMPARE(record->uSignTime(), api.dSignTime());
         QCOMPARE(comparable(record->uCodeImg()), comparable(QRCodeImage::imageWithText(kPayCode)));
-        QCOMPARE(scanQRCode(record->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(record->uCodeImg()), kPayCode);
 
         // On the wire: the payment code is asked with the record's empty version.
         const QList<QUrl> qr = m_server->urls(QStringLiteral("accountQRCode.do"));
@@ -862,7 +840,7 @@ private slots:
         QTRY_COMPARE(m_events.entries().size(), 3);
         QCOMPARE(m_events.entries(), (QStringList{QStringLiteral("delegate"), QStringLiteral("loginSuccess"),
                                                   QStringLiteral("downloadCodeImg")}));
-        QCOMPARE(scanQRCode(DriverAPI::sharedInstance().getUserInfo()->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(DriverAPI::sharedInstance().getUserInfo()->uCodeImg()), kPayCode);
     }
 
     void recordChoice_data()
@@ -965,7 +943,7 @@ private slots:
         else if (image == QLatin1String("none"))
             QVERIFY(record->uCodeImg().isNull());
         else
-            QCOMPARE(scanQRCode(record->uCodeImg()), image);
+            QCOMPARE(QRCodeScan::text(record->uCodeImg()), image);
         QCOMPARE(m_events.contains(QStringLiteral("downloadCodeImg")), posted);
         QCOMPARE(m_events.entries().first(), QStringLiteral("delegate"));
     }
@@ -1030,7 +1008,7 @@ private slots:
         QCOMPARE(record->uProtocol(), standIn.state().token(kTel));
         QVERIFY(!record->uProtocol().isEmpty());
         QVERIFY(!record->uCodeImg().isNull());
-        const QString payCode = scanQRCode(record->uCodeImg());
+        const QString payCode = QRCodeScan::text(record->uCodeImg());
         QVERIFY2(QRegularExpression(QStringLiteral("^VRLT%1\\d{8}$").arg(kTel)).match(payCode).hasMatch(),
                  qPrintable(payCode));
         QVERIFY(standIn.queries(QStringLiteral("accountQRCode.do")).first().startsWith("ver=0.000000&"));
