@@ -1,11 +1,14 @@
 // The account statement against the stand-in: the first page, "加载更多" asking the
 // next page once at a time, and the replies that bring nothing.
 #include "AccountQueries.h"
-#include "account/AccountTestSession.h"
+#include "TestWorld.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/foundation/Clock.h"
+#include "net/RunTimeShare.h"
+#include "net/DriverAPI.h"
+#include "core/LogCapture.h"
 #include "config/Settings.h"
 #include "account/AmountViewController.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -13,13 +16,12 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 
 #include <QUrlQuery>
 #include <QtTest>
 
-using namespace AccountTestSession;
+using TestFixtures::kTel;
 
 namespace {
 
@@ -52,7 +54,7 @@ class TestAmountViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Scope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<AmountViewController> m_screen;
@@ -71,14 +73,14 @@ private:
 
     void waitForPages(int count)
     {
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), count));
+        QVERIFY(m_world->standIn().waitForRequests(QStringLiteral("accountInfoDetail.do"), count));
         QTRY_VERIFY(!m_screen->isLoadingPage());
     }
 
     QList<int> pagesAsked() const
     {
         QList<int> pages;
-        for (const QByteArray &q : m_scope->standIn->queries(QStringLiteral("accountInfoDetail.do")))
+        for (const QByteArray &q : m_world->standIn().queries(QStringLiteral("accountInfoDetail.do")))
             pages << QUrlQuery(QString::fromLatin1(q)).queryItemValue(QStringLiteral("page")).toInt();
         return pages;
     }
@@ -94,19 +96,19 @@ private:
 private slots:
     void init()
     {
-        m_scope = std::make_unique<Scope>();
-        QVERIFY(m_scope->standIn->isRunning());
-        m_signedIn = signIn(*m_scope->standIn);
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        QVERIFY(m_world->isReady());
+        m_signedIn = m_world->signInWithRecord();
     }
 
-    void cleanup() { m_scope.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void firstPageShowsTheMovements()
     {
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("账户明细"));
-        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("accountInfoDetail.do"), 0),
+        QCOMPARE(AccountQueries::sent(m_world->standIn(), QStringLiteral("accountInfoDetail.do"), 0),
                  QStringLiteral("ver=3.150000&clientTel=%1&protocol=%2&agentID=%3&page=1")
                      .arg(kTel, m_signedIn.uProtocol(), AgentID));
 
@@ -138,7 +140,7 @@ private slots:
     {
         showScreen();
         waitForPages(1);
-        m_scope->standIn->setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
+        m_world->standIn().setFault(QStringLiteral("accountInfoDetail.do"), FaultMode::Slow, 300);
         QVERIFY(tapLoadMore());
         QVERIFY(m_screen->isLoadingPage());
         // The tapped row does not stay highlighted while its page is on its way.
@@ -151,7 +153,7 @@ private slots:
         QCOMPARE(m_screen->aPageIndex(), 1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 2);
 
-        m_scope->standIn->clearFaults();
+        m_world->standIn().clearFaults();
         QVERIFY(tapLoadMore());
         waitForPages(3);
         QCOMPARE(pagesAsked(), (QList<int>{1, 2, 2}));
@@ -161,11 +163,11 @@ private slots:
     // from its own entry.
     void pagesAreAppendedInOrder()
     {
-        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
+        m_world->standIn().setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10));
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 11);
-        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10, 10));
+        m_world->standIn().setReply(QStringLiteral("accountInfoDetail.do"), 200, entries(10, 10));
         QVERIFY(tapLoadMore());
         waitForPages(2);
         QCOMPARE(m_screen->aPageIndex(), 2);
@@ -198,7 +200,7 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_scope->standIn->setReply(QStringLiteral("accountInfoDetail.do"), status, body);
+        m_world->standIn().setReply(QStringLiteral("accountInfoDetail.do"), status, body);
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 1);
@@ -215,7 +217,7 @@ private slots:
     {
         Fault late = Fault::slow(1000);
         late.remaining = 1;
-        m_scope->standIn->server().setFault(QStringLiteral("accountInfoDetail.do"), late);
+        m_world->standIn().server().setFault(QStringLiteral("accountInfoDetail.do"), late);
         showScreen();
         QPointer<AmountViewController> left = m_screen;
         m_nav->popViewControllerAnimated(false);
@@ -225,7 +227,7 @@ private slots:
         m_screen = new AmountViewController;
         m_nav->pushViewController_animated(m_screen, true);
         UiTestDriver::settle();
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("accountInfoDetail.do"), 2));
+        QVERIFY(m_world->standIn().waitForRequests(QStringLiteral("accountInfoDetail.do"), 2));
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
 

@@ -1,25 +1,26 @@
 // The recharge form: the panel while signed out, the form built once, the check mark
 // beside the chosen amount, the room made for the keyboard and given back, and the
 // pay button that only closes the keyboard.
-#include "account/AccountTestSession.h"
+#include "TestWorld.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/foundation/Clock.h"
+#include "net/RunTimeShare.h"
+#include "net/DriverAPI.h"
 #include "account/ApayViewController.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 
 #include <QtTest>
 
-using namespace AccountTestSession;
+using TestFixtures::kTel;
 
 namespace {
 
@@ -35,7 +36,7 @@ class TestApayViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Scope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<ApayViewController> m_screen;
@@ -62,10 +63,10 @@ private:
 private slots:
     void init()
     {
-        m_scope = std::make_unique<Scope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
     }
 
-    void cleanup() { m_scope.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void signedOutShowsThePanel()
     {
@@ -81,7 +82,7 @@ private slots:
     {
         showScreen();
         QPointer<LoginView> panel = m_screen->aLoginView();
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         m_screen->customLoginInSuccessDelegate();
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("会员充值"));
         QVERIFY(m_screen->aTableView());
@@ -98,7 +99,7 @@ private slots:
 
     void formShowsTheAccountAndTheChoices()
     {
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showScreen();
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("会员充值"));
         TableView *table = m_screen->aTableView();
@@ -161,7 +162,7 @@ private slots:
         QFETCH(int, section);
         QFETCH(int, row);
         QFETCH(QRectF, frame);
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showScreen();
         QVERIFY(UiTestDriver::tapRow(m_screen->aTableView(), path(section, row)));
         QCOMPARE(m_screen->aImageView()->isHidden(), frame.isNull());
@@ -175,7 +176,7 @@ private slots:
     // content size is not the one it had at first.
     void customAmountMakesRoomForTheKeyboard()
     {
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showScreen();
         TableView *table = m_screen->aTableView();
         const QSizeF size = table->contentSize();
@@ -214,7 +215,7 @@ private slots:
     void payButtonOnlyClosesTheKeyboard()
     {
         QFETCH(QString, amount);
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showScreen();
         LogCapture log;
         QVERIFY(UiTestDriver::tapRow(m_screen->aTableView(), path(1, 3)));
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(m_screen->aMoneyField()->text(), amount);
         QVERIFY(log.lines().contains(QStringLiteral("前往支付")));
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_scope->standIn->requests().isEmpty());
+        QVERIFY(m_world->standIn().requests().isEmpty());
     }
 };
 

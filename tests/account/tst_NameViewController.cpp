@@ -1,7 +1,7 @@
 // The contact-name editor: the name goes to the delegate only on the customer's own
 // Done with some text; back, or the screen leaving any other way, hands nothing over.
 #include "account/NameViewController.h"
-#include "core/VirtualClockScope.h"
+#include "TestWorld.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -27,7 +27,7 @@ class TestNameViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     NameRecorder m_recorder;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
@@ -47,15 +47,13 @@ private:
 private slots:
     void init()
     {
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_recorder.names.clear();
     }
 
     void cleanup()
     {
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_clock.reset();
+        m_world.reset();
     }
 
     void layout()

@@ -1,11 +1,13 @@
 // The payment password: the rules a customer meets before anything is sent, the saved
 // password on the stand-in under the stored record's account, and the failures.
-#include "account/AccountTestSession.h"
+#include "TestWorld.h"
+#include "platform/foundation/Clock.h"
+#include "net/RunTimeShare.h"
+#include "net/DriverAPI.h"
+#include "core/LogCapture.h"
 #include "account/PasswordViewController.h"
 #include "config/FlatUI.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
@@ -13,20 +15,20 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 
 #include <QUrlQuery>
 #include <QtTest>
 
-using namespace AccountTestSession;
+using TestFixtures::kTel;
 
 class TestPasswordViewController : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Scope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
+    LogCapture *m_log = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<PasswordViewController> m_screen;
@@ -51,11 +53,12 @@ private:
 private slots:
     void init()
     {
-        m_scope = std::make_unique<Scope>();
-        QVERIFY(m_scope->standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_log = &m_world->captureLog();
+        QVERIFY(m_world->isReady());
     }
 
-    void cleanup() { m_scope.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void layout()
     {
@@ -116,23 +119,23 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, refusal);
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showScreen();
         enterAndSave(first, second);
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), refusal);
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_scope->standIn->requests(QStringLiteral("savePasswordInfo.do")).isEmpty());
+        QVERIFY(m_world->standIn().requests(QStringLiteral("savePasswordInfo.do")).isEmpty());
         QCOMPARE(m_nav->topViewController(), m_screen.data());
     }
 
     // The account is the stored record's at the tap, not the live session's.
     void savedPasswordReachesTheServer()
     {
-        const UserInfo signedIn = signIn(*m_scope->standIn);
+        const UserInfo signedIn = m_world->signInWithRecord();
         DriverAPI::sharedInstance().setDClientTel(QStringLiteral("13900000000"));
         DriverAPI::sharedInstance().setDProcotol(QStringLiteral("livetoken"));
-        m_scope->standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
+        m_world->standIn().setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
         showScreen();
         UiTestDriver::typeText(m_screen->pFirstField(), QStringLiteral("135790"));
         UiTestDriver::typeText(m_screen->pSecondField(), QStringLiteral("135790"));
@@ -140,16 +143,16 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改密码中..."));
 
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_world->standIn().waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改成功"));
         UiTestDriver::settle(0.5);
         QCOMPARE(m_nav->topViewController(), m_root.data());
-        QCOMPARE(m_scope->standIn->state().paymentPassword(kTel), QStringLiteral("135790"));
-        const QUrlQuery query(QString::fromLatin1(m_scope->standIn->queries(QStringLiteral("savePasswordInfo.do")).first()));
+        QCOMPARE(m_world->standIn().state().paymentPassword(kTel), QStringLiteral("135790"));
+        const QUrlQuery query(QString::fromLatin1(m_world->standIn().queries(QStringLiteral("savePasswordInfo.do")).first()));
         QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
         QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), signedIn.uProtocol());
-        for (const QString &line : m_scope->log->lines())
+        for (const QString &line : m_log->lines())
             QVERIFY2(!line.contains(QStringLiteral("135790")), qPrintable(line));
     }
 
@@ -166,11 +169,11 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        signIn(*m_scope->standIn);
-        m_scope->standIn->setReply(QStringLiteral("savePasswordInfo.do"), status, body);
+        m_world->signInWithRecord();
+        m_world->standIn().setReply(QStringLiteral("savePasswordInfo.do"), status, body);
         showScreen();
         enterAndSave(QStringLiteral("246801"), QStringLiteral("246801"));
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_world->standIn().waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改失败"));
         UiTestDriver::settle(0.5);
@@ -187,20 +190,20 @@ private slots:
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Error);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("修改失败"));
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_scope->standIn->requests().isEmpty());
+        QVERIFY(m_world->standIn().requests().isEmpty());
     }
 
     // The customer went back before the answer: the spinner still gives way to it.
     void answerAfterLeavingStillEndsTheSpinner()
     {
-        signIn(*m_scope->standIn);
-        m_scope->standIn->setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
+        m_world->signInWithRecord();
+        m_world->standIn().setFault(QStringLiteral("savePasswordInfo.do"), FaultMode::Slow, 200);
         showScreen();
         enterAndSave(QStringLiteral("246801"), QStringLiteral("246801"));
         QVERIFY(UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->leftBarButtonItem()));
         UiTestDriver::settle();
         QTRY_VERIFY(m_screen.isNull());
-        QVERIFY(m_scope->standIn->waitForRequests(QStringLiteral("savePasswordInfo.do")));
+        QVERIFY(m_world->standIn().waitForRequests(QStringLiteral("savePasswordInfo.do")));
         QTRY_COMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(m_nav->topViewController(), m_root.data());
     }

@@ -1,6 +1,6 @@
 // The sex chooser: the current sex checked, and a tap handing the row's text over.
 #include "account/SexViewController.h"
-#include "core/VirtualClockScope.h"
+#include "TestWorld.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -32,7 +32,7 @@ class TestSexViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     SexRecorder m_recorder;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
@@ -53,15 +53,13 @@ private:
 private slots:
     void init()
     {
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_recorder.choices.clear();
     }
 
     void cleanup()
     {
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        m_clock.reset();
+        m_world.reset();
     }
 
     void checkMarkFollowsTheCurrentSex_data()

@@ -2,7 +2,12 @@
 // table after sign-in, the missing details fetched, name and sex changed on the server
 // and in the record, the edit screens behind the rows, and sign-out.
 #include "AccountQueries.h"
-#include "account/AccountTestSession.h"
+#include "QRCodeScan.h"
+#include "TestWorld.h"
+#include "platform/foundation/Clock.h"
+#include "net/RunTimeShare.h"
+#include "net/DriverAPI.h"
+#include "core/LogCapture.h"
 #include "account/AmountViewController.h"
 #include "account/CodeViewController.h"
 #include "account/NameViewController.h"
@@ -11,8 +16,6 @@
 #include "account/UserCenterViewController.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "ordering/AddressViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -26,7 +29,6 @@
 #include "platform/ui/Window.h"
 #include "ui/QRCodeImage.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 
 #include <QRegularExpression>
@@ -35,7 +37,7 @@
 
 #include <thread>
 
-using namespace AccountTestSession;
+using TestFixtures::kTel;
 
 namespace {
 
@@ -51,7 +53,8 @@ class TestUserCenterViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Scope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
+    LogCapture *m_log = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<ViewController> m_root;
     QPointer<UserCenterViewController> m_centre;
@@ -86,7 +89,7 @@ private:
     // Lets the answers of the requests counted so far reach the main thread.
     void waitForAnswers(const QString &operation, int count = 1)
     {
-        QVERIFY(m_scope->standIn->waitForRequests(operation, count));
+        QVERIFY(m_world->standIn().waitForRequests(operation, count));
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
     }
@@ -94,11 +97,12 @@ private:
 private slots:
     void init()
     {
-        m_scope = std::make_unique<Scope>();
-        QVERIFY(m_scope->standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_log = &m_world->captureLog();
+        QVERIFY(m_world->isReady());
     }
 
-    void cleanup() { m_scope.reset(); }
+    void cleanup() { m_world.reset(); }
 
     void signedOutShowsThePanel()
     {
@@ -109,7 +113,7 @@ private slots:
         QVERIFY(!m_centre->uTableView());
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("user-centre-signed-out")).isEmpty());
         UiTestDriver::waitForMainQueue();
-        QVERIFY(m_scope->standIn->requests().isEmpty());
+        QVERIFY(m_world->standIn().requests().isEmpty());
     }
 
     // The whole road on a fresh stand-in customer: the panel, the SMS code, the table,
@@ -121,7 +125,7 @@ private slots:
         UiTestDriver::typeText(panel->lPhoneField(), kTel);
         QVERIFY(UiTestDriver::tap(panel->lCodeBtn()));
         waitForAnswers(QStringLiteral("captcha.do"));
-        UiTestDriver::typeText(panel->lCodeField(), m_scope->standIn->smsCode(kTel));
+        UiTestDriver::typeText(panel->lCodeField(), m_world->standIn().smsCode(kTel));
         QVERIFY(UiTestDriver::tap(panel->loginBtn()));
         QTRY_VERIFY(m_centre->uTableView());
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("个人中心"));
@@ -144,9 +148,9 @@ private slots:
         QVERIFY(code);
         QVERIFY(code->hidesBottomBarWhenPushed());
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("payment-code")).isEmpty());
-        const QString shown = scanQRCode(ScreenCapture::grab(code->codeImageView()));
+        const QString shown = QRCodeScan::text(ScreenCapture::grab(code->codeImageView()));
         QVERIFY2(QRegularExpression(QStringLiteral("^VRLT%1\\d{8}$").arg(kTel)).match(shown).hasMatch(), qPrintable(shown));
-        QCOMPARE(shown, scanQRCode(record()->uCodeImg()));
+        QCOMPARE(shown, QRCodeScan::text(record()->uCodeImg()));
     }
 
     void detailsAreAskedOnlyWhenMissing_data()
@@ -171,15 +175,15 @@ private slots:
         QFETCH(bool, asks);
         QFETCH(QString, nameShown);
         QFETCH(QString, sexShown);
-        const UserInfo signedIn = signIn(*m_scope->standIn, kTel, name, sex);
-        m_scope->standIn->state().setProfile(kTel, QStringLiteral("李四"), QStringLiteral("女"));
+        const UserInfo signedIn = m_world->signInWithRecord(kTel, name, sex);
+        m_world->standIn().state().setProfile(kTel, QStringLiteral("李四"), QStringLiteral("女"));
         showCentre();
         QVERIFY(m_centre->uTableView());
         QVERIFY(!m_centre->uLoginView());
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("个人中心"));
         if (asks) {
             waitForAnswers(QStringLiteral("clientInfo.do"));
-            QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("clientInfo.do"), 0),
+            QCOMPARE(AccountQueries::sent(m_world->standIn(), QStringLiteral("clientInfo.do"), 0),
                      QStringLiteral("ver=3.150000&clientTel=%1&agentID=%2&protocol=%3")
                          .arg(kTel, AgentID, signedIn.uProtocol()));
         } else {
@@ -187,7 +191,7 @@ private slots:
         }
         QTRY_COMPARE(valueShown(0, 0), nameShown);
         QCOMPARE(valueShown(0, 1), sexShown);
-        QCOMPARE(m_scope->standIn->requests(QStringLiteral("clientInfo.do")).size(), asks ? 1 : 0);
+        QCOMPARE(m_world->standIn().requests(QStringLiteral("clientInfo.do")).size(), asks ? 1 : 0);
         QCOMPARE(record()->uName(), nameShown);
         QCOMPARE(record()->uSex(), sexShown);
         QCOMPARE(record()->uClientId(), signedIn.uClientId());
@@ -207,8 +211,8 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        signIn(*m_scope->standIn, kTel, QString(), QStringLiteral("男"));
-        m_scope->standIn->setReply(QStringLiteral("clientInfo.do"), status, body);
+        m_world->signInWithRecord(kTel, QString(), QStringLiteral("男"));
+        m_world->standIn().setReply(QStringLiteral("clientInfo.do"), status, body);
         showCentre();
         waitForAnswers(QStringLiteral("clientInfo.do"));
         QCOMPARE(valueShown(0, 0), QStringLiteral(""));
@@ -219,7 +223,7 @@ private slots:
 
     void rowsShowTheRecord()
     {
-        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        m_world->signInWithRecord(kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
         struct Row { int section, row; const char16_t *title; QString value; int icon; bool disclosure; };
         const QList<Row> rows = {
@@ -262,7 +266,7 @@ private slots:
 
     void rowsOpenTheirScreens()
     {
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showCentre();
         const QList<QPair<IndexPath, QByteArray>> screens = {
             {path(0, 0), "NameViewController"},     {path(0, 1), "SexViewController"},
@@ -284,7 +288,7 @@ private slots:
 
     void changingTheNameReachesServerAndRecord()
     {
-        const UserInfo signedIn = signIn(*m_scope->standIn);
+        const UserInfo signedIn = m_world->signInWithRecord();
         showCentre();
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(0, 0)));
         UiTestDriver::settle();
@@ -297,17 +301,17 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveNameInfo.do"));
-        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("saveNameInfo.do"), 0),
+        QCOMPARE(AccountQueries::sent(m_world->standIn(), QStringLiteral("saveNameInfo.do"), 0),
                  QStringLiteral("ver=3.150000&clientTel=%1&name=王 五&1&protocol=%2&agentID=%3")
                      .arg(kTel, signedIn.uProtocol(), AgentID));
         QTRY_COMPARE(valueShown(0, 0), QStringLiteral("王 五&1"));
         QCOMPARE(record()->uName(), QStringLiteral("王 五&1"));
-        QVERIFY(m_scope->log->lines().contains(QStringLiteral("修改联系姓名为:王 五&1")));
+        QVERIFY(m_log->lines().contains(QStringLiteral("修改联系姓名为:王 五&1")));
     }
 
     void changingTheSexReachesServerAndRecord()
     {
-        const UserInfo signedIn = signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        const UserInfo signedIn = m_world->signInWithRecord(kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
         QVERIFY(UiTestDriver::tapRow(m_centre->uTableView(), path(0, 1)));
         UiTestDriver::settle();
@@ -319,7 +323,7 @@ private slots:
         QCOMPARE(top(), m_centre.data());
 
         waitForAnswers(QStringLiteral("saveSexInfo.do"));
-        QCOMPARE(AccountQueries::sent(*m_scope->standIn, QStringLiteral("saveSexInfo.do"), 0),
+        QCOMPARE(AccountQueries::sent(m_world->standIn(), QStringLiteral("saveSexInfo.do"), 0),
                  QStringLiteral("ver=3.150000&clientTel=%1&sex=女&protocol=%2&agentID=%3")
                      .arg(kTel, signedIn.uProtocol(), AgentID));
         QTRY_COMPARE(valueShown(0, 1), QStringLiteral("女"));
@@ -328,9 +332,9 @@ private slots:
 
     void failedChangeShowsNothingAndKeepsTheRecord()
     {
-        signIn(*m_scope->standIn, kTel, QStringLiteral("张三"), QStringLiteral("男"));
-        m_scope->standIn->setReply(QStringLiteral("saveNameInfo.do"), 200, R"({"result":0})");
-        m_scope->standIn->setFault(QStringLiteral("saveSexInfo.do"), FaultMode::NotJson);
+        m_world->signInWithRecord(kTel, QStringLiteral("张三"), QStringLiteral("男"));
+        m_world->standIn().setReply(QStringLiteral("saveNameInfo.do"), 200, R"({"result":0})");
+        m_world->standIn().setFault(QStringLiteral("saveSexInfo.do"), FaultMode::NotJson);
         showCentre();
         m_centre->customModifyUserName(QStringLiteral("王五"));
         m_centre->customSelectSex(QStringLiteral("女"));
@@ -346,7 +350,7 @@ private slots:
     // came): the name answer changes the name only.
     void changeKeepsWhatTheRecordGainedMeanwhile()
     {
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showCentre();
         const QImage code = QRCodeImage::imageWithText(QStringLiteral("VRLT-LATER"));
         DriverAPI::sharedInstance().updateUserInfo([&](std::optional<UserInfo> &r) {
@@ -356,15 +360,15 @@ private slots:
         m_centre->customModifyUserName(QStringLiteral("王五"));
         waitForAnswers(QStringLiteral("saveNameInfo.do"));
         QTRY_COMPARE(record()->uName(), QStringLiteral("王五"));
-        QCOMPARE(scanQRCode(record()->uCodeImg()), QStringLiteral("VRLT-LATER"));
+        QCOMPARE(QRCodeScan::text(record()->uCodeImg()), QStringLiteral("VRLT-LATER"));
     }
 
     // An answer that comes after the customer signed out must not bring the old
     // account's details back into the record.
     void answerAfterSignOutIsDropped()
     {
-        signIn(*m_scope->standIn);
-        m_scope->standIn->setFault(QStringLiteral("saveNameInfo.do"), FaultMode::Slow, 300);
+        m_world->signInWithRecord();
+        m_world->standIn().setFault(QStringLiteral("saveNameInfo.do"), FaultMode::Slow, 300);
         showCentre();
         m_centre->customModifyUserName(QStringLiteral("王五"));
         QVERIFY(UiTestDriver::tap(m_centre->exitButton()));
@@ -375,7 +379,7 @@ private slots:
 
     void signOutEmptiesRecordAndLiveSession()
     {
-        UserInfo signedIn = signIn(*m_scope->standIn);
+        UserInfo signedIn = m_world->signInWithRecord();
         DriverAPI::sharedInstance().updateUserInfo([](std::optional<UserInfo> &r) {
             r->setUVer(QStringLiteral("3.15"));
             r->setUCodeImg(QRCodeImage::imageWithText(QStringLiteral("VRLT1")));
@@ -410,14 +414,14 @@ private slots:
         QVERIFY(!api.dSignTime().isValid());
 
         // The next visit finds a signed-out customer and sends nothing under the old token.
-        m_scope->standIn->clearRequests();
+        m_world->standIn().clearRequests();
         m_centre = new UserCenterViewController;
         m_nav->pushViewController_animated(m_centre, true);
         UiTestDriver::settle();
         QCOMPARE(m_centre->navigationItem()->title(), QStringLiteral("未登录"));
         QVERIFY(m_centre->uLoginView());
-        QVERIFY(m_scope->log->lines().contains(QStringLiteral("***UserCenterViewController handleExitBtn")));
-        for (const StandInRequest &request : m_scope->standIn->requests())
+        QVERIFY(m_log->lines().contains(QStringLiteral("***UserCenterViewController handleExitBtn")));
+        for (const StandInRequest &request : m_world->standIn().requests())
             QVERIFY2(!request.rawQuery.contains(signedIn.uProtocol().toUtf8()), request.rawQuery.constData());
     }
 
@@ -427,7 +431,7 @@ private slots:
         showCentre();
         QPointer<LoginView> panel = m_centre->uLoginView();
         QVERIFY(panel);
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         m_nav->pushViewController_animated(new ViewController, false);
         m_nav->popViewControllerAnimated(false);
         UiTestDriver::settle();
@@ -441,7 +445,7 @@ private slots:
     // The payment QR answer of a sign-in arrives as "downloadCodeImg" on the worker.
     void codeImageNotificationRereadsTheRecord()
     {
-        signIn(*m_scope->standIn);
+        m_world->signInWithRecord();
         showCentre();
         DriverAPI::sharedInstance().updateUserInfo([](std::optional<UserInfo> &r) {
             r->setUName(QStringLiteral("赵六"));

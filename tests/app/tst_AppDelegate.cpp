@@ -2,10 +2,9 @@
 // with its guide, later starts with four tabs, taps on the map tab, the messaging app's
 // answers to a share, the map kit's key and the data store at the end of the process.
 #include "UiTestDriver.h"
+#include "TestWorld.h"
 #include "ScreenCapture.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "app/AppDelegate.h"
 #include "config/Settings.h"
@@ -53,8 +52,7 @@ class TestAppDelegate : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<AppDelegate> m_app;
     std::unique_ptr<LogCapture> m_log;
 
@@ -79,9 +77,7 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_log = std::make_unique<LogCapture>();
         ProtocolViewController::setExitHandlerForTesting([](int status) {
             QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status)));
@@ -98,9 +94,7 @@ private slots:
         ProtocolViewController::setExitHandlerForTesting(nullptr);
         MessagingSdk::resetForTesting();
         Appearance::resetForTesting();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void firstStartShowsTheGuideOverTheMapTab()

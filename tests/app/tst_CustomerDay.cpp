@@ -3,14 +3,12 @@
 // to its end and evaluated, a second booking from the form that is cancelled, the user
 // centre, the More tab's pages, and sign-out, after which the old token is never heard.
 #include "UiTestDriver.h"
+#include "TestWorld.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "core/LogCapture.h"
 #include "core/MessageCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
-#include "account/AccountTestSession.h"
+#include "QRCodeScan.h"
 #include "account/AmountViewController.h"
 #include "account/CodeViewController.h"
 #include "account/NameViewController.h"
@@ -94,9 +92,9 @@ class TestCustomerDay : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
+    VirtualClockScope *m_clock = nullptr;
     std::unique_ptr<LogCapture> m_log;
     std::unique_ptr<MessageCapture> m_printed;
     std::unique_ptr<AppDelegate> m_app;
@@ -557,7 +555,7 @@ class TestCustomerDay : public QObject
         QVERIFY(waitFor([&] { return !record().uCodeImg().isNull(); }));
         UiTestDriver::settle();
         snapshot(QStringLiteral("17-payment-code"));
-        const QString scanned = AccountTestSession::scanQRCode(ScreenCapture::grab(code->codeImageView()));
+        const QString scanned = QRCodeScan::text(ScreenCapture::grab(code->codeImageView()));
         QVERIFY2(scanned.startsWith(QStringLiteral("VRLT") + kTel), qPrintable(scanned));
         goBack(nav);
 
@@ -694,11 +692,10 @@ class TestCustomerDay : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        m_clock = &m_world->clock;
+        QVERIFY(m_world->isReady());
         m_log = std::make_unique<LogCapture>();
         m_printed = std::make_unique<MessageCapture>();
         LocationService::setDefaultSourceFactoryForTesting([this] {
@@ -713,10 +710,6 @@ private slots:
 
     void cleanup()
     {
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        for (ActionSheet *s : ActionSheet::visibleActionSheets())
-            s->dismissWithClickedButtonIndex_animated(-1, false);
         Application::sharedApplication().setDelegate(nullptr);
         m_app.reset();
         QTest::qWait(50);
@@ -726,13 +719,9 @@ private slots:
         ProtocolViewController::setExitHandlerForTesting(nullptr);
         MessagingSdk::resetForTesting();
         Appearance::resetForTesting();
-        ProgressHUD::dismiss();
-        m_standIn.reset();
         m_log.reset();
         m_printed.reset();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void aCustomersDay()

@@ -3,10 +3,8 @@
 // and afterwards the screen must still be alive and usable: no progress message left
 // up, every message dismissible, a tap still taken, and the stored session record as
 // it was (a spoiled answer must never be taken for a new session or profile).
-#include "LiveSession.h"
+#include "TestWorld.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "model/Persistency.h"
 #include "model/UserInfo.h"
 #include "net/DriverAPI.h"
@@ -42,7 +40,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/LoginView.h"
@@ -59,7 +56,7 @@
 
 namespace {
 
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 // The client gives up on a request after this long; the slow stand-in answers well
 // after it, so the screen meets a time-out, not a late success.
 constexpr int kRequestTimeoutMs = 400;
@@ -389,9 +386,8 @@ class TestFaultSweep : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
     std::unique_ptr<LogCapture> m_log;
 
     // The customer signed in earlier: the record on disk, and (when signedIn) the
@@ -401,7 +397,7 @@ private:
         const bool live = needs & SignedIn;
         const QDateTime signedInAt = Clock::now();
         const OrderServerState::Session session =
-            live ? LiveSession::start(*m_standIn, kTel, signedInAt) : m_standIn->signIn(kTel);
+            live ? m_world->signIn(kTel, signedInAt) : m_standIn->signIn(kTel);
         UserInfo info;
         info.setUTel(kTel);
         info.setUProtocol(session.token);
@@ -423,7 +419,7 @@ private:
 
     static void signOut()
     {
-        LiveSession::end();
+        TestWorld::signOut();
         DriverAPI &api = DriverAPI::sharedInstance();
         api.setDLocation(Location());
         api.setDLocationStr(QString());
@@ -449,7 +445,7 @@ private:
     {
         session = storeEarlierSession(op.needs);
         Context context;
-        context.standIn = m_standIn.get();
+        context.standIn = m_standIn;
         context.orderID = bookOrder(session);
         [&] { QVERIFY(!context.orderID.isEmpty()); }();
         if (op.needs & FinishedOrder) {
@@ -505,12 +501,10 @@ private slots:
 
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
         m_log = std::make_unique<LogCapture>();
-        ProgressHUD::dismiss();
     }
 
     void cleanup()
@@ -518,16 +512,9 @@ private slots:
         m_standIn->clearFaults();
         UrlSession::sharedSession().waitForQueuedRequestsForTesting();
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(0, false);
-        delete Window::keyWindow();
-        UiTestDriver::waitForMainQueue();
-        ProgressHUD::dismiss();
+        m_world.reset();
         signOut();
         m_log.reset();
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
     }
 
     void aSpoiledAnswerLeavesTheScreenUsable_data()

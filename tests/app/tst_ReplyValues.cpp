@@ -9,12 +9,9 @@
 // and compared with the reading in the matching .expected.json. To take the replies
 // afresh from the stand-in (the variants and readings stay hand-made):
 //     VEROLT_RECORD_REPLIES=$PWD/tests/app/replies build/tests/app_tst_ReplyValues recordReplies
-#include "StandInFixture.h"
+#include "TestWorld.h"
 #include "account/AccountReplies.h"
 #include "config/Settings.h"
-#include "core/RecordingServer.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/VersionFile.h"
@@ -44,8 +41,8 @@ std::optional<QJsonDocument> replyWith(const QByteArray &fixed, const QByteArray
 // The nearby-driver list as the transport hands it to the map and the list.
 std::optional<QList<DriverInfo>> driversOf(const QByteArray &body)
 {
-    auto server = RecordingServer::install();
-    server->reply(QStringLiteral("driverLocation.do"), body);
+    RecordingServer server;
+    server.reply(QStringLiteral("driverLocation.do"), body);
     auto result = std::make_shared<std::optional<QList<DriverInfo>>>();
     auto done = std::make_shared<QAtomicInt>(0);
     DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(
@@ -54,9 +51,8 @@ std::optional<QList<DriverInfo>> driversOf(const QByteArray &body)
             done->storeRelease(1);
         },
         HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
-            ClientVersion, QStringLiteral("13800000000"), 30.0f, 120.0f, 6, 2, QStringLiteral("tok")));
+            ClientVersion, TestFixtures::kTel, 30.0f, 120.0f, 6, 2, TestFixtures::kToken));
     const bool answered = QTest::qWaitFor([&] { return done->loadAcquire() == 1; }, 10000);
-    UrlSession::sharedSession().setInterceptorForTesting(nullptr);
     return answered ? *result : std::nullopt;
 }
 
@@ -410,11 +406,10 @@ private slots:
         const QString dir = qEnvironmentVariable("VEROLT_RECORD_REPLIES");
         if (dir.isEmpty())
             QSKIP("set VEROLT_RECORD_REPLIES to the replies folder to record");
-        SandboxScope sandbox;
-        VirtualClockScope clock;
-        StandInFixture standIn;
-        QVERIFY(standIn.isRunning());
-        const QString tel = QStringLiteral("13800000000");
+        TestWorld world(TestWorld::StandIn);
+        StandInFixture &standIn = world.standIn();
+        QVERIFY(world.isReady());
+        const QString tel = TestFixtures::kTel;
         auto get = [](const QString &url) {
             const auto body = UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000);
             return body ? QJsonDocument::fromJson(*body) : QJsonDocument();

@@ -2,7 +2,7 @@
 // notification observers it registers when it is made, gone again when it goes.
 #include "UiTestDriver.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
+#include "core/TestFixtures.h"
 
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -120,10 +120,10 @@ private slots:
 
     void orderFormFollowsTheResolvedAddress()
     {
-        DriverAPI::sharedInstance().setDClientTel(QStringLiteral("13800000000"));
+        DriverAPI::sharedInstance().setDClientTel(TestFixtures::kTel);
         SubmitOrderViewController form;
         DriverAPI::sharedInstance().setDClientTel(QString());
-        QCOMPARE(form.sContaxtTel(), QStringLiteral("13800000000"));
+        QCOMPARE(form.sContaxtTel(), TestFixtures::kTel);
         QVERIFY(form.sBeginAddr().isEmpty());
         NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
                                                                  {{QStringLiteral("address"), QStringLiteral("人民路1号")}});

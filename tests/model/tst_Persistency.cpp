@@ -1,5 +1,6 @@
 // The session record file: what goes in comes out, a damaged file is no record, the
 // file is private, and writers on two threads never leave a torn record.
+#include "core/TestFixtures.h"
 #include "core/LogCapture.h"
 #include "model/Persistency.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -20,7 +21,7 @@ UserInfo fullRecord()
     info.setUName(QStringLiteral("张三"));
     info.setUProtocol(QStringLiteral("9f2c7a"));
     info.setUSex(QStringLiteral("男"));
-    info.setUTel(QStringLiteral("13800000000"));
+    info.setUTel(TestFixtures::kTel);
     info.setUVer(QStringLiteral("3.15"));
     QImage code(40, 40, QImage::Format_ARGB32);
     code.fill(Qt::transparent);
@@ -142,7 +143,7 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("text") << QByteArray("clientTel=13800000000\n");
         QTest::newRow("binary") << QByteArray("\x00\xff\x10\x80garbage", 12);
-        const QByteArray good = KeyedArchive::archivedDataWithValues({{QStringLiteral("Tel"), QStringLiteral("13800000000")}});
+        const QByteArray good = KeyedArchive::archivedDataWithValues({{QStringLiteral("Tel"), TestFixtures::kTel}});
         QTest::newRow("truncated archive") << good.left(good.size() / 2);
     }
 

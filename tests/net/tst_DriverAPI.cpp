@@ -1,4 +1,5 @@
 // The live session's check, and the stored record through DriverAPI.
+#include "core/TestFixtures.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/Clock.h"
@@ -60,7 +61,7 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("passes");
 
-        const QString tel = QStringLiteral("13800000000");
+        const QString tel = TestFixtures::kTel;
         const QString tok = QStringLiteral("9f2c7a");
         const qint64 year = 365LL * 24 * 3600 * 1000;
         QTest::newRow("no limit, a year old") << 0 << year << tel << tok << true;
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(!api.getUserInfo().has_value());
 
         UserInfo info;
-        info.setUTel(QStringLiteral("13800000000"));
+        info.setUTel(TestFixtures::kTel);
         info.setUProtocol(QStringLiteral("tok"));
         info.setUSignTime(kNow);
         api.saveUserInfoWithObj(info);
@@ -117,7 +118,7 @@ private slots:
         std::optional<UserInfo> first = api.getUserInfo();
         QVERIFY(first.has_value());
         first->setUTel(QStringLiteral("13900000000"));
-        QCOMPARE(api.getUserInfo()->uTel(), QStringLiteral("13800000000"));
+        QCOMPARE(api.getUserInfo()->uTel(), TestFixtures::kTel);
         QCOMPARE(api.getUserInfo()->uSignTime(), kNow);
     }
 };

@@ -1,6 +1,7 @@
 // The transport against a real HTTP server on loopback: what each kind of reply gives,
 // that every completion runs once and off the main thread, and the nearby-driver list
 // with its photos.
+#include "core/TestFixtures.h"
 #include "config/Settings.h"
 #include "core/TestImages.h"
 #include "core/ClosedPort.h"
@@ -73,7 +74,7 @@ const QString kNearbyPath = QStringLiteral("/velmarn/clientMobileService/driverL
 QString nearbyUrl()
 {
     return HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
-        ClientVersion, QStringLiteral("13800000000"), 30.2741f, 120.1551f, 6, 2, QStringLiteral("tok"));
+        ClientVersion, TestFixtures::kTel, 30.2741f, 120.1551f, 6, 2, QStringLiteral("tok"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The signed-in flag with its mirror in user defaults, the first-run mark and the
 // main rectangle.
+#include "core/TestFixtures.h"
 #include "config/Settings.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
@@ -24,7 +25,7 @@ void setLiveSession(const QString &tel, const QString &token, const QDateTime &s
 
 void setValidLiveSession()
 {
-    setLiveSession(QStringLiteral("13800000000"), QStringLiteral("tok"), kNow.addSecs(-3600));
+    setLiveSession(TestFixtures::kTel, QStringLiteral("tok"), kNow.addSecs(-3600));
 }
 } // namespace
 
@@ -65,7 +66,7 @@ private slots:
         QTest::addColumn<bool>("hasSignTime");
         QTest::newRow("phone of 10") << QStringLiteral("1380000000") << QStringLiteral("tok") << true;
         QTest::newRow("phone of 12") << QStringLiteral("138000000001") << QStringLiteral("tok") << true;
-        QTest::newRow("empty token") << QStringLiteral("13800000000") << QStringLiteral("") << true;
+        QTest::newRow("empty token") << TestFixtures::kTel << QStringLiteral("") << true;
         QTest::newRow("record emptied by sign-out") << QStringLiteral("") << QStringLiteral("") << false;
     }
 
@@ -114,7 +115,7 @@ private slots:
         QFETCH(bool, signedIn);
         RunTimeShare &share = RunTimeShare::sharedInstance();
         share.setLoginInOrOut(true);
-        setLiveSession(QStringLiteral("13800000000"), QStringLiteral("tok"), kNow.addMSecs(-ageMs));
+        setLiveSession(TestFixtures::kTel, QStringLiteral("tok"), kNow.addMSecs(-ageMs));
         QCOMPARE(share.isLoginInWithLimit(limit), signedIn);
     }
 

@@ -3,7 +3,6 @@
 // keyword page by page, and what a choice does in each use.
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
 #include "model/PlistFileUtils.h"
 #include "net/DriverAPI.h"
 #include "ordering/AddressViewController.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextField.h"
 #include "StandInFixture.h"
+#include "TestWorld.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -85,7 +85,7 @@ class TestAddressViewController : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> sandbox;
+    std::unique_ptr<TestWorld> world;
     QPointer<NavigationController> nav;
 
     // Pushes a new search screen over a root, as the form and the user centre do.
@@ -103,16 +103,12 @@ class TestAddressViewController : public QObject
 private slots:
     void init()
     {
-        Clock::useVirtualTime();
-        sandbox = std::make_unique<SandboxScope>();
+        world = std::make_unique<TestWorld>(TestWorld::NoServer);
         DriverAPI::sharedInstance().setDLocation(Location());
     }
     void cleanup()
     {
-        ProgressHUD::dismiss();
-        delete Window::keyWindow();
-        sandbox.reset();
-        Clock::useRealTime();
+        world.reset();
     }
 
     void titleAndHeaderFollowTheUse_data()

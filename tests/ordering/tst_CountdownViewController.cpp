@@ -3,8 +3,6 @@
 // cancellation leads to, closing with the creator's notification.
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "ordering/CountdownView.h"
 #include "ordering/CountdownViewController.h"
@@ -22,15 +20,14 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
 #include "UiTestDriver.h"
 
 #include "OrderingQuery.h"
 
-#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
-#include <deque>
 
 namespace {
 
@@ -40,53 +37,6 @@ const QString kDispatched = QStringLiteral("温馨提醒：您的订单已成功
 
 // Answers the two requests of the screen from scripted bodies, keeping every URL.
 // Status polls take the next scripted body, the last one repeating.
-class FakeServer
-{
-public:
-    InterceptedReply answer(const QUrl &url)
-    {
-        QMutexLocker lock(&m_mutex);
-        const QString op = url.path().section(QLatin1Char('/'), -1);
-        m_urls.append(url);
-        if (op == QLatin1String("getOrdersStatus.do")) {
-            if (m_statuses.empty())
-                return InterceptedReply::fail();
-            const QByteArray body = m_statuses.front();
-            if (m_statuses.size() > 1)
-                m_statuses.pop_front();
-            return body.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(body);
-        }
-        if (op == QLatin1String("cancelOrders.do"))
-            return m_cancel.isNull() ? InterceptedReply::fail() : InterceptedReply::respond(m_cancel);
-        return InterceptedReply::fail();
-    }
-    void script(const QList<QByteArray> &statuses)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_statuses.assign(statuses.begin(), statuses.end());
-    }
-    void setCancelReply(const QByteArray &body)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_cancel = body;
-    }
-    QList<QUrl> urls(const QString &op) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QUrl> out;
-        for (const QUrl &u : m_urls)
-            if (u.path().endsWith(QLatin1Char('/') + op))
-                out.append(u);
-        return out;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QList<QUrl> m_urls;
-    std::deque<QByteArray> m_statuses;
-    QByteArray m_cancel;
-};
-
 QByteArray status(const QByteArray &value)
 {
     return R"({"result":1,"orderIDsStatus":)" + value + "}";
@@ -98,14 +48,24 @@ class TestCountdownViewController : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<FakeServer> m_server;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
+    RecordingServer *m_server = nullptr;
     std::unique_ptr<LogCapture> m_log;
     QStringList m_posted;
     QStringList m_opened;
     QPointer<ViewController> m_root;
     QPointer<CountdownViewController> m_screen;
+
+    // The polls get these answers in turn, and the last one from then on; a null
+    // answer fails the poll.
+    void script(const QList<QByteArray> &statuses)
+    {
+        const QString op = QStringLiteral("getOrdersStatus.do");
+        for (qsizetype i = 0; i + 1 < statuses.size(); ++i)
+            m_server->queue(op, statuses[i].isNull() ? InterceptedReply::fail() : InterceptedReply::respond(statuses[i]));
+        m_server->reply(op, statuses.last());
+    }
 
     int logCount(const QString &prefix) const
     {
@@ -164,11 +124,9 @@ class TestCountdownViewController : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_server = std::make_shared<FakeServer>();
-        auto server = m_server;
-        UrlSession::sharedSession().setInterceptorForTesting([server](const QUrl &u) { return server->answer(u); });
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_clock = &m_world->clock;
+        m_server = &m_world->server();
         m_log = std::make_unique<LogCapture>();
         m_posted.clear();
         m_opened.clear();
@@ -179,8 +137,7 @@ private slots:
             m_opened << url;
             return true;
         });
-        DriverAPI::sharedInstance().setDProcotol(QStringLiteral("tok"));
-        DriverAPI::sharedInstance().setDClientTel(QStringLiteral("13800000000"));
+        m_world->signIn();
         DriverAPI::sharedInstance().setDLocationStr(QStringLiteral("西湖区文三路"));
     }
 
@@ -188,23 +145,15 @@ private slots:
     {
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        for (ActionSheet *s : ActionSheet::visibleActionSheets())
-            s->dismissWithClickedButtonIndex_animated(-1, false);
-        ProgressHUD::dismiss();
-        delete Window::keyWindow();
+        m_world.reset();
         NotificationCenter::defaultCenter().removeObserver(this);
         UrlOpener::setRecorderForTesting(nullptr);
         m_log.reset();
-        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-        m_clock.reset();
-        m_sandbox.reset();
     }
 
     void showsTheRingAndTheOrder()
     {
-        m_server->script({status("\"0\"")});
+        script({status("\"0\"")});
         present();
         QCOMPARE(m_screen->title(), QStringLiteral("下单倒计时"));
         QCOMPARE(m_screen->cCountdownView()->cTimeLabel()->text(), QStringLiteral("60"));
@@ -221,7 +170,7 @@ private slots:
 
     void givesUpAtMinusFiveAfterTwelvePolls()
     {
-        m_server->script({status("\"0\"")});
+        script({status("\"0\"")});
         present(QStringLiteral("20001,20002"));
         advanceSeconds(64);
         QCOMPARE(m_server->urls(QStringLiteral("getOrdersStatus.do")).size(), 12);
@@ -255,8 +204,8 @@ private slots:
     {
         QFETCH(QByteArray, statuses);
         QFETCH(QString, title);
-        m_server->script({status('"' + statuses + '"')});
-        m_server->setCancelReply(R"({"result":2,"orderIDsStatus":"2,2"})");
+        script({status('"' + statuses + '"')});
+        m_server->reply(QStringLiteral("cancelOrders.do"), R"({"result":2,"orderIDsStatus":"2,2"})");
         present(QStringLiteral("20001,20002"));
         advanceSeconds(65);
         ActionSheet *sheet = UiTestDriver::topActionSheet();
@@ -271,14 +220,14 @@ private slots:
         const QList<QUrl> polls = m_server->urls(QStringLiteral("getOrdersStatus.do"));
         QCOMPARE(polls.size(), 12);
         for (const QUrl &poll : polls)
-            QCOMPARE(items(poll), (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", "tok"}}));
+            QCOMPARE(items(poll), (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", TestFixtures::kToken}}));
         const QList<QUrl> cancels = m_server->urls(QStringLiteral("cancelOrders.do"));
         QCOMPARE(cancels.size(), 1);
         QCOMPARE(items(cancels.first()), (Items{{"ver", ver()},
                                                 {"orderIDs", "20001,20002"},
-                                                {"clientTel", "13800000000"},
+                                                {"clientTel", TestFixtures::kTel},
                                                 {"agentID", AgentID},
-                                                {"protocol", "tok"}}));
+                                                {"protocol", TestFixtures::kToken}}));
     }
 
     // Each scripted list of replies, one per poll, and what the customer ends up with.
@@ -309,7 +258,7 @@ private slots:
         QFETCH(QString, report);
         QFETCH(QString, title);
         QFETCH(QString, code);
-        m_server->script(replies);
+        script(replies);
         present();
         advanceSeconds(5 * polls);
         QCOMPARE(m_server->urls(QStringLiteral("getOrdersStatus.do")).size(), polls);
@@ -349,7 +298,7 @@ private slots:
 
     void aLateReplyAfterAReportShowsNothing()
     {
-        m_server->script({status("\"2\""), status("\"1\"")});
+        script({status("\"2\""), status("\"1\"")});
         present();
         advanceSeconds(5);
         QVERIFY(UiTestDriver::topActionSheet());
@@ -361,8 +310,8 @@ private slots:
 
     void hotlineCancelsAndLeavesAtOnce()
     {
-        m_server->script({status("\"2\"")});
-        m_server->setCancelReply(R"({"result":1,"orderIDsStatus":"1"})");
+        script({status("\"2\"")});
+        m_server->reply(QStringLiteral("cancelOrders.do"), R"({"result":1,"orderIDsStatus":"1"})");
         present(QStringLiteral("20001,20002"));
         advanceSeconds(5);
         QVERIFY(UiTestDriver::tapActionSheetButton(UiTestDriver::topActionSheet(), 0));
@@ -391,8 +340,8 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, title);
-        m_server->script({status("\"2\"")});
-        m_server->setCancelReply(reply);
+        script({status("\"2\"")});
+        m_server->reply(QStringLiteral("cancelOrders.do"), reply);
         present();
         advanceSeconds(5);
         QVERIFY(UiTestDriver::tapActionSheetButton(UiTestDriver::topActionSheet(), 1));
@@ -406,7 +355,7 @@ private slots:
 
     void aReplyAfterTheScreenHasGoneChangesNothing()
     {
-        m_server->script({status("\"1\"")});
+        script({status("\"1\"")});
         present();
         QPointer<CountdownView> ring = m_screen->cCountdownView();
         QPointer<Timer> timer = ring->cCountTimer();

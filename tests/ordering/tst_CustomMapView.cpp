@@ -109,7 +109,7 @@ private slots:
     {
         m_sandbox = std::make_unique<SandboxScope>();
         m_clock = std::make_unique<VirtualClockScope>();
-        m_server = RecordingServer::install();
+        m_server = std::make_shared<RecordingServer>();
         m_server->reply(QStringLiteral("driverLocation.do"), kTwoDrivers);
         m_server->reply(QStringLiteral("geocoder"), kAddressOK);
         m_log = std::make_unique<LogCapture>();

@@ -2,11 +2,9 @@
 // panel for a signed-out customer, the confirmation, every booking reply, the
 // evaluations with masked numbers, and the way back after a dispatch.
 #include "config/FlatUI.h"
+#include "TestWorld.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/RecordingServer.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CountdownViewController.h"
@@ -37,7 +35,9 @@
 
 namespace {
 
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kClientID;
+using TestFixtures::kTel;
+using TestFixtures::kToken;
 const QByteArray kEvaluations = R"([{"commentNum":7.5,"clientTel":"13912345678","commentDate":"2026-01-01","commentContent":"开得很稳"},
  {"commentNum":"10","clientTel":"1391","commentDate":"2026-01-02","commentContent":"好"},
  {"commentNum":4,"commentDate":"2026-01-03","commentContent":"准时"}])";
@@ -55,9 +55,8 @@ class TestDriverCenterViewController : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<RecordingServer> m_server;
+    std::unique_ptr<TestWorld> m_world;
+    RecordingServer *m_server = nullptr;
     std::unique_ptr<LogCapture> m_log;
     QPointer<NavigationController> m_nav;
     QPointer<DriverCenterViewController> m_page;
@@ -82,16 +81,6 @@ class TestDriverCenterViewController : public QObject
         return ok;
     }
 
-    static void signIn(bool in)
-    {
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(in ? kTel : QString());
-        api.setDProcotol(in ? QStringLiteral("tok") : QString());
-        api.setDClientID(in ? QStringLiteral("C1001") : QString());
-        api.setDSignTime(in ? Clock::now().addSecs(-60) : QDateTime());
-        RunTimeShare::sharedInstance().setLoginInOrOut(in);
-    }
-
     // Taps "一键预约" and "确定", and waits for what the reply leads to: the countdown
     // or an alert.
     void book()
@@ -113,9 +102,8 @@ class TestDriverCenterViewController : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_server = RecordingServer::install();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_server = &m_world->server();
         m_server->reply(QStringLiteral("driverEvaluateList.do"), kEvaluations);
         m_log = std::make_unique<LogCapture>();
         m_posted.clear();
@@ -126,7 +114,7 @@ private slots:
             m_opened << u;
             return true;
         });
-        signIn(true);
+        m_world->signIn();
         DriverAPI::sharedInstance().setDLocation(Location(30.25, 120.15));
         DriverAPI::sharedInstance().setDLocationStr(QStringLiteral("文三路"));
     }
@@ -135,19 +123,11 @@ private slots:
     {
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        for (ActionSheet *s : ActionSheet::visibleActionSheets())
-            s->dismissWithClickedButtonIndex_animated(-1, false);
-        delete Window::keyWindow();
         NotificationCenter::defaultCenter().removeObserver(this);
         UrlOpener::setRecorderForTesting(nullptr);
         m_log.reset();
-        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
         DriverAPI::sharedInstance().setDLocation(Location());
-        signIn(false);
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void masksPhoneNumbers_data()
@@ -269,22 +249,22 @@ private slots:
         using namespace OrderingQuery;
         QCOMPARE(
             items(m_server->urls(QStringLiteral("driverEvaluateList.do")).last()),
-            (Items{{"ver", ver()}, {"driverBh", "HZ0012"}, {"page", "1"}, {"protocol", "tok"}, {"agentID", AgentID}}));
+            (Items{{"ver", ver()}, {"driverBh", "HZ0012"}, {"page", "1"}, {"protocol", kToken}, {"agentID", AgentID}}));
         QCOMPARE(items(m_server->urls(QStringLiteral("submitOrder.do")).last()), (Items{{"ver", ver()},
                                                                                         {"clientTel", kTel},
-                                                                                        {"clientID", "C1001"},
+                                                                                        {"clientID", kClientID},
                                                                                         {"startAddress", address},
                                                                                         {"lat", degrees(lat)},
                                                                                         {"lon", degrees(lon)},
                                                                                         {"accuracy", "1"},
                                                                                         {"driverBh", "HZ0012"},
-                                                                                        {"protocol", "tok"},
+                                                                                        {"protocol", kToken},
                                                                                         {"agentID", AgentID}}));
     }
 
     void signedOutTheBookingWaitsForASignIn()
     {
-        signIn(false);
+        TestWorld::signOut();
         showPage();
         QVERIFY(UiTestDriver::tap(m_page->oneKeyButton()));
         QCOMPARE(m_page->navigationItem()->title(), QStringLiteral("未登录"));
@@ -296,7 +276,7 @@ private slots:
         QCOMPARE(m_nav->topViewController(), m_page.data());
         UiTestDriver::tap(m_page->oneKeyButton());
         QVERIFY(m_page->dLoginView());
-        signIn(true);
+        m_world->signIn();
         m_page->customLoginInSuccessDelegate();
         QCOMPARE(m_page->navigationItem()->title(), QStringLiteral("司机中心"));
         QVERIFY(!m_page->dLoginView());

@@ -1,9 +1,8 @@
 // The map tab and the sign-in panel walked with the keyboard alone, and read as a
 // screen reader reads them: Tab to the list, Return on a driver's row, Tab to booking,
 // Return, the sign-in panel, Tab to its sign-in button, Return, Escape back.
-#include "LiveSession.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
+#include "MapTab.h"
+#include "TestWorld.h"
 #include "net/DriverAPI.h"
 #include "ordering/CustomMapView.h"
 #include "ordering/DriverCenterViewController.h"
@@ -20,7 +19,6 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 #include "ui/LoginView.h"
 
@@ -29,8 +27,6 @@
 #include <QtTest>
 
 namespace {
-
-const CLLocationCoordinate2D kWestLake{30.2590, 120.1480};
 
 QAccessibleInterface *accessible(QObject *o)
 {
@@ -93,9 +89,8 @@ class TestKeyboardWalk : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    std::unique_ptr<MapTab::FedPositions> m_positions;
     QPointer<FakePositionSource> m_source;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_mapNav;
@@ -104,50 +99,20 @@ class TestKeyboardWalk : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
-        LocationService::setDefaultSourceFactoryForTesting([this] {
-            auto source = std::make_unique<FakePositionSource>();
-            m_source = source.get();
-            return source;
-        });
-        LiveSession::end();
-        DriverAPI::sharedInstance().setDLocation(Location());
-        DriverAPI::sharedInstance().setDLocationStr(QString());
-
-        m_tabs = new TabBarController;
-        m_map = new MapViewController;
-        m_mapNav = new NavigationController(m_map);
-        QList<ViewController *> roots{m_mapNav};
-        for (int i = 0; i < 3; ++i)
-            roots.append(new NavigationController(new ViewController));
-        m_tabs->setViewControllers(roots);
-        UiTestDriver::showRoot(m_tabs);
-        UiTestDriver::settle(0.5);
-        QVERIFY(m_source);
-        m_source->pushFix(kWestLake);
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("driverLocation.do")));
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return !m_map->mMView()->cAnnotations().isEmpty();
-        }, 10000));
-        UiTestDriver::settle(1);
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        QVERIFY(m_world->isReady());
+        m_positions = std::make_unique<MapTab::FedPositions>(m_source);
+        const MapTab::Shown shown = MapTab::show();
+        m_tabs = shown.tabs;
+        m_mapNav = shown.nav;
+        m_map = shown.map;
+        QVERIFY(MapTab::locate(m_source, m_world->standIn(), m_map));
     }
 
     void cleanup()
     {
-        ProgressHUD::dismiss();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        delete Window::keyWindow();
-        QTest::qWait(50);
-        UiTestDriver::waitForMainQueue();
-        LocationService::setDefaultSourceFactoryForTesting(nullptr);
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
+        m_positions.reset();
     }
 
     void mapTabReadsAsItShows()

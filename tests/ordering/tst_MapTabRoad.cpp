@@ -3,11 +3,10 @@
 // with the SMS code, the confirmation, the countdown, the dispatch, the alert, and the
 // orders tab. And the road of a booking nobody takes: twelve polls, the give-up sheet
 // at -5, and nothing after it.
-#include "LiveSession.h"
+#include "MapTab.h"
+#include "TestWorld.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CountdownView.h"
@@ -31,7 +30,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
@@ -45,7 +43,7 @@
 namespace {
 
 const QString kTel = QStringLiteral("13812345678");
-const CLLocationCoordinate2D kWestLake{30.2590, 120.1480};
+using MapTab::kWestLake;
 
 } // namespace
 
@@ -53,9 +51,9 @@ class TestMapTabRoad : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
+    std::unique_ptr<MapTab::FedPositions> m_positions;
     std::unique_ptr<LogCapture> m_log;
     QPointer<FakePositionSource> m_source;
     QPointer<TabBarController> m_tabs;
@@ -65,31 +63,16 @@ class TestMapTabRoad : public QObject
     // The four tabs with the map tab's real root; the others stand empty.
     void launch()
     {
-        m_tabs = new TabBarController;
-        m_map = new MapViewController;
-        m_mapNav = new NavigationController(m_map);
-        QList<ViewController *> roots{m_mapNav};
-        for (int i = 0; i < 3; ++i)
-            roots.append(new NavigationController(new ViewController));
-        m_tabs->setViewControllers(roots);
-        UiTestDriver::showRoot(m_tabs);
-        UiTestDriver::settle(0.5);
+        const MapTab::Shown shown = MapTab::show();
+        m_tabs = shown.tabs;
+        m_mapNav = shown.nav;
+        m_map = shown.map;
         QVERIFY(m_map->mMView());
         QVERIFY(m_source);
     }
 
     // A fix, then the pins around it and the address in the bar.
-    void locate()
-    {
-        m_source->pushFix(kWestLake);
-        QVERIFY(m_standIn->waitForRequests(QStringLiteral("driverLocation.do")));
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return !m_map->mMView()->cAnnotations().isEmpty()
-                   && !DriverAPI::sharedInstance().dLocationStr().isEmpty();
-        }, 10000));
-        UiTestDriver::settle(1);
-    }
+    void locate() { QVERIFY(MapTab::locate(m_source, *m_standIn, m_map, true)); }
 
     // A free driver's pin and a point of it (in the pin) that no other card covers.
     DriverAnnotationView *freePin(QPointF *visiblePoint = nullptr)
@@ -181,36 +164,18 @@ class TestMapTabRoad : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
         m_log = std::make_unique<LogCapture>();
-        QVERIFY(m_standIn->isRunning());
-        LocationService::setDefaultSourceFactoryForTesting([this] {
-            auto source = std::make_unique<FakePositionSource>();
-            m_source = source.get();
-            return source;
-        });
-        LiveSession::end();
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDLocation(Location());
-        api.setDLocationStr(QString());
+        m_positions = std::make_unique<MapTab::FedPositions>(m_source);
     }
 
     void cleanup()
     {
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        for (ActionSheet *s : ActionSheet::visibleActionSheets())
-            s->dismissWithClickedButtonIndex_animated(-1, false);
-        delete Window::keyWindow();
-        QTest::qWait(50);
-        UiTestDriver::waitForMainQueue();
-        LocationService::setDefaultSourceFactoryForTesting(nullptr);
-        m_standIn.reset();
+        m_world.reset();
+        m_positions.reset();
         m_log.reset();
-        m_clock.reset();
-        m_sandbox.reset();
     }
 
     void booksAFreeDriverToTheEnd()
@@ -323,7 +288,7 @@ private slots:
 
     void givesUpWhenNobodyTakesTheOrder()
     {
-        LiveSession::start(*m_standIn, kTel, Clock::now().addSecs(-5));
+        m_world->signIn(kTel, Clock::now().addSecs(-5));
 
         launch();
         locate();

@@ -1,11 +1,10 @@
 // The map tab's root: what its first load restores and announces, the version offer,
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
 #include "UiTestDriver.h"
+#include "MapTab.h"
+#include "TestWorld.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/RecordingServer.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CustomMapView.h"
@@ -50,28 +49,24 @@ class TestMapViewController : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<RecordingServer> m_server;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
+    RecordingServer *m_server = nullptr;
     std::unique_ptr<LogCapture> m_log;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_nav;
     QPointer<MapViewController> m_map;
+    std::unique_ptr<MapTab::FedPositions> m_positions;
     QPointer<FakePositionSource> m_source;
     QStringList m_events;
     QStringList m_opened;
 
     void launch()
     {
-        m_tabs = new TabBarController;
-        m_map = new MapViewController;
-        m_nav = new NavigationController(m_map);
-        QList<ViewController *> roots{m_nav};
-        for (int i = 0; i < 3; ++i)
-            roots.append(new NavigationController(new ViewController));
-        m_tabs->setViewControllers(roots);
-        UiTestDriver::showRoot(m_tabs);
-        UiTestDriver::settle(0.5);
+        const MapTab::Shown shown = MapTab::show();
+        m_tabs = shown.tabs;
+        m_nav = shown.nav;
+        m_map = shown.map;
     }
 
     bool versionAnswered()
@@ -96,9 +91,9 @@ class TestMapViewController : public QObject
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_server = RecordingServer::install();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_clock = &m_world->clock;
+        m_server = &m_world->server();
         m_log = std::make_unique<LogCapture>();
         m_events.clear();
         m_opened.clear();
@@ -111,42 +106,26 @@ private slots:
             m_opened << u;
             return true;
         });
-        LocationService::setDefaultSourceFactoryForTesting([this] {
-            auto s = std::make_unique<FakePositionSource>();
-            m_source = s.get();
-            return s;
-        });
-        DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(QString());
-        api.setDProcotol(QString());
-        api.setDClientName(QString());
-        api.setDSignTime(QDateTime());
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
+        m_positions = std::make_unique<MapTab::FedPositions>(m_source);
     }
 
     void cleanup()
     {
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(-1, false);
-        delete Window::keyWindow();
-        LocationService::setDefaultSourceFactoryForTesting(nullptr);
+        m_world.reset();
+        m_positions.reset();
         NotificationCenter::defaultCenter().removeObserver(this);
         UrlOpener::setRecorderForTesting(nullptr);
         m_log.reset();
-        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
-        m_clock.reset();
-        m_sandbox.reset();
     }
 
     void restoresTheSessionWithTheName()
     {
-        DriverAPI::sharedInstance().saveUserInfoWithObj(record(QStringLiteral("13800000000"), QStringLiteral("tok")));
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record(TestFixtures::kTel, QStringLiteral("tok")));
         launch();
         DriverAPI &api = DriverAPI::sharedInstance();
-        QCOMPARE(api.dClientTel(), QStringLiteral("13800000000"));
+        QCOMPARE(api.dClientTel(), TestFixtures::kTel);
         QCOMPARE(api.dProcotol(), QStringLiteral("tok"));
         QCOMPARE(api.dClientID(), QStringLiteral("C1001"));
         QCOMPARE(api.dClientName(), QStringLiteral("张三"));
@@ -157,11 +136,11 @@ private slots:
     void theFirstDriversAreAskedAsTheRestoredCustomer()
     {
         LocationService::setDefaultSourceFactoryForTesting([] { return std::make_unique<FixAtStartSource>(); });
-        DriverAPI::sharedInstance().saveUserInfoWithObj(record(QStringLiteral("13800000000"), QStringLiteral("tok")));
+        DriverAPI::sharedInstance().saveUserInfoWithObj(record(TestFixtures::kTel, QStringLiteral("tok")));
         launch();
         QTRY_VERIFY(!m_server->urls(QStringLiteral("driverLocation.do")).isEmpty());
         const QUrlQuery first(m_server->urls(QStringLiteral("driverLocation.do")).first());
-        QCOMPARE(first.queryItemValue(QStringLiteral("clientTel")), QStringLiteral("13800000000"));
+        QCOMPARE(first.queryItemValue(QStringLiteral("clientTel")), TestFixtures::kTel);
         QCOMPARE(first.queryItemValue(QStringLiteral("protocol")), QStringLiteral("tok"));
         QCOMPARE(first.queryItemValue(QStringLiteral("stat")), QStringLiteral("2"));
     }

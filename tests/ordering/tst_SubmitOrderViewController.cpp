@@ -3,11 +3,10 @@
 // the address book, the start address from the map or the address search, the check,
 // the confirmation, what goes over the wire, and each answer's report. Signed out, the
 // sign-in panel stands in its place.
-#include "LiveSession.h"
+#include "TestWorld.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "ordering/AddressViewController.h"
@@ -29,7 +28,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "UiTestDriver.h"
 #include "ui/LoginView.h"
 
@@ -43,7 +41,7 @@
 
 namespace {
 
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 const QString kAddress = QStringLiteral("浙江省杭州市西湖区文三路100号");
 
 QString escaped(const QString &s)
@@ -68,8 +66,8 @@ class TestSubmitOrderViewController : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SandboxScope> sandbox;
-    std::unique_ptr<StandInFixture> standIn;
+    std::unique_ptr<TestWorld> world;
+    StandInFixture *standIn = nullptr;
     QPointer<TabBarController> tabs;
     QPointer<SubmitOrderViewController> form;
     QStringList opened;
@@ -77,7 +75,7 @@ class TestSubmitOrderViewController : public QObject
 
     void signIn()
     {
-        session = LiveSession::start(*standIn, kTel);
+        session = world->signIn();
     }
 
     // The four tabs with the form second, the form's tab selected.
@@ -147,9 +145,8 @@ private slots:
     }
     void init()
     {
-        Clock::useVirtualTime();
-        sandbox = std::make_unique<SandboxScope>();
-        standIn = std::make_unique<StandInFixture>();
+        world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        standIn = &world->standIn();
         DriverAPI &api = DriverAPI::sharedInstance();
         api.setDLocation(Location(30.2783, 120.1405));
         api.setDLocationStr(kAddress);
@@ -161,19 +158,11 @@ private slots:
     }
     void cleanup()
     {
-        delete Window::keyWindow();
-        UiTestDriver::settle();
+        world.reset();
         UrlOpener::setRecorderForTesting(nullptr);
-        RunTimeShare::sharedInstance().setLoginInOrOut(false);
         DriverAPI &api = DriverAPI::sharedInstance();
-        api.setDClientTel(QString());
-        api.setDProcotol(QString());
         api.setDLocation(Location());
         api.setDLocationStr(QString());
-        standIn.reset();
-        sandbox.reset();
-        ProgressHUD::dismiss();
-        Clock::useRealTime();
     }
 
     void theFormShowsTheSessionsValues()

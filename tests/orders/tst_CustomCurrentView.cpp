@@ -1,9 +1,8 @@
 // The current orders as the customer sees them: which section an order lands in, its
 // status text, the cell parts that change when a cell is reused, and the cancel, call
 // and position buttons acting on the order whose button was tapped.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/CustomCurrentView.h"
+#include "TestWorld.h"
 #include "OrdersTestSupport.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/ui/ActionSheet.h"
@@ -58,16 +57,14 @@ class TestCustomCurrentView : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<LogCapture> m_log;
     const QString kApplied = QStringLiteral("当前订单数据 arr = ");
     QPointer<ViewController> m_host;
     QPointer<CustomCurrentView> m_list;
     QStringList m_opened;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
 
     void show()
     {
@@ -97,11 +94,9 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
         m_log = std::make_unique<LogCapture>();
-        signInLive();
+        m_world->signIn();
         m_opened.clear();
         UrlOpener::setRecorderForTesting([this](const QString &url) {
             m_opened.append(url);
@@ -113,14 +108,9 @@ private slots:
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(a->cancelButtonIndex(), false);
-        delete Window::keyWindow();
         UrlOpener::setRecorderForTesting(nullptr);
-        m_scope.reset();
         m_log.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void rowsOfTheAcceptedSection_data()

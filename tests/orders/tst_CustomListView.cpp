@@ -1,8 +1,7 @@
 // The past orders page by page: rows for empty and full pages, "加载更多" and its page
 // counter, replies that have gone stale, the evaluate button, and removal by swipe.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/CustomListView.h"
+#include "TestWorld.h"
 #include "OrdersTestSupport.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
@@ -50,14 +49,12 @@ class TestCustomListView : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<ViewController> m_host;
     QPointer<CustomListView> m_list;
     Host m_delegate;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
     TableView *table() { return m_list->cTableView(); }
     int rows() { return table()->numberOfRowsInSection(0); }
     TableViewCell *cell(int row)
@@ -84,11 +81,9 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
         server().reply(QStringLiteral("orderList.do"), bodyOf({}));
-        signInLive();
+        m_world->signIn();
         m_delegate = Host();
         m_host = new ViewController;
         m_list = new CustomListView(QRectF(0, 0, 320, 455));
@@ -100,12 +95,7 @@ private slots:
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(a->cancelButtonIndex(), false);
-        delete Window::keyWindow();
-        m_scope.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void anEmptyFirstPageShowsOneRowThatDoesNothing()
@@ -178,7 +168,7 @@ private slots:
         QCOMPARE(pageRequests(), 2);
         QCOMPARE(lastPageAsked(), QStringLiteral("2"));
 
-        server().held().answerOldest(bodyOf(page(11, 3)));
+        QVERIFY(server().held().answerOldest(bodyOf(page(11, 3))));
         QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
         QCOMPARE(cell(13)->textLabel()->text(), QStringLiteral("加载更多"));
         // Once the page is in, the next tap asks for the page after it.
@@ -187,20 +177,25 @@ private slots:
         QCOMPARE(lastPageAsked(), QStringLiteral("3"));
     }
 
-    // A new first page is asked for before the next page's answer is applied.
-    void aFreshFirstPageMakesAPendingPageStale()
+    // The next page is held at the server while a fresh first page is asked for,
+    // arrives and shows: when the next page comes in after it, it belongs to the old
+    // list and is dropped, and "加载更多" asks for page 2 again.
+    void aNextPageArrivingAfterAFreshFirstPageIsDropped()
     {
         loadFirst(page(1, 10));
-        queuePage(page(11, 10));
-        queuePage(page(1, 4));
+        server().holdNext(QStringLiteral("orderList.do"));
         m_list->loadMore();
-        m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
-        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
-        UiTestDriver::waitForMainQueue();
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        loadFirst(page(1, 4));
+        QVERIFY(server().held().answerOldest(bodyOf(page(11, 10))));
+        settleRequests();
         QCOMPARE(m_list->cListOrderArr().size(), 4);
+        QCOMPARE(rows(), 5);
         QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
         QVERIFY(!m_list->isLoadingMore());
+        m_list->loadMore();
+        QVERIFY(waitFor([&] { return pageRequests() == 4; }));
+        QCOMPARE(lastPageAsked(), QStringLiteral("2"));
     }
 
     void theEvaluateButtonShowsForFinishedOrdersAndReportsThatOrder()

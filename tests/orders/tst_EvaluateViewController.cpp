@@ -1,8 +1,7 @@
 // Evaluating an order: the word for each score, the quick phrases below the top score,
 // what is sent, and what each answer does to the screen.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/EvaluateViewController.h"
+#include "TestWorld.h"
 #include "OrdersTestSupport.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -24,13 +23,11 @@ class TestEvaluateViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<NavigationController> m_nav;
     QPointer<EvaluateViewController> m_screen;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
     int sent() { return server().count(QStringLiteral("submitEvaluate.do")); }
     QString sentValue(const QString &key) { return server().lastValue(QStringLiteral("submitEvaluate.do"), key); }
 
@@ -69,22 +66,15 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
-        signInLive();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_world->signIn();
         open();
     }
 
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(0, false);
-        delete Window::keyWindow();
-        m_scope.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void theWordForEachScore_data()

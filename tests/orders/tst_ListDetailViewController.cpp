@@ -1,8 +1,7 @@
 // An order's detail: how many rows a reply gives, what each row shows, and the
 // evaluation row with its date.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/ListDetailViewController.h"
+#include "TestWorld.h"
 #include "OrdersTestSupport.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -44,12 +43,10 @@ class TestListDetailViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<ListDetailViewController> m_screen;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
 
     void open()
     {
@@ -73,19 +70,14 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
-        signInLive();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_world->signIn();
     }
 
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
-        m_scope.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void rowCountsFollowTheNumberOfKeys_data()

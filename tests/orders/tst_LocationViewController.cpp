@@ -1,8 +1,7 @@
 // The order's driver map: asked for at once and every 30 s while the screen is on its
 // stack, the pin where the reply puts the driver, and nothing more after going back.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/LocationViewController.h"
+#include "TestWorld.h"
 #include "OrdersTestSupport.h"
 #include "platform/map/AnnotationView.h"
 #include "platform/ui/Layer.h"
@@ -38,14 +37,13 @@ class TestLocationViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
     std::unique_ptr<LogCapture> m_log;
     QPointer<NavigationController> m_nav;
     QPointer<LocationViewController> m_screen;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
     int asked() { return server().count(QStringLiteral("driverPosition.do")); }
     int applied() { return linesStartingWith(*m_log, QStringLiteral("获取经纬度坐标 = ")); }
 
@@ -94,12 +92,11 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_clock = &m_world->clock;
         ImageCache::shared().clearForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
         m_log = std::make_unique<LogCapture>();
-        signInLive();
+        m_world->signIn();
         DriverAPI::sharedInstance().setDLocation(Location(30.2741, 120.1551));
         answerWith(R"({"lat":"30.27","lon":"120.15"})");
         server().reply(QStringLiteral("hz0007.png"), pngOf(Qt::darkGreen));
@@ -108,12 +105,9 @@ private slots:
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
         DriverAPI::sharedInstance().setDLocation(Location());
-        m_scope.reset();
         m_log.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void asksAtOnceThenEveryIntervalAndStopsAfterBack()

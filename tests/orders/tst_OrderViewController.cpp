@@ -1,8 +1,7 @@
 // The orders tab: its two states, what each appearance and notification fetches, the
 // switch between the lists, and the badge that follows the count replies.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/CustomCurrentView.h"
+#include "TestWorld.h"
 #include "orders/CustomListView.h"
 #include "orders/OrderViewController.h"
 #include "OrdersTestSupport.h"
@@ -25,14 +24,12 @@ class TestOrderViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<LogCapture> m_log;
     QPointer<TabBarController> m_tabs;
     QPointer<OrderViewController> m_orders;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
     int counts() { return server().count(QStringLiteral("reservedOrderCount.do")); }
     int currents() { return server().count(QStringLiteral("reservedOrderList.do")); }
     int pages() { return server().count(QStringLiteral("orderList.do")); }
@@ -68,24 +65,19 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
         m_log = std::make_unique<LogCapture>();
         server().reply(QStringLiteral("reservedOrderList.do"), QJsonArray());
         server().reply(QStringLiteral("orderList.do"), QJsonArray());
         server().reply(QStringLiteral("reservedOrderCount.do"), QJsonObject{{"result", 1}, {"count", 0}});
-        signOutLive();
+        TestWorld::signOut();
     }
 
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        delete Window::keyWindow();
-        m_scope.reset();
         m_log.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void signedOutTheTabShowsTheSignInPanel()
@@ -100,7 +92,7 @@ private slots:
 
     void firstAppearanceSignedInFetchesCountAndCurrentOrders()
     {
-        signInLive();
+        m_world->signIn();
         show();
         QVERIFY(!m_orders->oLoginView());
         QCOMPARE(m_orders->navigationItem()->titleView(), m_orders->oSegmentedControl());
@@ -115,7 +107,7 @@ private slots:
 
     void theSwitchFetchesThePastOrdersEachTimeAndNothingOnTheWayBack()
     {
-        signInLive();
+        m_world->signIn();
         show();
         SegmentedControl *segments = m_orders->oSegmentedControl();
         for (int round = 1; round <= 2; ++round) {
@@ -142,7 +134,7 @@ private slots:
     // The badge follows the last successful count; a sign-out hides it but keeps it.
     void theBadgeSequence()
     {
-        signInLive();
+        m_world->signIn();
         show();
         QVERIFY(waitFor([&] { return countReplies() == 1; }));
         countWith(count(1, 3));
@@ -156,7 +148,7 @@ private slots:
         countWith(count(1, QStringLiteral("2")));
         QCOMPARE(badge(), QStringLiteral("2"));
 
-        signOutLive();
+        TestWorld::signOut();
         m_orders->viewWillAppear(false);
         QCOMPARE(badge(), QString());
         QVERIFY(m_orders->oLoginView());
@@ -167,7 +159,7 @@ private slots:
         QVERIFY(!m_orders->oListOrderView());
 
         // Signed in again: the content is built anew and fetched.
-        signInLive();
+        m_world->signIn();
         settleRequests();
         server().clear();
         server().fail(QStringLiteral("reservedOrderCount.do"));
@@ -199,11 +191,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, listsShown);
         if (listsShown)
-            signInLive();
+            m_world->signIn();
         show();
         settleRequests();
         server().clear();
-        signInLive();
+        m_world->signIn();
         NotificationCenter::defaultCenter().postNotificationName(name);
         settleRequests();
         QCOMPARE(counts(), 1);

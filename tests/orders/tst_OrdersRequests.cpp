@@ -1,8 +1,7 @@
 // What each action of the orders tab sends to the order server, value by value: the
 // customer's session, the order or driver acted on, the page, the texts and score.
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "orders/CustomCurrentView.h"
+#include "TestWorld.h"
 #include "orders/CustomListView.h"
 #include "orders/EvaluateViewController.h"
 #include "orders/OrderViewController.h"
@@ -27,14 +26,12 @@ class TestOrdersRequests : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<ScriptedServerScope> m_scope;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_nav;
     QPointer<OrderViewController> m_orders;
 
-    ScriptedServer &server() { return *m_scope->server; }
+    RecordingServer &server() { return m_world->server(); }
     TableView *currentTable() { return m_orders->oCurrentOrderView()->cTableView(); }
     TableView *historyTable() { return m_orders->oListOrderView()->cTableView(); }
     static IndexPath at(int section, int row) { return IndexPath::indexPathForRow_inSection(row, section); }
@@ -92,9 +89,7 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_scope = std::make_unique<ScriptedServerScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
         server().reply(QStringLiteral("reservedOrderCount.do"), QJsonObject{{"result", 1}, {"count", 2}});
         server().reply(QStringLiteral("reservedOrderList.do"),
                        QJsonArray{QJsonObject{{"orderID", "22"}, {"driverStatus", "2"}, {"driverBh", "HZ0007"},
@@ -108,7 +103,7 @@ private slots:
         server().reply(QStringLiteral("orderInfo.do"), QJsonObject{{"orderID", "32"}});
         server().reply(QStringLiteral("submitEvaluate.do"), QJsonObject{{"result", 1}});
         server().reply(QStringLiteral("driverPosition.do"), QJsonObject{{"lat", "30.27"}, {"lon", "120.15"}});
-        signInLive();
+        m_world->signIn();
 
         m_orders = new OrderViewController;
         m_nav = new NavigationController(m_orders);
@@ -122,13 +117,8 @@ private slots:
     void cleanup()
     {
         settleRequests();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(a->cancelButtonIndex(), false);
-        delete Window::keyWindow();
-        signOutLive();
-        m_scope.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        TestWorld::signOut();
+        m_world.reset();
     }
 
     void eachActionSendsItsValues_data()

@@ -2,8 +2,7 @@
 // booked and followed through its life in "当前订单", its driver is watched on the map,
 // then the finished order is found in "历史订单", evaluated, read and removed.
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
+#include "TestWorld.h"
 #include "net/HtmlObject.h"
 #include "orders/CustomCurrentView.h"
 #include "orders/CustomListView.h"
@@ -24,7 +23,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "ui/PhotoLoader.h"
 
 #include <QtTest>
@@ -36,16 +34,15 @@ class TestOrdersTabWithStandIn : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
     std::unique_ptr<LogCapture> m_log;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_nav;
     QPointer<OrderViewController> m_orders;
     QString m_clientID;
 
-    StandInFixture &standIn() { return *m_standIn; }
+    StandInFixture &standIn() { return m_world->standIn(); }
     CustomCurrentView *current() { return m_orders->oCurrentOrderView(); }
     CustomListView *history() { return m_orders->oListOrderView(); }
     int answered(const QString &op) { return int(standIn().requests(op).size()); }
@@ -104,14 +101,11 @@ private slots:
     void init()
     {
         useAppBarColours();
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(standIn().isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_clock = &m_world->clock;
+        QVERIFY(m_world->isReady());
         m_log = std::make_unique<LogCapture>();
-        const OrderServerState::Session session = standIn().signIn(kTel);
-        m_clientID = session.clientID;
-        signInLive(kTel, session.token);
+        m_clientID = m_world->signIn().clientID;
         DriverAPI::sharedInstance().setDLocation(Location(30.2741, 120.1551));
 
         m_orders = new OrderViewController;
@@ -124,15 +118,9 @@ private slots:
     void cleanup()
     {
         UiTestDriver::waitForMainQueue();
-        for (AlertView *a : AlertView::visibleAlerts())
-            a->dismissWithClickedButtonIndex_animated(0, false);
-        delete Window::keyWindow();
         DriverAPI::sharedInstance().setDLocation(Location());
-        signOutLive();
         m_log.reset();
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void anOrderFromBookingToRemoval()

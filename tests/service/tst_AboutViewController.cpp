@@ -1,10 +1,8 @@
 // About: its rows, the version check against the stand-in's version file (newer,
 // newest, failed), and the hotline call, each alert doing its own thing.
 #include "UiTestDriver.h"
+#include "TestWorld.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "config/Settings.h"
 #include "net/HtmlObject.h"
@@ -31,9 +29,8 @@ class TestAboutViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<AboutViewController> m_screen;
     QStringList m_opened;
@@ -57,11 +54,9 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
         m_opened.clear();
         UrlOpener::setRecorderForTesting([this](const QString &url) {
             m_opened << url;
@@ -76,11 +71,8 @@ private slots:
     }
     void cleanup()
     {
-        delete Window::keyWindow();
         UrlOpener::setRecorderForTesting(nullptr);
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void theFourRows()

@@ -1,8 +1,8 @@
 // Help: four questions whose answers open and close under their headers, with the row
 // heights their lengths give.
 #include "UiTestDriver.h"
+#include "TestWorld.h"
 #include "ScreenCapture.h"
-#include "core/VirtualClockScope.h"
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -32,7 +32,7 @@ class TestAssistViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<AssistViewController> m_screen;
 
     TableView *table() const { return m_screen->aTableView(); }
@@ -54,7 +54,7 @@ private:
 private slots:
     void init()
     {
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         auto *nav = new NavigationController(new ViewController());
         UiTestDriver::showRoot(nav);
         m_screen = new AssistViewController();
@@ -64,8 +64,7 @@ private slots:
     }
     void cleanup()
     {
-        delete Window::keyWindow();
-        m_clock.reset();
+        m_world.reset();
     }
 
     void startsWithTheFourQuestionsClosed()

@@ -2,8 +2,8 @@
 // screen, the hotline dialled without dashes, the network settings, and a reconnect
 // that changes nothing.
 #include "UiTestDriver.h"
+#include "TestWorld.h"
 #include "ScreenCapture.h"
-#include "core/VirtualClockScope.h"
 
 #include "config/Settings.h"
 #include "platform/foundation/UrlOpener.h"
@@ -25,7 +25,7 @@ class TestDisconnectedViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     QStringList m_opened;
     QPointer<ViewController> m_presenter;
     QPointer<DisconnectedViewController> m_screen;
@@ -44,7 +44,7 @@ private:
 private slots:
     void init()
     {
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_opened.clear();
         UrlOpener::setRecorderForTesting([this](const QString &url) {
             m_opened << url;
@@ -53,11 +53,10 @@ private slots:
     }
     void cleanup()
     {
-        delete Window::keyWindow();
         UrlOpener::setRecorderForTesting(nullptr);
         Screen::setBoundsForTesting(QRectF(0, 0, Screen::Width, Screen::Height));
         Application::sharedApplication().setStatusBarHidden(false);
-        m_clock.reset();
+        m_world.reset();
     }
 
     void buttonsSitInFractionsOfTheScreen_data()

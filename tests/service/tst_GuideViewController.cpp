@@ -1,10 +1,9 @@
 // The first-run guide: its pages for the phone's height, the go button, the pull past
 // the last page that asks for the service terms exactly once, and accepting them.
 #include "FakeWebEngine.h"
+#include "TestWorld.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "config/Settings.h"
 #include "net/HtmlObject.h"
@@ -32,8 +31,7 @@ class TestGuideViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
+    std::unique_ptr<TestWorld> m_world;
     QPointer<NavigationController> m_nav;
     QPointer<GuideViewController> m_guide;
     int m_exits = 0;
@@ -75,9 +73,7 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
+        m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_exits = 0;
         ProtocolViewController::setExitHandlerForTesting([this](int) { ++m_exits; });
     }
@@ -91,8 +87,7 @@ private slots:
         Screen::setBoundsForTesting(QRectF(0, 0, 320, 568));
         Application::sharedApplication().setStatusBarHidden(false);
         UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void pagesFitTheScreenHeight_data()

@@ -2,14 +2,12 @@
 // message, and activating someone else's code against the stand-in with every answer
 // the server gives.
 #include "platform/services/FakeSmsSender.h"
+#include "TestWorld.h"
 
 #include "AccountQueries.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "config/FlatUI.h"
 #include "config/Settings.h"
@@ -38,7 +36,7 @@
 #include <memory>
 
 namespace {
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 const QString kFriend = QStringLiteral("13900000000");
 const QString kThird = QStringLiteral("13700000000");
 } // namespace
@@ -48,9 +46,8 @@ class TestInvitationViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
     std::shared_ptr<FakeSmsSender> m_sender;
     QPointer<NavigationController> m_nav;
     QPointer<InvitationViewController> m_screen;
@@ -106,25 +103,18 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
         OrderServerSettings settings;
         settings.inviteesPerCode = 1;
-        m_standIn = std::make_unique<StandInFixture>(settings);
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn, settings);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
         m_sender = std::make_shared<FakeSmsSender>();
         SmsSender::setDefaultSenderForTesting(m_sender);
     }
     void cleanup()
     {
-        delete Window::keyWindow();
-        DriverAPI::sharedInstance().setDClientTel(QString());
-        DriverAPI::sharedInstance().setDProcotol(QString());
         SmsSender::setDefaultSenderForTesting(nullptr);
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void theCardShowsTheCodeAndTheBonus()

@@ -2,14 +2,12 @@
 // invitation row as the server answers, the screens its rows open, and sharing to the
 // messaging app and by text message.
 #include "platform/services/FakeSmsSender.h"
+#include "TestWorld.h"
 
 #include "AccountQueries.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "account/UserCenterViewController.h"
 #include "config/Settings.h"
@@ -42,7 +40,7 @@
 #include <memory>
 
 namespace {
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 const QStringList kSignedOutMenu = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("收费标准"),
                                     QStringLiteral("服务条款"), QStringLiteral("意见反馈"), QStringLiteral("关于")};
 const QStringList kInvitationMenu = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("邀请码"),
@@ -57,9 +55,8 @@ class TestMoreViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
     std::shared_ptr<FakeSmsSender> m_sender;
     QPointer<TabBarController> m_tabs;
     QPointer<NavigationController> m_nav;
@@ -67,10 +64,7 @@ private:
 
     QString signIn()
     {
-        const OrderServerState::Session session = m_standIn->signIn(kTel);
-        DriverAPI::sharedInstance().setDClientTel(kTel);
-        DriverAPI::sharedInstance().setDProcotol(session.token);
-        return session.token;
+        return m_world->signIn().token;
     }
     // The tab shell with a first tab and the More tab, the More tab selected.
     void showTab()
@@ -137,11 +131,9 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
         m_sender = std::make_shared<FakeSmsSender>();
         SmsSender::setDefaultSenderForTesting(m_sender);
         MessagingSdk::resetForTesting();
@@ -149,14 +141,9 @@ private slots:
     }
     void cleanup()
     {
-        delete Window::keyWindow();
-        DriverAPI::sharedInstance().setDClientTel(QString());
-        DriverAPI::sharedInstance().setDProcotol(QString());
         SmsSender::setDefaultSenderForTesting(nullptr);
         MessagingSdk::resetForTesting();
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void signedOutShowsSixRowsAndAsksNothing()

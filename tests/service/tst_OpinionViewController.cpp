@@ -2,13 +2,10 @@
 // a remark refused when empty, sent with the right name, and a failed send that keeps
 // the text.
 #include "AccountQueries.h"
-#include "LiveSession.h"
+#include "TestWorld.h"
 #include "UiTestDriver.h"
 #include "ScreenCapture.h"
-#include "StandInFixture.h"
 #include "core/LogCapture.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
@@ -32,7 +29,7 @@
 #include <memory>
 
 namespace {
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 } // namespace
 
 class TestOpinionViewController : public QObject
@@ -40,15 +37,14 @@ class TestOpinionViewController : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::unique_ptr<StandInFixture> m_standIn;
+    std::unique_ptr<TestWorld> m_world;
+    StandInFixture *m_standIn = nullptr;
     QPointer<NavigationController> m_nav;
     QPointer<OpinionViewController> m_screen;
 
     void signIn(const QString &liveName)
     {
-        LiveSession::start(*m_standIn, kTel);
+        m_world->signIn();
         DriverAPI::sharedInstance().setDClientName(liveName);
     }
     void show()
@@ -80,24 +76,18 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        UserDefaults::standardUserDefaults().resetForTesting();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_standIn = std::make_unique<StandInFixture>();
-        QVERIFY(m_standIn->isRunning());
+        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
+        m_standIn = &m_world->standIn();
+        QVERIFY(m_world->isReady());
     }
     void cleanup()
     {
-        ProgressHUD::dismiss();
-        delete Window::keyWindow();
         DriverAPI &api = DriverAPI::sharedInstance();
         api.setDClientTel(QString());
         api.setDProcotol(QString());
         api.setDClientName(QString());
         RunTimeShare::sharedInstance().setLoginInOrOut(false);
-        m_standIn.reset();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void listsTheRemarksWithTheOperatorsAnswers()

@@ -2,13 +2,11 @@
 // the SMS code and its countdown, the sign-in with every answer the server may give,
 // the session it stores and sets, the order in which the host and the other screens
 // hear of it, and the payment QR code that follows.
-#include "LiveSession.h"
+#include "QRCodeScan.h"
+#include "TestWorld.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "core/RecordingServer.h"
-#include "core/SandboxScope.h"
-#include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -29,11 +27,8 @@
 #include "ui/QRCodeImage.h"
 
 #include <QMutex>
-#include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -41,7 +36,7 @@
 
 namespace {
 
-const QString kTel = QStringLiteral("13800000000");
+using TestFixtures::kTel;
 const QString kSmsCode = QStringLiteral("4821");
 const QString kToken = QStringLiteral("tok9f2c77aa");
 const QString kPayCode = QStringLiteral("PAY13800000000X7Q2");
@@ -116,26 +111,6 @@ double codeBtnFontSize(LoginView *panel)
     return Font::pointSize(panel->lCodeBtn()->titleLabel()->font());
 }
 
-QString scanQRCode(const QImage &code)
-{
-    QTemporaryDir dir;
-    QImage paper(code.width() * 4, code.height() * 4, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(QRect(QPoint(0, 0), paper.size()), code);
-    painter.end();
-    const QString path = dir.path() + QStringLiteral("/code.png");
-    paper.save(path);
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"),
-               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
-    zbar.waitForFinished(30000);
-    QByteArray out = zbar.readAllStandardOutput();
-    if (out.endsWith('\n'))
-        out.chop(1);
-    return QString::fromUtf8(out);
-}
-
 // The first log line that starts with the prefix; null when none does.
 QString firstStartingWith(const QStringList &lines, const QString &prefix)
 {
@@ -158,9 +133,9 @@ class TestLoginView : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<SandboxScope> m_sandbox;
-    std::unique_ptr<VirtualClockScope> m_clock;
-    std::shared_ptr<RecordingServer> m_server;
+    std::unique_ptr<TestWorld> m_world;
+    VirtualClockScope *m_clock = nullptr;
+    RecordingServer *m_server = nullptr;
     std::unique_ptr<LogCapture> m_log;
     Recorder m_events;
     QPointer<HostViewController> m_host;
@@ -200,8 +175,6 @@ private:
         return !waitForCodeImage || waitForLog(QStringLiteral("获取支付二维码结束"));
     }
 
-    static void resetSession() { LiveSession::end(); }
-
     // A record from an earlier sign-in of kTel, with its payment QR image.
     static UserInfo earlierRecord()
     {
@@ -220,16 +193,14 @@ private:
 private slots:
     void init()
     {
-        m_sandbox = std::make_unique<SandboxScope>();
-        m_clock = std::make_unique<VirtualClockScope>();
-        m_server = RecordingServer::install();
+        m_world = std::make_unique<TestWorld>(TestWorld::Recording);
+        m_clock = &m_world->clock;
+        m_server = &m_world->server();
         m_log = std::make_unique<LogCapture>();
         m_events.clear();
         for (const QString &name : {kLoginSuccessNotification, kDownloadCodeImgNotification})
             NotificationCenter::defaultCenter().addObserver(this, name,
                                                             [this](const Notification &n) { m_events.add(n.name); });
-        resetSession();
-        ProgressHUD::dismiss();
     }
 
     void cleanup()
@@ -240,10 +211,7 @@ private slots:
         delete m_host;
         NotificationCenter::defaultCenter().removeObserver(this);
         m_log.reset();
-        UrlSession::sharedSession().setInterceptorForTesting(nullptr);
-        ProgressHUD::dismiss();
-        m_clock.reset();
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     // Every shape of answer, read without a panel.
@@ -382,6 +350,7 @@ private slots:
         struct Screen : ProgressMessages
         {
         } screen;
+        UiTestDriver::window(); // the spinner shows over the key window
         screen.showWithStatusMsg(QStringLiteral("登录中"));
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Spinner);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("登录中"));
@@ -410,6 +379,7 @@ private slots:
         struct Screen : ProgressMessages
         {
         };
+        UiTestDriver::window(); // the spinner shows over the key window
         {
             Screen leaving;
             leaving.showWithStatusMsg(QStringLiteral("登录中"));
@@ -469,7 +439,7 @@ private slots:
         QVERIFY(record);
         QCOMPARE(record->uTel(), kTel);
         QCOMPARE(record->uProtocol(), kToken);
-        QCOMPARE(scanQRCode(record->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(record->uCodeImg()), kPayCode);
         m_clock->advance(2000);
         QVERIFY(!ProgressHUD::isVisible());
     }
@@ -805,7 +775,7 @@ private slots:
         QVERIFY(record->uVer().isNull());
         QCOMPARE(record->uSignTime(), api.dSignTime());
         QCOMPARE(comparable(record->uCodeImg()), comparable(QRCodeImage::imageWithText(kPayCode)));
-        QCOMPARE(scanQRCode(record->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(record->uCodeImg()), kPayCode);
 
         // On the wire: the payment code is asked with the record's empty version.
         const QList<QUrl> qr = m_server->urls(QStringLiteral("accountQRCode.do"));
@@ -870,7 +840,7 @@ private slots:
         QTRY_COMPARE(m_events.entries().size(), 3);
         QCOMPARE(m_events.entries(), (QStringList{QStringLiteral("delegate"), QStringLiteral("loginSuccess"),
                                                   QStringLiteral("downloadCodeImg")}));
-        QCOMPARE(scanQRCode(DriverAPI::sharedInstance().getUserInfo()->uCodeImg()), kPayCode);
+        QCOMPARE(QRCodeScan::text(DriverAPI::sharedInstance().getUserInfo()->uCodeImg()), kPayCode);
     }
 
     void recordChoice_data()
@@ -973,7 +943,7 @@ private slots:
         else if (image == QLatin1String("none"))
             QVERIFY(record->uCodeImg().isNull());
         else
-            QCOMPARE(scanQRCode(record->uCodeImg()), image);
+            QCOMPARE(QRCodeScan::text(record->uCodeImg()), image);
         QCOMPARE(m_events.contains(QStringLiteral("downloadCodeImg")), posted);
         QCOMPARE(m_events.entries().first(), QStringLiteral("delegate"));
     }
@@ -1038,7 +1008,7 @@ private slots:
         QCOMPARE(record->uProtocol(), standIn.state().token(kTel));
         QVERIFY(!record->uProtocol().isEmpty());
         QVERIFY(!record->uCodeImg().isNull());
-        const QString payCode = scanQRCode(record->uCodeImg());
+        const QString payCode = QRCodeScan::text(record->uCodeImg());
         QVERIFY2(QRegularExpression(QStringLiteral("^VRLT%1\\d{8}$").arg(kTel)).match(payCode).hasMatch(),
                  qPrintable(payCode));
         QVERIFY(standIn.queries(QStringLiteral("accountQRCode.do")).first().startsWith("ver=0.000000&"));

@@ -1,4 +1,5 @@
 // The card behind the order rows and at the head of the current orders.
+#include "core/TestFixtures.h"
 #include "core/SandboxScope.h"
 #include "net/DriverAPI.h"
 #include "platform/foundation/Bundle.h"
@@ -20,7 +21,7 @@ private slots:
     {
         SandboxScope sandbox;
         UserInfo record;
-        record.setUTel(QStringLiteral("13800000000"));
+        record.setUTel(TestFixtures::kTel);
         record.setUProtocol(QStringLiteral("tok"));
         record.setUCodeImg(QRCodeImage::imageWithText(QStringLiteral("PAYCODE")));
         DriverAPI::sharedInstance().saveUserInfoWithObj(record);

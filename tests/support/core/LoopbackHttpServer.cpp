@@ -12,12 +12,22 @@
 #include <QTimer>
 #include <QWaitCondition>
 
+// A request on hold; its socket is touched on the server thread only.
+struct HeldRequest
+{
+    QPointer<QTcpSocket> socket;
+    bool answered = false;
+    bool closedByClient = false;
+};
+
 struct LoopbackHttpServer::Shared
 {
     mutable QMutex mutex;
     QHash<QByteArray, Route> routes;
     Route defaultRoute{QByteArray(), 404, "text/plain", 0, Route::Action::Answer};
     QList<Request> requests;
+    QList<std::shared_ptr<HeldRequest>> held;
+    QObject *serverThreadContext = nullptr; // lives on the server thread while it runs
 
     Route routeFor(const QByteArray &path) const
     {
@@ -97,6 +107,10 @@ private:
         const LoopbackHttpServer::Route route = m_shared->routeFor(request.path());
         if (route.action == LoopbackHttpServer::Route::Action::Hang)
             return;
+        if (route.action == LoopbackHttpServer::Route::Action::Hold) {
+            hold();
+            return;
+        }
         if (route.action == LoopbackHttpServer::Route::Action::Trickle)
             trickle(route);
         else if (route.action == LoopbackHttpServer::Route::Action::Endless)
@@ -107,6 +121,19 @@ private:
             answer(route);
     }
 
+    void hold()
+    {
+        auto held = std::make_shared<HeldRequest>();
+        held->socket = m_socket;
+        connect(m_socket, &QTcpSocket::disconnected, this, [held, shared = m_shared] {
+            QMutexLocker lock(&shared->mutex);
+            held->closedByClient = true;
+        });
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->held.append(held);
+    }
+
+public:
     static QByteArray head(const LoopbackHttpServer::Route &route, bool withLength = true)
     {
         QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
@@ -118,6 +145,7 @@ private:
         return response;
     }
 
+private:
     void answer(const LoopbackHttpServer::Route &route)
     {
         if (route.action == LoopbackHttpServer::Route::Action::Answer)
@@ -180,12 +208,17 @@ public:
 protected:
     void run() override
     {
+        QObject context;
         QTcpServer server;
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
             while (QTcpSocket *socket = server.nextPendingConnection())
                 new Connection(socket, m_shared);
         });
         const bool listening = server.listen(QHostAddress::LocalHost, 0);
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->serverThreadContext = &context;
+        }
         {
             QMutexLocker lock(&m_startMutex);
             m_port = listening ? server.serverPort() : 0;
@@ -194,6 +227,10 @@ protected:
         }
         if (listening)
             exec();
+        {
+            QMutexLocker lock(&m_shared->mutex);
+            m_shared->serverThreadContext = nullptr;
+        }
         server.close();
         // Connections still open (hanging routes) go with their sockets, on this thread.
         for (QTcpSocket *socket : server.findChildren<QTcpSocket *>())
@@ -309,4 +346,47 @@ void LoopbackHttpServer::clearRequests()
 bool LoopbackHttpServer::waitForRequestCount(int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return requestCount() >= count; }, timeoutMs);
+}
+
+int LoopbackHttpServer::heldCount() const
+{
+    QMutexLocker lock(&m_shared->mutex);
+    int n = 0;
+    for (const std::shared_ptr<HeldRequest> &h : std::as_const(m_shared->held))
+        n += (!h->answered && !h->closedByClient) ? 1 : 0;
+    return n;
+}
+
+bool LoopbackHttpServer::answerOldestHeld(const QByteArray &body, int timeoutMs)
+{
+    std::shared_ptr<HeldRequest> held;
+    QObject *context = nullptr;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        for (const std::shared_ptr<HeldRequest> &h : std::as_const(m_shared->held)) {
+            if (!h->answered && !h->closedByClient) {
+                held = h;
+                held->answered = true;
+                break;
+            }
+        }
+        context = m_shared->serverThreadContext;
+    }
+    if (!held || !context) {
+        QTest::qFail("no held request to answer", __FILE__, __LINE__);
+        return false;
+    }
+    Route route;
+    route.body = body;
+    // The client closes once it has the whole answer: the server does not close first.
+    QMetaObject::invokeMethod(context, [held, answer = Connection::head(route) + body] {
+        if (held->socket)
+            held->socket->write(answer);
+    }, Qt::QueuedConnection);
+    return QTest::qWaitFor(
+        [&] {
+            QMutexLocker lock(&m_shared->mutex);
+            return held->closedByClient;
+        },
+        timeoutMs);
 }

@@ -11,6 +11,8 @@
 //   UrlSession::sharedSession().setInterceptorForTesting(
 //       [&](const QUrl &u) { return InterceptedReply::redirect(server.rebased(u)); });
 //   ... server.requestCount("/velmarn/clientMobileService/login.do") ...
+//   server.setDefaultRoute({.action = LoopbackHttpServer::Route::Action::Hold});
+//   ... server.answerOldestHeld(R"({"result":1})") ...
 //
 // Paths are matched as sent (percent-encoded, without the query). A path without a
 // route gets the default route: 404 with an empty body unless setDefaultRoute says else.
@@ -34,6 +36,7 @@ public:
             Hang,   // keep the connection open and never answer (the client times out)
             Trickle, // the headers, then one byte of the body every delayMs
             Endless, // headers without a length, then the body (or blanks) again and again
+            Hold,    // wait for answerOldestHeld(): answers then go out in the order the test gives
         };
         QByteArray body;
         int status = 200;
@@ -77,6 +80,13 @@ public:
 
     // Waits (running the caller's event loop) until at least count requests came in.
     bool waitForRequestCount(int count, int timeoutMs = 5000) const;
+
+    // Held requests (Action::Hold) still waiting for their answer.
+    int heldCount() const;
+    // Answers the oldest held request with 200 and body, then waits (running the
+    // caller's event loop) until the client has read it all and closed its end: by then
+    // the answer has been handed on. False (and the test fails) when none is held.
+    bool answerOldestHeld(const QByteArray &body, int timeoutMs = 5000);
 
     struct Shared;
 
