@@ -5,9 +5,7 @@
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "ordering/OrderingLog.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
@@ -322,23 +320,6 @@ AnnotationView *CustomMapView::mapView_viewForAnnotation(MapView *, MapAnnotatio
 void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views)
 {
     DriverAnnotationView::dropIn(views);
-    // A falling card is drawn away from its own frame, and the map under the places
-    // it has passed is not told to draw again: the map is redrawn while the cards fall
-    // and once after they land, so that no trail of cards stays behind.
-    if (views.isEmpty())
-        return;
-    m_dropRefreshUntilMs = Clock::monotonicMs() + 600;
-    if (!m_dropRefresh) {
-        m_dropRefresh = new Timer(this);
-        m_dropRefresh->scheduleWithTimeInterval(1.0 / 30, true, [this] {
-            m_cMapView->update();
-            if (Clock::monotonicMs() > m_dropRefreshUntilMs) {
-                m_dropRefresh->invalidate();
-                m_dropRefresh->deleteLater();
-                m_dropRefresh = nullptr;
-            }
-        });
-    }
 }
 
 void CustomMapView::mapView_didSelectAnnotationView(MapView *, AnnotationView *view)

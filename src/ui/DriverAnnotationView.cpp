@@ -56,25 +56,42 @@ DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QStr
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation in "));
     m_dDriverInf = recordOf(annotation);
     setFrame(QRectF(0, 0, 124, 54));
-    m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation out "));
 }
 
 DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView(frame) {}
 
-QPixmap DriverAnnotationView::pictureOf(const DriverInfo &info, bool pinLayout, double dpr)
+QString DriverAnnotationView::pictureKey(const DriverInfo &info, bool pinLayout, double dpr)
 {
-    // Cards on one map mostly differ, but a refresh hands most of them the same record
-    // again, and both layouts' stamps are built only once.
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(pinLayout)
+        .arg(dpr)
+        .arg(isFree(info.dDriverStatus()))
+        .arg(info.dDriverPic().cacheKey())
+        .arg(Json::toInt32(double(info.dDriverLevel())))
+        .arg(info.dDriverName(), info.dDriverBh(), info.dDriverStatus());
+}
+
+const QPixmap &DriverAnnotationView::picture()
+{
+    if (!m_pictureStale && !m_picture.isNull())
+        return m_picture;
+    const double dpr = devicePixelRatioF();
+    QString key = pictureKey(m_dDriverInf, m_pinLayout, dpr);
+    if (m_picture.isNull() || key != m_pictureKey) {
+        m_picture = pictureOf(key, m_dDriverInf, m_pinLayout, dpr);
+        m_pictureKey = std::move(key);
+    }
+    m_pictureStale = false;
+    return m_picture;
+}
+
+QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &info, bool pinLayout, double dpr)
+{
+    // Cards on one map mostly differ, but the same driver's card comes back after the
+    // map tab replays its pins, and both layouts' stamps are built only once.
     static QCache<QString, QPixmap> pictures(64);
     static QPointer<DriverAnnotationView> stamps[2];
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(pinLayout)
-                            .arg(dpr)
-                            .arg(isFree(info.dDriverStatus()))
-                            .arg(info.dDriverPic().cacheKey())
-                            .arg(Json::toInt32(double(info.dDriverLevel())))
-                            .arg(info.dDriverName(), info.dDriverBh(), info.dDriverStatus());
     if (const QPixmap *done = pictures.object(key))
         return *done;
     QPointer<DriverAnnotationView> &stamp = stamps[pinLayout ? 1 : 0];
@@ -149,7 +166,8 @@ void DriverAnnotationView::makeParts() const
     fillCard();
     auto *self = const_cast<DriverAnnotationView *>(this);
     self->m_picture = QPixmap();
-    self->update();
+    self->m_pictureKey.clear();
+    self->redrawOnMap();
 }
 
 ImageView *DriverAnnotationView::backgroundView() const
@@ -193,17 +211,26 @@ void DriverAnnotationView::setDDriverInf(const DriverInfo &info)
     m_dDriverInf = info;
     if (!m_hasCard)
         return;
+    // The picture is made again when next drawn, and only if what it shows changed.
+    m_pictureStale = true;
     if (m_background)
         fillCard();
-    else
-        m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
-    update();
+    redrawOnMap();
+}
+
+void DriverAnnotationView::drawOnMap(QPainter &p)
+{
+    if (!m_hasCard || m_background) {
+        AnnotationView::drawOnMap(p);
+        return;
+    }
+    drawOwnContent(p);
 }
 
 void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 {
-    if (!m_picture.isNull())
-        p.drawPixmap(QPointF(0, 0), m_picture);
+    if (m_hasCard && !m_background)
+        p.drawPixmap(QPointF(0, 0), picture());
 }
 
 void DriverAnnotationView::fillCard() const
