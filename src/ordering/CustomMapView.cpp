@@ -6,7 +6,6 @@
 #include "net/RunTimeShare.h"
 #include "ordering/OrderingLog.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -22,7 +21,6 @@
 #include "ui/DriverAnnotationView.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 #include <cmath>
 #include <map>
@@ -158,15 +156,9 @@ void CustomMapView::customDownloadDriverInfo_WithCoordinate(bool ownPosition, CL
     const QString url = HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
         ClientVersion, signedIn ? api.dClientTel() : QString(), float(coordinate.latitude), float(coordinate.longitude),
         6, signedIn ? 2 : 1, signedIn ? api.dProcotol() : QString());
-    QPointer<CustomMapView> self(this);
-    api.fetchDriverInfoAndPic_withHtml(
-        [self, ownPosition](const std::optional<QList<DriverInfo>> &drivers) {
-            MainQueue::async([self, ownPosition, drivers] {
-                if (self)
-                    self->handleDrivers(ownPosition, drivers);
-            });
-        },
-        url);
+    api.fetchDrivers(this, url, [this, ownPosition](const std::optional<QList<DriverInfo>> &drivers) {
+        handleDrivers(ownPosition, drivers);
+    });
 }
 
 void CustomMapView::handleDrivers(bool ownPosition, const std::optional<QList<DriverInfo>> &drivers)
@@ -217,15 +209,10 @@ void CustomMapView::handleDrivers(bool ownPosition, const std::optional<QList<Dr
 void CustomMapView::customUserAddress_WithCoordinate(bool ownPosition, CLLocationCoordinate2D coordinate)
 {
     const QString url = HtmlObject::generateAddressWithLat_lon(float(coordinate.latitude), float(coordinate.longitude));
-    QPointer<CustomMapView> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self, ownPosition, coordinate](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, ownPosition, coordinate, reply] {
-                if (self)
-                    self->handleAddress(ownPosition, coordinate, reply);
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchDictionary(
+        this, url, [this, ownPosition, coordinate](const std::optional<QJsonDocument> &reply) {
+            handleAddress(ownPosition, coordinate, reply);
+        });
 }
 
 void CustomMapView::handleAddress(bool ownPosition, CLLocationCoordinate2D coordinate,
