@@ -36,6 +36,24 @@ QImage roundPhotoOf(const QImage &photo)
     return round;
 }
 
+// A label of the card whose text a picture can take straight, without the cost of
+// rendering a widget: the card's picture is the rest of the card (few different ones)
+// with the driver's own texts drawn on it, as the label itself would draw them.
+class CardLabel : public Label
+{
+public:
+    using Label::Label;
+    void drawInto(QPainter &p)
+    {
+        p.save();
+        p.translate(convertPoint_toView(QPointF(), static_cast<View *>(parentWidget()->parentWidget())));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        drawRect(p, bounds());
+        p.restore();
+    }
+};
+
 DriverInfo recordOf(MapAnnotation *annotation)
 {
     if (auto *driver = dynamic_cast<DriverAnnotation *>(annotation))
@@ -108,11 +126,41 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
     }
     stamp->m_dDriverInf = info;
     stamp->fillCard();
+    QPixmap picture = stamp->plainCard(dpr);
+    QPainter p(&picture);
+    static_cast<CardLabel *>(stamp->m_name)->drawInto(p);
+    if (stamp->m_number)
+        static_cast<CardLabel *>(stamp->m_number)->drawInto(p);
+    p.end();
+    pictures.insert(key, new QPixmap(picture));
+    return picture;
+}
+
+QPixmap DriverAnnotationView::plainCard(double dpr) const
+{
+    // The card without the name and the number: the same for every driver of one
+    // photo, status and level. Held up to 2 MiB (some seventy cards at one pixel a point).
+    static QCache<QString, QPixmap> plain(2048);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(m_pinLayout)
+                            .arg(dpr)
+                            .arg(isFree(m_dDriverInf.dDriverStatus()))
+                            .arg(m_dDriverInf.dDriverPic().cacheKey())
+                            .arg(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
+    if (const QPixmap *done = plain.object(key))
+        return *done;
+    const QString name = m_name->text(), number = m_number ? m_number->text() : QString();
+    m_name->setText(QString());
+    if (m_number)
+        m_number->setText(QString());
     QPixmap picture(QSize(124, 54) * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
-    stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    pictures.insert(key, new QPixmap(picture));
+    const_cast<DriverAnnotationView *>(this)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_name->setText(name);
+    if (m_number)
+        m_number->setText(number);
+    plain.insert(key, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
     return picture;
 }
 
@@ -128,7 +176,7 @@ void DriverAnnotationView::buildCard() const
     m_photo = new ImageView(QRectF(2, 1, 46, 46));
     m_background->addSubview(m_photo);
 
-    m_name = new Label(QRectF(48, textY, 50, 15));
+    m_name = new CardLabel(QRectF(48, textY, 50, 15));
     m_name->setBackgroundColor(Qt::transparent);
     m_name->setTextAlignment(TextAlignment::Left);
     m_name->setLineBreakMode(LineBreakMode::TruncateTail);
@@ -143,7 +191,7 @@ void DriverAnnotationView::buildCard() const
     m_background->addSubview(m_status);
 
     if (pinLayout) {
-        m_number = new Label(QRectF(49, 18, 58, 12));
+        m_number = new CardLabel(QRectF(49, 18, 58, 12));
         m_number->setBackgroundColor(Qt::transparent);
         m_number->setTextAlignment(TextAlignment::Left);
         m_number->setFont(Font::boldSystemFontOfSize(10));

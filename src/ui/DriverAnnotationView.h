@@ -66,6 +66,7 @@ private:
     // What the picture of a record depends on (its position does not count).
     static QString pictureKey(const DriverInfo &info, bool pinLayout, double dpr);
     const QPixmap &picture();
+    QPixmap plainCard(double dpr) const;
     void buildCard() const;
     void fillCard() const;
     void makeParts() const;
