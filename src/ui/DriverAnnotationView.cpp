@@ -108,7 +108,7 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
 {
     // Cards on one map mostly differ, but the same driver's card comes back after the
     // map tab replays its pins, and both layouts' stamps are built only once.
-    static QCache<QString, QPixmap> pictures(64);
+    static QCache<QString, QPixmap> pictures(16);
     static QPointer<DriverAnnotationView> stamps[2];
     if (const QPixmap *done = pictures.object(key))
         return *done;
