@@ -128,7 +128,9 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
     stamp->fillCard();
     QPixmap picture = stamp->plainCard(dpr);
     QPainter p(&picture);
+    // In the order of the parts: a long name runs under the status word.
     static_cast<CardLabel *>(stamp->m_name)->drawInto(p);
+    static_cast<CardLabel *>(stamp->m_status)->drawInto(p);
     if (stamp->m_number)
         static_cast<CardLabel *>(stamp->m_number)->drawInto(p);
     p.end();
@@ -138,8 +140,8 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
 
 QPixmap DriverAnnotationView::plainCard(double dpr) const
 {
-    // The card without the name and the number: the same for every driver of one
-    // photo, status and level. Held up to 2 MiB (some seventy cards at one pixel a point).
+    // The card without its texts: the same for every driver of one photo, status and
+    // level. Held up to 2 MiB (some seventy cards at one pixel a point).
     static QCache<QString, QPixmap> plain(2048);
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(m_pinLayout)
@@ -149,8 +151,10 @@ QPixmap DriverAnnotationView::plainCard(double dpr) const
                             .arg(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
     if (const QPixmap *done = plain.object(key))
         return *done;
-    const QString name = m_name->text(), number = m_number ? m_number->text() : QString();
+    const QString name = m_name->text(), status = m_status->text();
+    const QString number = m_number ? m_number->text() : QString();
     m_name->setText(QString());
+    m_status->setText(QString());
     if (m_number)
         m_number->setText(QString());
     QPixmap picture(QSize(124, 54) * dpr);
@@ -158,6 +162,7 @@ QPixmap DriverAnnotationView::plainCard(double dpr) const
     picture.fill(Qt::transparent);
     const_cast<DriverAnnotationView *>(this)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     m_name->setText(name);
+    m_status->setText(status);
     if (m_number)
         m_number->setText(number);
     plain.insert(key, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
@@ -184,7 +189,7 @@ void DriverAnnotationView::buildCard() const
     m_name->setTextColor(Qt::black);
     m_background->addSubview(m_name);
 
-    m_status = new Label(QRectF(94, textY, 60, 15));
+    m_status = new CardLabel(QRectF(94, textY, 60, 15));
     m_status->setBackgroundColor(Qt::transparent);
     m_status->setTextAlignment(TextAlignment::Left);
     m_status->setFont(Font::boldSystemFontOfSize(10));

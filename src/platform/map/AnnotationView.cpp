@@ -2,7 +2,6 @@
 
 #include <QGraphicsEffect>
 #include <QPainter>
-#include <QPixmap>
 
 AnnotationView::AnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier)
     : View(QRectF()), m_annotation(annotation), m_reuseIdentifier(reuseIdentifier)
@@ -41,14 +40,10 @@ void AnnotationView::drawOnMap(QPainter &p)
     QGraphicsEffect *effect = graphicsEffect();
     if (effect)
         effect->setEnabled(false);
-    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    QPixmap picture(size() * dpr);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Straight onto the map, so that soft edges blend with it as the widget's would.
+    render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     if (effect)
         effect->setEnabled(true);
-    p.drawPixmap(QPointF(0, 0), picture);
 }
 
 QPointF AnnotationView::calloutAnchor() const
