@@ -70,12 +70,13 @@ void print(const char *what, const Stats &s)
     std::printf("%-34s mean %7.2f ms   p95 %7.2f ms   worst %7.2f ms\n", what, s.mean, s.p95, s.worst);
 }
 
-// What the window does for one frame: the work the step posted, then the paint of
-// the map and its views into the window's backing store.
+// What the window does for one frame: the work the step posted, then one paint of the
+// map and its views into the window's backing store (the update a step asked for and
+// the one asked here are one paint).
 void frame(QWidget &map)
 {
+    map.update();
     QCoreApplication::sendPostedEvents();
-    map.repaint();
 }
 
 void send(QWidget *w, QEvent::Type type, QPointF pos)
@@ -94,10 +95,14 @@ QImage photo(int i)
 
 std::vector<DriverInfo> drivers(double shift)
 {
-    // A few photos shared among the drivers, as a cache hands them out.
-    std::vector<QImage> photos;
-    for (int i = 0; i < 8; ++i)
-        photos.push_back(photo(i));
+    // A few photos shared among the drivers, the same images on every refresh, as the
+    // photo cache hands them out.
+    static const std::vector<QImage> photos = [] {
+        std::vector<QImage> made;
+        for (int i = 0; i < 8; ++i)
+            made.push_back(photo(i));
+        return made;
+    }();
     std::vector<DriverInfo> list;
     for (int i = 0; i < kPins; ++i) {
         const double a = i * 2.399963, r = 0.0005 + 0.0011 * std::sqrt(double(i)); // a sunflower
@@ -162,7 +167,11 @@ int main(int argc, char **argv)
         }
     }
 
-    // The pan, every tile a miss, over the last 500 pins.
+    // The pan, every tile a miss, over the last 500 pins once they have landed.
+    QElapsedTimer landing;
+    landing.start();
+    while (landing.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     std::vector<double> pan;
     QPointF finger(160, 230);
     send(&map, QEvent::MouseButtonPress, finger);

@@ -5,10 +5,7 @@
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
 #include "ordering/OrderingLog.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Timer.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
@@ -24,7 +21,6 @@
 #include "ui/DriverAnnotationView.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 #include <cmath>
 #include <map>
@@ -160,15 +156,9 @@ void CustomMapView::customDownloadDriverInfo_WithCoordinate(bool ownPosition, CL
     const QString url = HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
         ClientVersion, signedIn ? api.dClientTel() : QString(), float(coordinate.latitude), float(coordinate.longitude),
         6, signedIn ? 2 : 1, signedIn ? api.dProcotol() : QString());
-    QPointer<CustomMapView> self(this);
-    api.fetchDriverInfoAndPic_withHtml(
-        [self, ownPosition](const std::optional<QList<DriverInfo>> &drivers) {
-            MainQueue::async([self, ownPosition, drivers] {
-                if (self)
-                    self->handleDrivers(ownPosition, drivers);
-            });
-        },
-        url);
+    api.fetchDrivers(this, url, [this, ownPosition](const std::optional<QList<DriverInfo>> &drivers) {
+        handleDrivers(ownPosition, drivers);
+    });
 }
 
 void CustomMapView::handleDrivers(bool ownPosition, const std::optional<QList<DriverInfo>> &drivers)
@@ -219,15 +209,10 @@ void CustomMapView::handleDrivers(bool ownPosition, const std::optional<QList<Dr
 void CustomMapView::customUserAddress_WithCoordinate(bool ownPosition, CLLocationCoordinate2D coordinate)
 {
     const QString url = HtmlObject::generateAddressWithLat_lon(float(coordinate.latitude), float(coordinate.longitude));
-    QPointer<CustomMapView> self(this);
-    DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(
-        [self, ownPosition, coordinate](const std::optional<QJsonDocument> &reply) {
-            MainQueue::async([self, ownPosition, coordinate, reply] {
-                if (self)
-                    self->handleAddress(ownPosition, coordinate, reply);
-            });
-        },
-        url);
+    DriverAPI::sharedInstance().fetchDictionary(
+        this, url, [this, ownPosition, coordinate](const std::optional<QJsonDocument> &reply) {
+            handleAddress(ownPosition, coordinate, reply);
+        });
 }
 
 void CustomMapView::handleAddress(bool ownPosition, CLLocationCoordinate2D coordinate,
@@ -322,23 +307,6 @@ AnnotationView *CustomMapView::mapView_viewForAnnotation(MapView *, MapAnnotatio
 void CustomMapView::mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views)
 {
     DriverAnnotationView::dropIn(views);
-    // A falling card is drawn away from its own frame, and the map under the places
-    // it has passed is not told to draw again: the map is redrawn while the cards fall
-    // and once after they land, so that no trail of cards stays behind.
-    if (views.isEmpty())
-        return;
-    m_dropRefreshUntilMs = Clock::monotonicMs() + 600;
-    if (!m_dropRefresh) {
-        m_dropRefresh = new Timer(this);
-        m_dropRefresh->scheduleWithTimeInterval(1.0 / 30, true, [this] {
-            m_cMapView->update();
-            if (Clock::monotonicMs() > m_dropRefreshUntilMs) {
-                m_dropRefresh->invalidate();
-                m_dropRefresh->deleteLater();
-                m_dropRefresh = nullptr;
-            }
-        });
-    }
 }
 
 void CustomMapView::mapView_didSelectAnnotationView(MapView *, AnnotationView *view)

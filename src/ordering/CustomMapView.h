@@ -19,7 +19,6 @@
 #include <vector>
 
 class Button;
-class Timer;
 class DriverAnnotation;
 class Label;
 class MapView;
@@ -93,6 +92,4 @@ private:
     Button *m_locationBtn = nullptr;
     Button *m_callBtn = nullptr;
     CustomMapAndTableProtocol *m_cDelegate = nullptr;
-    Timer *m_dropRefresh = nullptr;
-    qint64 m_dropRefreshUntilMs = 0;
 };

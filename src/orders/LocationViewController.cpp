@@ -8,7 +8,6 @@
 #include "ui/BackBarItem.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
 #include "platform/map/MapView.h"
@@ -123,16 +122,10 @@ void LocationViewController::customDownloadOneDriverInfoWithLocation()
     const QString url = HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(
         ClientVersion, Json::identifier(m_lDriverTable, QStringLiteral("driverBh")), api.dClientTel(), api.dProcotol());
     const quint64 sequence = ++m_sentSequence;
-    QPointer<LocationViewController> self(this);
-    api.fetchDataWithDictionary_withHtml(
-        [self, sequence](const std::optional<QJsonDocument> &reply) {
-            SystemLog::log(lcOrders(), QStringLiteral("获取经纬度坐标 = %1").arg(Json::describe(reply)));
-            MainQueue::async([self, sequence, reply] {
-                if (self)
-                    self->applyPosition(sequence, reply);
-            });
-        },
-        url);
+    api.fetchDictionary(this, url, [this, sequence](const std::optional<QJsonDocument> &reply) {
+        SystemLog::log(lcOrders(), QStringLiteral("获取经纬度坐标 = %1").arg(Json::describe(reply)));
+        applyPosition(sequence, reply);
+    });
 }
 
 void LocationViewController::applyPosition(quint64 sequence, const std::optional<QJsonDocument> &reply)

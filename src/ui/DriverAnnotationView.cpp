@@ -36,6 +36,24 @@ QImage roundPhotoOf(const QImage &photo)
     return round;
 }
 
+// A label of the card whose text a picture can take straight, without the cost of
+// rendering a widget: the card's picture is the rest of the card (few different ones)
+// with the driver's own texts drawn on it, as the label itself would draw them.
+class CardLabel : public Label
+{
+public:
+    using Label::Label;
+    void drawInto(QPainter &p)
+    {
+        p.save();
+        p.translate(convertPoint_toView(QPointF(), static_cast<View *>(parentWidget()->parentWidget())));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        drawRect(p, bounds());
+        p.restore();
+    }
+};
+
 DriverInfo recordOf(MapAnnotation *annotation)
 {
     if (auto *driver = dynamic_cast<DriverAnnotation *>(annotation))
@@ -56,25 +74,42 @@ DriverAnnotationView::DriverAnnotationView(MapAnnotation *annotation, const QStr
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation in "));
     m_dDriverInf = recordOf(annotation);
     setFrame(QRectF(0, 0, 124, 54));
-    m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
     SystemLog::log(lcUi(), QStringLiteral("DriverAnnotationView initWithAnnotation out "));
 }
 
 DriverAnnotationView::DriverAnnotationView(const QRectF &frame) : AnnotationView(frame) {}
 
-QPixmap DriverAnnotationView::pictureOf(const DriverInfo &info, bool pinLayout, double dpr)
+QString DriverAnnotationView::pictureKey(const DriverInfo &info, bool pinLayout, double dpr)
 {
-    // Cards on one map mostly differ, but a refresh hands most of them the same record
-    // again, and both layouts' stamps are built only once.
-    static QCache<QString, QPixmap> pictures(64);
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(pinLayout)
+        .arg(dpr)
+        .arg(isFree(info.dDriverStatus()))
+        .arg(info.dDriverPic().cacheKey())
+        .arg(Json::toInt32(double(info.dDriverLevel())))
+        .arg(info.dDriverName(), info.dDriverBh(), info.dDriverStatus());
+}
+
+const QPixmap &DriverAnnotationView::picture()
+{
+    if (!m_pictureStale && !m_picture.isNull())
+        return m_picture;
+    const double dpr = devicePixelRatioF();
+    QString key = pictureKey(m_dDriverInf, m_pinLayout, dpr);
+    if (m_picture.isNull() || key != m_pictureKey) {
+        m_picture = pictureOf(key, m_dDriverInf, m_pinLayout, dpr);
+        m_pictureKey = std::move(key);
+    }
+    m_pictureStale = false;
+    return m_picture;
+}
+
+QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &info, bool pinLayout, double dpr)
+{
+    // Cards on one map mostly differ, but the same driver's card comes back after the
+    // map tab replays its pins, and both layouts' stamps are built only once.
+    static QCache<QString, QPixmap> pictures(16);
     static QPointer<DriverAnnotationView> stamps[2];
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(pinLayout)
-                            .arg(dpr)
-                            .arg(isFree(info.dDriverStatus()))
-                            .arg(info.dDriverPic().cacheKey())
-                            .arg(Json::toInt32(double(info.dDriverLevel())))
-                            .arg(info.dDriverName(), info.dDriverBh(), info.dDriverStatus());
     if (const QPixmap *done = pictures.object(key))
         return *done;
     QPointer<DriverAnnotationView> &stamp = stamps[pinLayout ? 1 : 0];
@@ -91,11 +126,46 @@ QPixmap DriverAnnotationView::pictureOf(const DriverInfo &info, bool pinLayout, 
     }
     stamp->m_dDriverInf = info;
     stamp->fillCard();
+    QPixmap picture = stamp->plainCard(dpr);
+    QPainter p(&picture);
+    // In the order of the parts: a long name runs under the status word.
+    static_cast<CardLabel *>(stamp->m_name)->drawInto(p);
+    static_cast<CardLabel *>(stamp->m_status)->drawInto(p);
+    if (stamp->m_number)
+        static_cast<CardLabel *>(stamp->m_number)->drawInto(p);
+    p.end();
+    pictures.insert(key, new QPixmap(picture));
+    return picture;
+}
+
+QPixmap DriverAnnotationView::plainCard(double dpr) const
+{
+    // The card without its texts: the same for every driver of one photo, status and
+    // level. Held up to 2 MiB (some seventy cards at one pixel a point).
+    static QCache<QString, QPixmap> plain(2048);
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(m_pinLayout)
+                            .arg(dpr)
+                            .arg(isFree(m_dDriverInf.dDriverStatus()))
+                            .arg(m_dDriverInf.dDriverPic().cacheKey())
+                            .arg(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
+    if (const QPixmap *done = plain.object(key))
+        return *done;
+    const QString name = m_name->text(), status = m_status->text();
+    const QString number = m_number ? m_number->text() : QString();
+    m_name->setText(QString());
+    m_status->setText(QString());
+    if (m_number)
+        m_number->setText(QString());
     QPixmap picture(QSize(124, 54) * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
-    stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    pictures.insert(key, new QPixmap(picture));
+    const_cast<DriverAnnotationView *>(this)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    m_name->setText(name);
+    m_status->setText(status);
+    if (m_number)
+        m_number->setText(number);
+    plain.insert(key, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
     return picture;
 }
 
@@ -111,7 +181,7 @@ void DriverAnnotationView::buildCard() const
     m_photo = new ImageView(QRectF(2, 1, 46, 46));
     m_background->addSubview(m_photo);
 
-    m_name = new Label(QRectF(48, textY, 50, 15));
+    m_name = new CardLabel(QRectF(48, textY, 50, 15));
     m_name->setBackgroundColor(Qt::transparent);
     m_name->setTextAlignment(TextAlignment::Left);
     m_name->setLineBreakMode(LineBreakMode::TruncateTail);
@@ -119,14 +189,14 @@ void DriverAnnotationView::buildCard() const
     m_name->setTextColor(Qt::black);
     m_background->addSubview(m_name);
 
-    m_status = new Label(QRectF(94, textY, 60, 15));
+    m_status = new CardLabel(QRectF(94, textY, 60, 15));
     m_status->setBackgroundColor(Qt::transparent);
     m_status->setTextAlignment(TextAlignment::Left);
     m_status->setFont(Font::boldSystemFontOfSize(10));
     m_background->addSubview(m_status);
 
     if (pinLayout) {
-        m_number = new Label(QRectF(49, 18, 58, 12));
+        m_number = new CardLabel(QRectF(49, 18, 58, 12));
         m_number->setBackgroundColor(Qt::transparent);
         m_number->setTextAlignment(TextAlignment::Left);
         m_number->setFont(Font::boldSystemFontOfSize(10));
@@ -149,7 +219,8 @@ void DriverAnnotationView::makeParts() const
     fillCard();
     auto *self = const_cast<DriverAnnotationView *>(this);
     self->m_picture = QPixmap();
-    self->update();
+    self->m_pictureKey.clear();
+    self->redrawOnMap();
 }
 
 ImageView *DriverAnnotationView::backgroundView() const
@@ -193,17 +264,26 @@ void DriverAnnotationView::setDDriverInf(const DriverInfo &info)
     m_dDriverInf = info;
     if (!m_hasCard)
         return;
+    // The picture is made again when next drawn, and only if what it shows changed.
+    m_pictureStale = true;
     if (m_background)
         fillCard();
-    else
-        m_picture = pictureOf(m_dDriverInf, m_pinLayout, devicePixelRatioF());
-    update();
+    redrawOnMap();
+}
+
+void DriverAnnotationView::drawOnMap(QPainter &p)
+{
+    if (!m_hasCard || m_background) {
+        AnnotationView::drawOnMap(p);
+        return;
+    }
+    drawOwnContent(p);
 }
 
 void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 {
-    if (!m_picture.isNull())
-        p.drawPixmap(QPointF(0, 0), m_picture);
+    if (m_hasCard && !m_background)
+        p.drawPixmap(QPointF(0, 0), picture());
 }
 
 void DriverAnnotationView::fillCard() const

@@ -1,8 +1,9 @@
 // The 124 x 54 card a map draws for a driver: free or busy background, round photo,
 // name, status word, driver number (in the wide layout) and stars. A map may show
-// hundreds of cards, so a card is one widget that paints a picture of itself; the
-// picture is made once per distinct record (by a hidden stamp card built of the real
-// parts) and the parts themselves are made only when someone asks for one.
+// hundreds of cards, so a card is one picture that the map draws; the picture is made
+// when the card is first drawn and again only when what it shows changes (by a hidden
+// stamp card built of the real parts), and the parts themselves are made only when
+// someone asks for one.
 #pragma once
 
 #include "model/DriverInfo.h"
@@ -54,12 +55,18 @@ public:
     Label *numberLabel() const;
     RatingView *ratingView() const;
 
+    void drawOnMap(QPainter &p) override;
+
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;
 
 private:
     // The card's picture for a record, from the cache or drawn by a stamp card.
-    static QPixmap pictureOf(const DriverInfo &info, bool pinLayout, double dpr);
+    static QPixmap pictureOf(const QString &key, const DriverInfo &info, bool pinLayout, double dpr);
+    // What the picture of a record depends on (its position does not count).
+    static QString pictureKey(const DriverInfo &info, bool pinLayout, double dpr);
+    const QPixmap &picture();
+    QPixmap plainCard(double dpr) const;
     void buildCard() const;
     void fillCard() const;
     void makeParts() const;
@@ -67,6 +74,8 @@ private:
     bool m_hasCard = false; // made by the card-building constructor
     bool m_pinLayout = true;
     QPixmap m_picture;      // the card as drawn, while its parts are not made
+    QString m_pictureKey;   // what m_picture shows; empty until first drawn
+    bool m_pictureStale = true; // the record changed since the picture was made
 
     DriverInfo m_dDriverInf;
     mutable ImageView *m_background = nullptr;

@@ -83,10 +83,11 @@ class TestMapTabRoad : public QObject
                 continue;
             for (double x = 4; x < 120; x += 8) {
                 for (double y = 4; y < 48; y += 8) {
-                    QWidget *hit = QApplication::widgetAt(v->mapToGlobal(v->widgetOrigin().toPoint() + QPoint(int(x), int(y))));
-                    while (hit && hit != v && !dynamic_cast<AnnotationView *>(hit))
-                        hit = hit->parentWidget();
-                    if (hit == v) {
+                    // The map draws its pins: the point must reach the map and find this pin there.
+                    MapView *mapView = m_map->mMView()->cMapView();
+                    const QPointF inMap = v->frame().topLeft() + QPointF(x, y);
+                    if (QApplication::widgetAt(mapView->mapToGlobal(inMap.toPoint())) == mapView
+                        && mapView->annotationViewAt(inMap) == v) {
                         if (visiblePoint)
                             *visiblePoint = QPointF(x, y);
                         return v;

@@ -1,5 +1,7 @@
 // The view a map shows for one annotation: centred on the annotation's coordinate
-// (no centre offset), moved by the map as it pans and zooms. Owned by the map.
+// (no centre offset), moved by the map as it pans and zooms. Owned and drawn by the
+// map: its widget is never shown, so a change to how it looks must ask the map to
+// draw again (redrawOnMap).
 #pragma once
 
 #include "platform/ui/View.h"
@@ -27,6 +29,18 @@ public:
 
     // Where the callout's tail points, in the view's own coordinates (the top centre).
     virtual QPointF calloutAnchor() const;
+
+    // Draws the view as its widget would look, the painter at the widget's top-left
+    // corner. The default renders the widget with its children; views that draw
+    // themselves alone do it straight (and far cheaper).
+    virtual void drawOnMap(QPainter &p);
+
+protected:
+    // The map that holds the view draws again.
+    void redrawOnMap();
+    // drawRect as the widget's paint calls it, for views with no background, border or
+    // children.
+    void drawOwnContent(QPainter &p);
 
 private:
     MapAnnotation *m_annotation = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/map/CalloutView.h"
 
+#include "platform/map/MapStyle.h"
 #include "platform/ui/Font.h"
 
 #include <QFontMetricsF>
@@ -7,34 +8,37 @@
 #include <QPainterPath>
 
 namespace {
-constexpr double kPadding = 10;
-constexpr double kTitleSize = 14;
-constexpr double kSubtitleSize = 11;
+const MapCalloutStyle &calloutStyle()
+{
+    return MapStyle::standard().callout;
+}
 } // namespace
 
 CalloutView::CalloutView(const QString &title, const QString &subtitle, double maxWidth)
     : View(QRectF()), m_title(title), m_subtitle(subtitle)
 {
-    const QFontMetricsF tm(Font::boldSystemFontOfSize(kTitleSize));
-    const QFontMetricsF sm(Font::systemFontOfSize(kSubtitleSize));
-    const double textMax = qMax(20.0, maxWidth - 2 * kPadding);
+    const MapCalloutStyle &s = calloutStyle();
+    const QFontMetricsF tm(Font::boldSystemFontOfSize(s.titleSize));
+    const QFontMetricsF sm(Font::systemFontOfSize(s.subtitleSize));
+    const double textMax = qMax(20.0, maxWidth - 2 * s.padding);
     m_shownTitle = tm.elidedText(title, Qt::ElideRight, textMax);
     m_shownSubtitle = subtitle.isEmpty() ? QString() : sm.elidedText(subtitle, Qt::ElideRight, textMax);
     double w = tm.horizontalAdvance(m_shownTitle);
     if (!m_shownSubtitle.isEmpty())
         w = qMax(w, sm.horizontalAdvance(m_shownSubtitle));
     const double h = 2 * 7 + tm.height() + (m_shownSubtitle.isEmpty() ? 0 : sm.height() + 2);
-    setFrame(QRectF(0, 0, qMin(maxWidth, std::ceil(w) + 2 * kPadding), std::ceil(h) + TailHeight));
+    setFrame(QRectF(0, 0, qMin(maxWidth, std::ceil(w) + 2 * s.padding), std::ceil(h) + TailHeight));
     // Touches on the bubble are the map's (a tap there keeps the selection).
     setUserInteractionEnabled(false);
 }
 
 void CalloutView::drawRect(QPainter &p, const QRectF &)
 {
+    const MapCalloutStyle &s = calloutStyle();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0.5, 0.5, bounds().width() - 1, bounds().height() - TailHeight - 1);
     QPainterPath path;
-    path.addRoundedRect(box, 7, 7);
+    path.addRoundedRect(box, s.cornerRadius, s.cornerRadius);
     QPainterPath tail;
     const double cx = bounds().width() / 2;
     tail.moveTo(cx - TailHeight, box.bottom() - 1);
@@ -42,20 +46,20 @@ void CalloutView::drawRect(QPainter &p, const QRectF &)
     tail.lineTo(cx + TailHeight, box.bottom() - 1);
     tail.closeSubpath();
     path = path.united(tail);
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    p.setBrush(Qt::white);
+    p.setPen(QPen(s.border, 1));
+    p.setBrush(s.background);
     p.drawPath(path);
 
-    p.setPen(QColor(33, 33, 33));
-    const QFont tf = Font::boldSystemFontOfSize(kTitleSize);
+    p.setPen(s.title);
+    const QFont tf = Font::boldSystemFontOfSize(s.titleSize);
     p.setFont(tf);
     const double th = QFontMetricsF(tf).height();
-    p.drawText(QRectF(kPadding, 7, box.width() - 2 * kPadding, th), Qt::AlignCenter, m_shownTitle);
+    p.drawText(QRectF(s.padding, 7, box.width() - 2 * s.padding, th), Qt::AlignCenter, m_shownTitle);
     if (!m_shownSubtitle.isEmpty()) {
-        const QFont sf = Font::systemFontOfSize(kSubtitleSize);
+        const QFont sf = Font::systemFontOfSize(s.subtitleSize);
         p.setFont(sf);
-        p.setPen(QColor(110, 110, 110));
-        p.drawText(QRectF(kPadding, 7 + th + 2, box.width() - 2 * kPadding, QFontMetricsF(sf).height()),
+        p.setPen(s.subtitle);
+        p.drawText(QRectF(s.padding, 7 + th + 2, box.width() - 2 * s.padding, QFontMetricsF(sf).height()),
                    Qt::AlignCenter, m_shownSubtitle);
     }
 }

@@ -49,3 +49,11 @@ int tileY(double latitude, int zoom)
 }
 
 } // namespace WebMercator
+
+QPointF WebMercator::rotated(QPointF v, double radians)
+{
+    if (radians == 0)
+        return v;
+    const double c = std::cos(radians), s = std::sin(radians);
+    return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
+}

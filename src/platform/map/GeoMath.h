@@ -22,4 +22,6 @@ CLLocationCoordinate2D unproject(QPointF world, double zoom);
 // The tile (x, y) that holds the coordinate at an integral zoom.
 int tileX(double longitude, int zoom);
 int tileY(double latitude, int zoom);
+// A screen offset turned by a heading (radians, clockwise on screen), and back with -radians.
+QPointF rotated(QPointF v, double radians);
 } // namespace WebMercator

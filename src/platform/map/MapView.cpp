@@ -5,35 +5,20 @@
 #include "platform/map/CalloutView.h"
 #include "platform/map/GeoMath.h"
 #include "platform/map/MapAnnotation.h"
+#include "platform/map/MapStyle.h"
 #include "platform/map/MapViewDelegate.h"
 #include "platform/map/PinAnnotationView.h"
 #include "platform/map/TileCache.h"
 #include "platform/map/UserLocationView.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/Font.h"
 
-#include <QMouseEvent>
-#include <QNativeGestureEvent>
-#include <QPainter>
-#include <QWheelEvent>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
 namespace {
-constexpr double kDragSlop = 4;          // points a press may wander before it is a drag
-constexpr double kLongPressSlop = 10;    // as the phone's long-press recogniser
-constexpr double kLongPressSeconds = 0.5;
 constexpr double kCameraSeconds = 0.3;
-const QColor kLand(242, 239, 233);
-const QColor kGrid(222, 218, 210);
-
-QPointF rotate(QPointF v, double radians)
-{
-    const double c = std::cos(radians), s = std::sin(radians);
-    return QPointF(v.x() * c - v.y() * s, v.x() * s + v.y() * c);
-}
 
 bool finite(CLLocationCoordinate2D c)
 {
@@ -58,7 +43,7 @@ struct MapView::CameraAnimation
 MapView::MapView(const QRectF &frame)
     : View(frame), m_tiles(&TileCache::shared()), m_userLocation(new UserLocation)
 {
-    setBackgroundColor(kLand);
+    setBackgroundColor(MapStyle::standard().grid.land);
     setClipsToBounds(true);
     connect(m_tiles, &TileCache::tileArrived, this, [this] { update(); });
     m_longPressTimer = new Timer(this);
@@ -214,7 +199,7 @@ void MapView::setRotation(double degrees)
 void MapView::panBy(QPointF delta)
 {
     // The map follows the finger: the world moves with it, turned by the heading.
-    const QPointF world = worldCentre() - rotate(delta, qDegreesToRadians(m_rotation));
+    const QPointF world = worldCentre() - WebMercator::rotated(delta, qDegreesToRadians(m_rotation));
     const double size = WebMercator::TileSize * std::exp2(m_zoom);
     setCamera(WebMercator::unproject(QPointF(world.x(), std::clamp(world.y(), 0.0, size)), m_zoom), m_zoom);
 }
@@ -223,7 +208,7 @@ void MapView::zoomAround(QPointF anchor, double newZoom)
 {
     newZoom = std::clamp(newZoom, MinZoom, MaxZoom);
     const CLLocationCoordinate2D under = convertPoint_toCoordinateFromView(anchor, nullptr);
-    const QPointF offset = rotate(anchor - bounds().center(), qDegreesToRadians(m_rotation));
+    const QPointF offset = WebMercator::rotated(anchor - bounds().center(), qDegreesToRadians(m_rotation));
     const QPointF world = WebMercator::project(under, newZoom) - offset;
     setCamera(WebMercator::unproject(world, newZoom), newZoom);
 }
@@ -232,123 +217,26 @@ void MapView::zoomAround(QPointF anchor, double newZoom)
 
 QPointF MapView::convertCoordinate_toPointToView(CLLocationCoordinate2D coordinate, View *view) const
 {
-    const QPointF wc = worldCentre();
-    QPointF w = WebMercator::project(coordinate, m_zoom);
-    // The nearer copy of the world, so that a point just across the date line shows.
-    const double size = WebMercator::TileSize * std::exp2(m_zoom);
-    w.setX(wc.x() + std::remainder(w.x() - wc.x(), size));
-    const QPointF p = bounds().center() + rotate(w - wc, -qDegreesToRadians(m_rotation));
+    const QPointF p = pointOfWorld(WebMercator::project(coordinate, m_zoom), worldCentre());
     if (!view || view == this)
         return p;
     return convertPoint_toView(p, view);
+}
+
+QPointF MapView::pointOfWorld(QPointF w, QPointF wc) const
+{
+    // The nearer copy of the world, so that a point just across the date line shows.
+    const double size = WebMercator::TileSize * std::exp2(m_zoom);
+    w.setX(wc.x() + std::remainder(w.x() - wc.x(), size));
+    return bounds().center() + WebMercator::rotated(w - wc, -qDegreesToRadians(m_rotation));
 }
 
 CLLocationCoordinate2D MapView::convertPoint_toCoordinateFromView(QPointF point, View *view) const
 {
     if (view && view != this)
         point = view->convertPoint_toView(point, const_cast<MapView *>(this));
-    const QPointF w = worldCentre() + rotate(point - bounds().center(), qDegreesToRadians(m_rotation));
+    const QPointF w = worldCentre() + WebMercator::rotated(point - bounds().center(), qDegreesToRadians(m_rotation));
     return normalised(WebMercator::unproject(w, m_zoom));
-}
-
-// ---- drawing ----
-
-void MapView::drawRect(QPainter &p, const QRectF &)
-{
-    const int z = std::clamp(int(std::floor(m_zoom + 0.5)), 0, int(MaxZoom));
-    const double scale = std::exp2(m_zoom - z);
-    const double tileSize = WebMercator::TileSize * scale;
-    const int n = 1 << z;
-    const QPointF wc = worldCentre();
-    const double radians = qDegreesToRadians(m_rotation);
-
-    // The world rectangle under the (possibly turned) view.
-    const QRectF b = bounds();
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (const QPointF &corner : {b.topLeft(), b.topRight(), b.bottomLeft(), b.bottomRight()}) {
-        const QPointF w = wc + rotate(corner - b.center(), radians);
-        minX = std::min(minX, w.x()), maxX = std::max(maxX, w.x());
-        minY = std::min(minY, w.y()), maxY = std::max(maxY, w.y());
-    }
-    const int x0 = int(std::floor(minX / tileSize)), x1 = int(std::floor(maxX / tileSize));
-    const int y0 = std::max(0, int(std::floor(minY / tileSize))), y1 = std::min(n - 1, int(std::floor(maxY / tileSize)));
-
-    p.save();
-    p.translate(b.center());
-    p.rotate(-m_rotation);
-    // Whole tiles drawn at whole-point places do not need smoothing; scaled ones do.
-    const bool scaled = std::abs(scale - 1) > 1e-3;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, scaled && !m_dragging);
-    for (int ty = y0; ty <= y1; ++ty) {
-        for (int tx = x0; tx <= x1; ++tx) {
-            const int wrappedX = ((tx % n) + n) % n;
-            QRectF target(tx * tileSize - wc.x(), ty * tileSize - wc.y(), tileSize, tileSize);
-            if (m_rotation == 0) {
-                // Edges on whole pixels, or neighbouring tiles blend into a faint seam.
-                const QPointF c = b.center();
-                target = QRectF(QPointF(std::round(target.left() + c.x()), std::round(target.top() + c.y())) - c,
-                                QPointF(std::round(target.right() + c.x()), std::round(target.bottom() + c.y())) - c);
-            }
-            const QRectF &snapped = target;
-            QPixmap pm = m_tiles->tile(z, wrappedX, ty);
-            if (!pm.isNull()) {
-                p.drawPixmap(snapped, pm, QRectF(pm.rect()));
-                continue;
-            }
-            // A coarser tile already in memory stands in, magnified, until this one comes.
-            bool drawn = false;
-            for (int up = 1; up <= 4 && z - up >= 0 && !drawn; ++up) {
-                const QPixmap parent = m_tiles->tile(z - up, wrappedX >> up, ty >> up, false);
-                if (parent.isNull())
-                    continue;
-                const int part = 1 << up;
-                const double side = double(parent.width()) / part;
-                const QRectF source((wrappedX % part) * side, (ty % part) * side, side, side);
-                p.drawPixmap(target, parent, source);
-                drawn = true;
-            }
-            if (drawn)
-                continue;
-            p.fillRect(target, kLand);
-            p.setPen(QPen(kGrid, 1));
-            for (int i = 0; i < 4; ++i) {
-                const double o = i * tileSize / 4;
-                p.drawLine(QPointF(target.left() + o, target.top()), QPointF(target.left() + o, target.bottom()));
-                p.drawLine(QPointF(target.left(), target.top() + o), QPointF(target.right(), target.top() + o));
-            }
-        }
-    }
-    p.restore();
-    drawScale(p);
-}
-
-void MapView::drawScale(QPainter &p)
-{
-    // Metres per point at the centre's latitude, and the longest round length under 80 points.
-    const double metresPerPoint = std::cos(qDegreesToRadians(m_center.latitude)) * 2 * M_PI * 6378137.0
-                                  / (WebMercator::TileSize * std::exp2(m_zoom));
-    if (!(metresPerPoint > 0))
-        return;
-    const double maxMetres = 80 * metresPerPoint;
-    double step = std::pow(10.0, std::floor(std::log10(maxMetres)));
-    for (double f : {5.0, 2.0, 1.0}) {
-        if (f * step <= maxMetres) {
-            step *= f;
-            break;
-        }
-    }
-    const double len = step / metresPerPoint;
-    const QString text = step >= 1000 ? QStringLiteral("%1 km").arg(step / 1000) : QStringLiteral("%1 m").arg(step);
-    const QPointF origin(10, bounds().height() - 12);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 200), 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawPolyline(QList<QPointF>{origin - QPointF(0, 5), origin, origin + QPointF(len, 0), origin + QPointF(len, -5)});
-    p.setPen(QPen(QColor(60, 60, 60), 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawPolyline(QList<QPointF>{origin - QPointF(0, 5), origin, origin + QPointF(len, 0), origin + QPointF(len, -5)});
-    p.setFont(Font::systemFontOfSize(10));
-    p.drawText(QRectF(origin.x() + 3, origin.y() - 16, 100, 14), Qt::AlignLeft | Qt::AlignVCenter, text);
-    p.restore();
 }
 
 void MapView::layoutSubviews()
@@ -360,17 +248,21 @@ void MapView::layoutSubviews()
 
 // ---- annotations ----
 
-void MapView::placeView(AnnotationView *view, CLLocationCoordinate2D c)
+void MapView::placeView(AnnotationView *view, CLLocationCoordinate2D c, QPointF worldCentre)
 {
-    view->setCenter(convertCoordinate_toPointToView(c, nullptr));
+    Projected &p = m_projected[view];
+    if (p.zoom != m_zoom || p.coordinate.latitude != c.latitude || p.coordinate.longitude != c.longitude)
+        p = Projected{c, m_zoom, WebMercator::project(c, m_zoom)};
+    view->setCenter(pointOfWorld(p.world, worldCentre));
 }
 
 void MapView::placeAnnotationViews()
 {
+    const QPointF wc = worldCentre();
     for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
-        placeView(it.value(), it.key()->coordinate());
+        placeView(it.value(), it.key()->coordinate(), wc);
     if (m_userView)
-        placeView(m_userView, m_userLocation->location());
+        placeView(m_userView, m_userLocation->location(), wc);
     placeCallout();
 }
 
@@ -402,7 +294,7 @@ void MapView::addAnnotations(const QList<MapAnnotation *> &annotations)
         AnnotationView *view = makeView(a);
         m_annotations.append(a);
         m_views.insert(a, view);
-        addSubview(view);
+        adoptView(view, false);
         placeView(view, a->coordinate());
         added.append(view);
     }
@@ -412,6 +304,49 @@ void MapView::addAnnotations(const QList<MapAnnotation *> &annotations)
         return;
     if (MapViewDelegate *d = m_delegate.get())
         d->mapView_didAddAnnotationViews(this, added);
+    followDrops(added);
+    update();
+}
+
+void MapView::adoptView(AnnotationView *view, bool atBottom)
+{
+    // A child for ownership and geometry, hidden for good: the map draws it.
+    view->setParent(this);
+    view->QWidget::hide();
+    if (atBottom)
+        m_stack.prepend(view);
+    else
+        m_stack.append(view);
+}
+
+void MapView::followDrops(const QList<AnnotationView *> &views)
+{
+    // A view's own layer animation repaints only the view, which is not on screen: the
+    // map draws again on every frame while one of its views drops, and once after.
+    for (AnnotationView *view : views)
+        if (!view->layer()->animationKeys().isEmpty())
+            m_dropping.insert(view, Dropping{view, QPointF(), 1});
+    if (!takeDropState() || m_dropTicker.isRunning())
+        return;
+    m_dropTicker = Animator::start([this](qint64) {
+        update();
+        return takeDropState();
+    });
+}
+
+bool MapView::takeDropState()
+{
+    for (auto it = m_dropping.begin(); it != m_dropping.end();) {
+        AnnotationView *view = it->view;
+        if (!view || view->layer()->animationKeys().isEmpty()) {
+            it = m_dropping.erase(it);
+            continue;
+        }
+        it->offset = view->layer()->presentationOffset();
+        it->opacity = view->layer()->presentationOpacity();
+        ++it;
+    }
+    return !m_dropping.isEmpty();
 }
 
 void MapView::addAnnotation(MapAnnotation *annotation)
@@ -430,8 +365,12 @@ void MapView::discardView(AnnotationView *view)
     }
     if (view == m_pressedView)
         m_pressedView = nullptr;
+    m_stack.removeOne(view);
+    m_projected.remove(view);
+    m_dropping.remove(view);
     view->removeFromSuperview();
     view->deleteLater();
+    update();
 }
 
 void MapView::removeAnnotations(const QList<MapAnnotation *> &annotations)
@@ -495,10 +434,12 @@ void MapView::showUserMark()
     AnnotationView *view = makeView(m_userLocation);
     m_userView = view;
     // Under every pin.
-    insertSubview_atIndex(view, 0);
+    adoptView(view, true);
     placeView(view, m_userLocation->location());
     if (MapViewDelegate *d = m_delegate.get())
         d->mapView_didAddAnnotationViews(this, {view});
+    followDrops({view});
+    update();
 }
 
 void MapView::updateUserLocation(CLLocationCoordinate2D fix)
@@ -509,6 +450,7 @@ void MapView::updateUserLocation(CLLocationCoordinate2D fix)
     if (m_userView) {
         placeView(m_userView, fix);
         placeCallout();
+        update();
     } else {
         showUserMark();
     }
@@ -573,107 +515,4 @@ QList<MapAnnotation *> MapView::selectedAnnotations() const
 CalloutView *MapView::calloutView() const
 {
     return m_callout;
-}
-
-// ---- touches ----
-
-AnnotationView *MapView::annotationViewAt(QPointF point) const
-{
-    const QList<View *> children = subviews();
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        auto *view = qobject_cast<AnnotationView *>(*it);
-        if (view && !view->isHidden() && view->isUserInteractionEnabled() && view->frame().contains(point))
-            return view;
-    }
-    return nullptr;
-}
-
-void MapView::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton) {
-        e->ignore();
-        return;
-    }
-    const QPointF pos = e->position() - widgetOrigin();
-    m_pressed = true;
-    m_dragging = false;
-    m_longPressed = false;
-    m_pressPos = m_lastPos = pos;
-    m_pressedView = annotationViewAt(pos);
-    QPointer<MapView> self(this);
-    m_longPressTimer->scheduleWithTimeInterval(kLongPressSeconds, false, [self] {
-        if (self && self->m_pressed && !self->m_dragging) {
-            self->m_longPressed = true;
-            const CLLocationCoordinate2D c = self->convertPoint_toCoordinateFromView(self->m_pressPos, nullptr);
-            if (MapViewDelegate *d = self->m_delegate.get())
-                d->mapview_onLongClick(self, c);
-        }
-    });
-    e->accept();
-}
-
-void MapView::mouseMoveEvent(QMouseEvent *e)
-{
-    if (!m_pressed)
-        return;
-    const QPointF pos = e->position() - widgetOrigin();
-    if (!m_dragging) {
-        const double moved = QLineF(pos, m_pressPos).length();
-        if (moved <= kDragSlop || (m_longPressed && moved <= kLongPressSlop))
-            return;
-        m_dragging = true;
-        m_longPressTimer->invalidate();
-        stopCameraAnimation();
-    }
-    panBy(pos - m_lastPos);
-    m_lastPos = pos;
-    e->accept();
-}
-
-void MapView::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (!m_pressed)
-        return;
-    m_pressed = false;
-    m_longPressTimer->invalidate();
-    const bool wasDrag = m_dragging, wasLong = m_longPressed;
-    m_dragging = false;
-    e->accept();
-    if (wasDrag) {
-        update(); // again with smoothing
-        return;
-    }
-    if (wasLong)
-        return;
-    AnnotationView *view = annotationViewAt(e->position() - widgetOrigin());
-    if (view && view == m_pressedView)
-        selectView(view);
-    else if (!view && !(m_callout && m_callout->frame().contains(e->position() - widgetOrigin())))
-        deselectCurrent();
-}
-
-void MapView::wheelEvent(QWheelEvent *e)
-{
-    const double notches = e->angleDelta().y() / 120.0;
-    if (notches == 0) {
-        e->ignore();
-        return;
-    }
-    stopCameraAnimation();
-    zoomAround(e->position() - widgetOrigin(), m_zoom + notches * 0.5);
-    e->accept();
-}
-
-bool MapView::event(QEvent *e)
-{
-    if (e->type() == QEvent::NativeGesture) {
-        auto *g = static_cast<QNativeGestureEvent *>(e);
-        if (g->gestureType() == Qt::ZoomNativeGesture) {
-            stopCameraAnimation();
-            // The gesture reports the change of scale since its last event.
-            zoomAround(g->position() - widgetOrigin(), m_zoom + std::log2(std::max(0.1, 1.0 + g->value())));
-            return true;
-        }
-    }
-    return View::event(e);
 }

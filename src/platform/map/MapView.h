@@ -5,12 +5,15 @@
 // tile not there yet shows a coarser cached tile or a light grid.
 //
 // Annotations are not owned (the host keeps them and removes them before deleting
-// them); their views are owned by the map. The user location is not one of
+// them); their views are owned by the map, which draws them itself: they are its
+// children but never shown as widgets, so that hundreds of pins cost one paint and no
+// widget each (taps find them with annotationViewAt). The callout is a widget. The user location is not one of
 // annotations(); it is shown with setShowsUserLocation and moved with
 // updateUserLocation only.
 #pragma once
 
 #include "platform/map/GeoTypes.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WeakDelegate.h"
 
@@ -80,6 +83,9 @@ public:
     QPointF convertCoordinate_toPointToView(CLLocationCoordinate2D coordinate, View *view) const;
     CLLocationCoordinate2D convertPoint_toCoordinateFromView(QPointF point, View *view) const;
 
+    // The topmost view that takes touches at a point of the map, nullptr when none.
+    AnnotationView *annotationViewAt(QPointF point) const;
+
     // The cache this map draws from (shared by every map).
     TileCache *tileCache() const { return m_tiles; }
     // The bubble of the selected view, nullptr when none shows.
@@ -99,11 +105,17 @@ private:
     struct Entry;
     AnnotationView *makeView(MapAnnotation *annotation);
     void placeAnnotationViews();
-    void placeView(AnnotationView *view, CLLocationCoordinate2D c);
+    void placeView(AnnotationView *view, CLLocationCoordinate2D c, QPointF worldCentre);
+    void placeView(AnnotationView *view, CLLocationCoordinate2D c) { placeView(view, c, worldCentre()); }
+    QPointF pointOfWorld(QPointF world, QPointF worldCentre) const;
     void placeCallout();
     void setCamera(CLLocationCoordinate2D center, double zoom);
     double zoomForSpan(CLLocationCoordinate2D center, MKCoordinateSpan span) const;
+    void drawTiles(QPainter &p);
     void drawScale(QPainter &p);
+    void drawAnnotationViews(QPainter &p, const QRectF &dirty);
+    void adoptView(AnnotationView *view, bool atBottom);
+    void followDrops(const QList<AnnotationView *> &views);
     void discardView(AnnotationView *view);
     void showUserMark();
     void animateCamera(CLLocationCoordinate2D center, double zoom);
@@ -113,7 +125,6 @@ private:
     QPointF worldCentre() const;
     void selectView(AnnotationView *view);
     void deselectCurrent();
-    AnnotationView *annotationViewAt(QPointF point) const;
 
     WeakDelegate<MapViewDelegate> m_delegate;
     TileCache *m_tiles;
@@ -124,6 +135,27 @@ private:
     double m_targetZoom = 0;
     QList<MapAnnotation *> m_annotations;
     QHash<MapAnnotation *, AnnotationView *> m_views;
+    QList<AnnotationView *> m_stack; // drawing order, the user mark first
+    // Each view's point in the world image, kept while neither zoom nor coordinate
+    // changes, so that a pan only shifts the views.
+    struct Projected
+    {
+        CLLocationCoordinate2D coordinate;
+        double zoom = -1;
+        QPointF world;
+    };
+    QHash<const AnnotationView *, Projected> m_projected;
+    // The views whose layer animates, with what the animation made of them at the last
+    // frame: the map draws the state of its last frame, as a widget's effect would.
+    struct Dropping
+    {
+        QPointer<AnnotationView> view;
+        QPointF offset;
+        double opacity = 1;
+    };
+    QHash<const AnnotationView *, Dropping> m_dropping;
+    bool takeDropState();
+    AnimationHandle m_dropTicker;
     QPointer<AnnotationView> m_selected;
     QPointer<CalloutView> m_callout;
     bool m_showsUserLocation = false;

@@ -1,5 +1,7 @@
 #include "platform/map/PinAnnotationView.h"
 
+#include "platform/map/MapStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,7 +12,7 @@ constexpr double kWidth = 28, kHeight = 72;
 } // namespace
 
 PinAnnotationView::PinAnnotationView(MapAnnotation *annotation, const QString &reuseIdentifier)
-    : AnnotationView(annotation, reuseIdentifier), m_color(QColor(231, 76, 60))
+    : AnnotationView(annotation, reuseIdentifier), m_color(MapStyle::standard().pin.color)
 {
     setFrame(QRectF(0, 0, kWidth, kHeight));
 }
@@ -18,7 +20,12 @@ PinAnnotationView::PinAnnotationView(MapAnnotation *annotation, const QString &r
 void PinAnnotationView::setPinColor(const QColor &c)
 {
     m_color = c;
-    setNeedsDisplay();
+    redrawOnMap();
+}
+
+void PinAnnotationView::drawOnMap(QPainter &p)
+{
+    drawOwnContent(p);
 }
 
 QPointF PinAnnotationView::calloutAnchor() const
@@ -41,12 +48,12 @@ void PinAnnotationView::drawRect(QPainter &p, const QRectF &)
     drop.closeSubpath();
     // Soft shadow on the ground at the tip.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 45));
+    p.setBrush(MapStyle::standard().pin.shadow);
     p.drawEllipse(QPointF(cx, tipY), 5, 2);
     p.setBrush(isSelected() ? m_color.darker(115) : m_color);
     p.setPen(QPen(m_color.darker(140), 1));
     p.drawPath(drop);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(MapStyle::standard().pin.dot);
     p.drawEllipse(head, 4.5, 4.5);
 }

@@ -15,6 +15,7 @@ public:
     QColor pinColor() const { return m_color; }
     void setPinColor(const QColor &c);
     QPointF calloutAnchor() const override;
+    void drawOnMap(QPainter &p) override;
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;

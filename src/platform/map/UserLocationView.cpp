@@ -1,5 +1,7 @@
 #include "platform/map/UserLocationView.h"
 
+#include "platform/map/MapStyle.h"
+
 #include <QPainter>
 
 UserLocationView::UserLocationView(MapAnnotation *annotation, const QString &reuseIdentifier)
@@ -8,17 +10,23 @@ UserLocationView::UserLocationView(MapAnnotation *annotation, const QString &reu
     setFrame(QRectF(0, 0, 34, 34));
 }
 
+void UserLocationView::drawOnMap(QPainter &p)
+{
+    drawOwnContent(p);
+}
+
 void UserLocationView::drawRect(QPainter &p, const QRectF &)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = bounds().center();
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 122, 255, 50));
+    const MapUserMarkStyle &s = MapStyle::standard().userMark;
+    p.setBrush(s.halo);
     p.drawEllipse(c, 16.5, 16.5);
-    p.setBrush(QColor(0, 0, 0, 40));
+    p.setBrush(s.shadow);
     p.drawEllipse(c + QPointF(0, 0.8), 8.5, 8.5);
-    p.setBrush(Qt::white);
+    p.setBrush(s.ring);
     p.drawEllipse(c, 8, 8);
-    p.setBrush(QColor(0, 122, 255));
+    p.setBrush(s.dot);
     p.drawEllipse(c, 5.5, 5.5);
 }

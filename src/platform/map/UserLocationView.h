@@ -10,6 +10,8 @@ class UserLocationView : public AnnotationView
 public:
     UserLocationView(MapAnnotation *annotation, const QString &reuseIdentifier);
 
+    void drawOnMap(QPainter &p) override;
+
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;
 };

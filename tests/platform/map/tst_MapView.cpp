@@ -50,6 +50,7 @@ public:
 struct Recorder : MapViewDelegate
 {
     bool cards = false;
+    bool drops = false; // each added view falls into place, as the hosts' pins do
     QList<AnnotationView *> added;
     QList<AnnotationView *> selected, deselected;
     QList<CLLocationCoordinate2D> longClicks;
@@ -59,7 +60,20 @@ struct Recorder : MapViewDelegate
             return nullptr;
         return new CardView(a, a->title());
     }
-    void mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views) override { added += views; }
+    void mapView_didAddAnnotationViews(MapView *, const QList<AnnotationView *> &views) override
+    {
+        added += views;
+        for (AnnotationView *v : views) {
+            if (!drops)
+                continue;
+            BasicAnimation drop = BasicAnimation::animationWithKeyPath(QStringLiteral("position.y"));
+            drop.fromValue = 50.0;
+            drop.toValue = 300.0;
+            drop.duration = 0.5;
+            drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
+            v->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
+        }
+    }
     void mapView_didSelectAnnotationView(MapView *, AnnotationView *v) override { selected.append(v); }
     void mapView_didDeselectAnnotationView(MapView *, AnnotationView *v) override { deselected.append(v); }
     void mapview_onLongClick(MapView *, CLLocationCoordinate2D c) override { longClicks.append(c); }
@@ -344,26 +358,32 @@ private slots:
 
     void theDropAnimationEndsWhereItBegan()
     {
+        // The map draws its pins itself: the pin must be seen falling, and at rest after.
+        recorder.drops = true;
         PointAnnotation pin({30.262, 120.150});
         map->addAnnotation(&pin);
         AnnotationView *v = map->viewForAnnotation(&pin);
         const QRectF frame = v->frame();
-        BasicAnimation drop = BasicAnimation::animationWithKeyPath(QStringLiteral("position.y"));
-        drop.fromValue = 50.0;
-        drop.toValue = 300.0;
-        drop.duration = 0.5;
-        drop.timingFunction = MediaTimingFunction::functionWithControlPoints(0.5, 0.0, 0.9, 0.8);
-        v->layer()->addAnimation_forKey(drop, QStringLiteral("basic"));
+        // The pin's red edge, beside its white dot, where the view's centre is at c.
+        const auto redAt = [this](QPointF c) {
+            const QImage shot = map->grab().toImage();
+            const QColor seen = shot.pixelColor((c + QPointF(8, -23.5)).toPoint());
+            return seen.red() > 200 && seen.green() < 110 && seen.blue() < 100;
+        };
         UiTestDriver::settle(0.25);
         // Midway the pin is drawn between 50 and 300, off its place.
         const double shownY = v->center().y() + v->layer()->presentationOffset().y();
         QVERIFY(shownY > 50 && shownY < 300);
-        QVERIFY(v->layer()->presentationOffset().y() != 0);
+        QVERIFY(std::abs(v->layer()->presentationOffset().y()) > 50);
+        QVERIFY(redAt(QPointF(v->center().x(), shownY)));
+        QVERIFY(!redAt(v->center()));
         UiTestDriver::settle(0.5);
         QVERIFY(v->layer()->animationKeys().isEmpty());
         QCOMPARE(v->layer()->presentationOffset(), QPointF());
         QCOMPARE(v->frame(), frame);
+        QVERIFY(redAt(v->center()));
         map->removeAnnotation(&pin);
+        recorder.drops = false;
     }
 
     void missingTilesShowTheGridAndTilesLandWhenTheyCome()
