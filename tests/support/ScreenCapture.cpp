@@ -7,6 +7,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPixmap>
 
@@ -90,7 +91,53 @@ QImage ScreenCapture::shown(Window *window)
     return static_cast<const QImage *>(device)->copy();
 }
 
+namespace {
+
+struct Difference
+{
+    int count = 0;
+    QRect area;
+};
+
+// Smoothing may round an edge differently when only part of it is painted again;
+// what is left behind or missing differs by far more.
+Difference compare(const QImage &shownImage, const QImage &rendered)
+{
+    constexpr int tolerance = 48;
+    Difference d;
+    for (int y = 0; y < rendered.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shownImage.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(rendered.constScanLine(y));
+        for (int x = 0; x < rendered.width(); ++x) {
+            if (qAbs(qRed(a[x]) - qRed(b[x])) > tolerance || qAbs(qGreen(a[x]) - qGreen(b[x])) > tolerance
+                || qAbs(qBlue(a[x]) - qBlue(b[x])) > tolerance) {
+                d.area |= QRect(x, y, 1, 1);
+                ++d.count;
+            }
+        }
+    }
+    return d;
+}
+
+} // namespace
+
 QString ScreenCapture::shownDiffersFromRender(Window *window, const QString &name)
+{
+    QString first = differenceFromRender(window, name);
+    if (first.isEmpty())
+        return first;
+    // A change that came in while the shown picture was read (a reply posted from the
+    // network thread, the platform's own update timer) is painted by the next update;
+    // paint left behind stays wrong however long the window is given. So a difference
+    // counts only when it is still there after the pending updates have run.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return differenceFromRender(window, name);
+}
+
+QString ScreenCapture::differenceFromRender(Window *window, const QString &name)
 {
     const QImage painted = shown(window);
     if (painted.isNull())
@@ -104,32 +151,17 @@ QString ScreenCapture::shownDiffersFromRender(Window *window, const QString &nam
             .arg(rendered.width())
             .arg(rendered.height());
     }
-    // Smoothing may round an edge differently when only part of it is painted again;
-    // what is left behind or missing differs by far more.
-    constexpr int tolerance = 48;
-    QRect differing;
-    int count = 0;
-    for (int y = 0; y < rendered.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(shownImage.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(rendered.constScanLine(y));
-        for (int x = 0; x < rendered.width(); ++x) {
-            if (qAbs(qRed(a[x]) - qRed(b[x])) > tolerance || qAbs(qGreen(a[x]) - qGreen(b[x])) > tolerance
-                || qAbs(qBlue(a[x]) - qBlue(b[x])) > tolerance) {
-                differing |= QRect(x, y, 1, 1);
-                ++count;
-            }
-        }
-    }
-    if (!count)
+    const Difference d = compare(shownImage, rendered);
+    if (!d.count)
         return QString();
     save(shownImage, name + QStringLiteral("-shown"));
     save(rendered, name + QStringLiteral("-render"));
     return QStringLiteral("the window shows %1 pixels other than a full render of it, within (%2, %3, %4 x %5); "
                           "see %6-shown.png and %6-render.png")
-        .arg(count)
-        .arg(differing.x())
-        .arg(differing.y())
-        .arg(differing.width())
-        .arg(differing.height())
+        .arg(d.count)
+        .arg(d.area.x())
+        .arg(d.area.y())
+        .arg(d.area.width())
+        .arg(d.area.height())
         .arg(name);
 }

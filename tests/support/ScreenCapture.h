@@ -34,4 +34,7 @@ public:
     // is (or when the window is not on screen); else what differs and where, with both
     // pictures written as <name>-shown.png and <name>-render.png.
     static QString shownDiffersFromRender(Window *window, const QString &name);
+
+private:
+    static QString differenceFromRender(Window *window, const QString &name);
 };

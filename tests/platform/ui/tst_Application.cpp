@@ -19,6 +19,8 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <QBackingStore>
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -100,6 +102,19 @@ private slots:
         window->removeEventFilter(&repaints);
         QCOMPARE(repaints.count, 3);
         QVERIFY(ScreenCapture::shown(window).copy(bar) != first);
+    }
+
+    // The repaint check lets pending updates run before it judges; paint that no update
+    // will ever cover must still fail it.
+    void paintLeftBehindFailsTheRepaintCheck()
+    {
+        Window *window = UiTestDriver::showRoot(new ViewController);
+        UiTestDriver::settle(0.1);
+        QVERIFY(ScreenCapture::shownDiffersFromRender(window, "left-behind").isEmpty());
+        QImage *store = static_cast<QImage *>(window->backingStore()->paintDevice());
+        QPainter(store).fillRect(QRect(100, 200, 40, 40), Qt::red);
+        const QString fault = ScreenCapture::shownDiffersFromRender(window, "left-behind");
+        QVERIFY2(fault.contains("1600 pixels"), qPrintable(fault));
     }
 
     void urlsGoOutThroughTheOpener()
