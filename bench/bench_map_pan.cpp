@@ -11,8 +11,8 @@
 #include "platform/map/MapView.h"
 #include "platform/map/MapViewDelegate.h"
 #include "platform/map/TileCache.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

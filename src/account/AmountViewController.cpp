@@ -2,18 +2,18 @@
 
 #include "account/AccountLog.h"
 #include "account/AccountReplies.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "ui/BackBarItem.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // last row "加载更多" for the next page.
 #pragma once
 
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QJsonObject>
 #include <QList>

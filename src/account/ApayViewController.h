@@ -3,12 +3,12 @@
 // nothing; signed out it lays the sign-in panel over itself.
 #pragma once
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/TapGestureRecognizer.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/TextField.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/LoginGate.h"
 #include "ui/LoginView.h"

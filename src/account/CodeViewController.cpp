@@ -1,13 +1,13 @@
 #include "account/CodeViewController.h"
 
 #include "account/AccountLook.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "ui/BackBarItem.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // settled. The picture is the one handed over before the view loads.
 #pragma once
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QImage>
 

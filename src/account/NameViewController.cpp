@@ -1,10 +1,10 @@
 #include "account/NameViewController.h"
 
 #include "account/AccountLook.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "ui/BackBarItem.h"
 
 NameViewController::NameViewController()
 {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "account/MofifyNameProtocol.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/TextField.h"
 
 class NameViewController : public ViewController, public TextFieldDelegate
 {

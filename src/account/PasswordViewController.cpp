@@ -3,16 +3,16 @@
 #include "account/AccountLog.h"
 #include "account/AccountLook.h"
 #include "account/AccountReplies.h"
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "ui/BackBarItem.h"
 
 #include <QPointer>
 

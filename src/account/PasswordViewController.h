@@ -2,8 +2,8 @@
 // lives only in the two fields: it is never logged, stored or kept by the screen.
 #pragma once
 
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/TextField.h"
 #include "ui/ProgressMessages.h"
 
 class Button;

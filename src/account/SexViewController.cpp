@@ -1,10 +1,10 @@
 #include "account/SexViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "ui/BackBarItem.h"
 
 SexViewController::SexViewController()
 {

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "account/SelectSexProtocol.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QStringList>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/services/MessagingSdk.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/application/Application.h"
+#include "platform/ui/navigation/TabBarController.h"
 
 #include <QObject>
 #include <QPointer>

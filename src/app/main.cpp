@@ -2,7 +2,7 @@
 #include "app/FirstFrameProbe.h"
 #include "config/Settings.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/application/Application.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

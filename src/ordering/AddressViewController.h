@@ -13,10 +13,10 @@
 #include "ordering/ChoseAddressProtocol.h"
 #include "platform/map/Geocoder.h"
 #include "platform/map/PoiSearch.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/SearchBar.h"
 #include "ui/ProgressMessages.h"
 
 #include <QList>

@@ -1,12 +1,12 @@
 #include "ordering/CountdownView.h"
 
 #include "platform/foundation/Timer.h"
-#include "platform/ui/BasicAnimation.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/BasicAnimation.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Layer.h"
 
 #include <numbers>
 

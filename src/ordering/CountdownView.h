@@ -3,7 +3,7 @@
 // setCTimerInteger() is announced, the owner decides what a given second means.
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 #include <QPointer>
 

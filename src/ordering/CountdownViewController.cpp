@@ -13,11 +13,11 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UrlOpener.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
 #include "ui/OrderCancellation.h"
 
 #include <QJsonObject>

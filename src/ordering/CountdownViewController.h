@@ -4,10 +4,10 @@
 // notification with "1" (dispatched) or "2" (not dispatched).
 #pragma once
 
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/OrderCancellation.h"
 #include "ui/ProgressMessages.h"
 

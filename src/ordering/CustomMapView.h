@@ -8,8 +8,8 @@
 #include "ordering/CustomMapAndTableProtocol.h"
 #include "platform/map/LocationService.h"
 #include "platform/map/MapViewDelegate.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/dialogs/ActionSheet.h"
 
 #include <QJsonDocument>
 #include <QList>

@@ -4,8 +4,8 @@
 
 #include "model/DriverInfo.h"
 #include "ordering/CustomMapAndTableProtocol.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QList>
 

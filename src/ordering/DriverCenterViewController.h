@@ -4,10 +4,10 @@
 #pragma once
 
 #include "model/DriverInfo.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/LoginGate.h"
 #include "ui/LoginView.h" // the gate hands out its panel

@@ -13,14 +13,14 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/UrlOpener.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TabBarItem.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/TabBarController.h"
+#include "platform/ui/navigation/TabBarItem.h"
 
 namespace {
 constexpr int kOrdersTabIndex = 2;

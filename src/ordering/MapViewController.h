@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ordering/CustomMapAndTableProtocol.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -7,11 +7,11 @@
 
 #include "ordering/ChoseAddressProtocol.h"
 #include "platform/services/PeoplePickerNavigationController.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/TextField.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/ProgressMessages.h"
 
@@ -21,8 +21,8 @@
 #include <optional>
 
 struct Notification;
-#include "platform/ui/Button.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/TapGestureRecognizer.h"
 #include "ui/LoginGate.h"
 #include "ui/LoginView.h" // the gate hands out its panel
 

@@ -1,7 +1,7 @@
 #include "orders/CellButton.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Image.h"
 
 Button *addCellButton(View *cell, int tag, const QString &imageName, std::function<void(Button *)> onTap)
 {

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "orders/CustomDriverLocationProtocol.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/IndexPath.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/IndexPath.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <QJsonObject>
 #include <QList>

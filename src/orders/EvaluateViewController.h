@@ -3,10 +3,10 @@
 // added to the text. "提交" sends it; the server accepts one evaluation per order.
 #pragma once
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/text/TextView.h"
 #include "ui/RatingView.h"
 #include "ui/RatingViewDelegate.h"
 #include "ui/UIPlaceHolderTextView.h"

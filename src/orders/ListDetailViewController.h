@@ -2,8 +2,8 @@
 // customer's evaluation, fetched once when the view loads.
 #pragma once
 
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/map/MapView.h"
 #include "platform/map/MapViewDelegate.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QImage>
 #include <QJsonDocument>

@@ -15,12 +15,12 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TabBarItem.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/TabBarItem.h"
 #include "ui/ScreenPush.h"
 
 #include <optional>

@@ -10,8 +10,8 @@
 #include "orders/CustomDriverLocationProtocol.h"
 #include "orders/CustomEnterEvaluateProtocol.h"
 #include "orders/CustomListView.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/LoginGate.h"
 #include "ui/LoginView.h" // the gate hands out its panel

@@ -1,11 +1,11 @@
 #include "orders/OrdersLook.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "ui/OrderView.h"
 
 TableView *OrdersLook::makeTable()

@@ -1,7 +1,7 @@
 // "关于": the company page, the version check, the hotline and the help screen.
 #pragma once
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/dialogs/AlertView.h"
 #include "service/MenuScreen.h"
 #include "service/ServiceReplies.h"
 

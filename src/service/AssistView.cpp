@@ -1,10 +1,10 @@
 #include "service/AssistView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/TapGestureRecognizer.h"
 
 namespace {
 

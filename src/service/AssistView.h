@@ -4,8 +4,8 @@
 
 #include "service/SectionHeaderViewProtocol.h"
 
-#include "platform/ui/View.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 class Button;
 class Label;

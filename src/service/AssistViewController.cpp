@@ -5,11 +5,11 @@
 #include "service/MenuScreen.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "service/ServiceLog.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "service/BarInsets.h"
 
-#include "platform/ui/NavigationBar.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/TabBarController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 void BarInsets::insetBelowBars(ViewController *screen, ScrollView *scrollView)
 {

@@ -4,13 +4,13 @@
 #include "config/Settings.h"
 
 #include "platform/foundation/UrlOpener.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/application/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/View.h"
 
 namespace {
 // Taller phones get the picture drawn for their height.

@@ -3,8 +3,8 @@
 // screen presents it yet.
 #pragma once
 
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QPointer>
 

@@ -4,8 +4,8 @@
 // next start shows the guide again.
 #pragma once
 
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/EnterMapViewProtocol.h"
 
 #include <QList>

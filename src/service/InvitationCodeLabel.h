@@ -2,7 +2,7 @@
 // invitation card sets the code apart from "邀请码:" this way.
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 #include <QFont>
 

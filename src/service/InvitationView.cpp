@@ -5,10 +5,10 @@
 #include "service/InvitationCodeLabel.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
 #include "service/ServiceLog.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "service/InvitationCodeLabel.h"
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/View.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "service/MenuScreen.h"
 
 #include "config/FlatUI.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
 #include "service/BarInsets.h"
 #include "ui/BackBarItem.h"
 

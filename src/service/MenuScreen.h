@@ -3,8 +3,8 @@
 // bars. A screen fills in its rows in customAppear.
 #pragma once
 
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QPointer>
 

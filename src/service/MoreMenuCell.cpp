@@ -1,6 +1,6 @@
 #include "service/MoreMenuCell.h"
 
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
 
 MoreMenuCell::MoreMenuCell(const QString &reuseIdentifier) : TableViewCell(TableViewCellStyle::Value2, reuseIdentifier) {}
 

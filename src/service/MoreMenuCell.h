@@ -3,7 +3,7 @@
 // into it).
 #pragma once
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 class MoreMenuCell : public TableViewCell
 {

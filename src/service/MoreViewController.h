@@ -5,9 +5,9 @@
 
 #include "platform/services/MessageComposeViewController.h"
 #include "platform/services/ShareSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QPointer>
 #include <QStringList>

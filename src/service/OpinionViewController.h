@@ -5,9 +5,9 @@
 #include "ui/ProgressMessages.h"
 #include "ui/UIPlaceHolderTextView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/ViewController.h"
 
 #include <QJsonArray>
 #include <QPointer>

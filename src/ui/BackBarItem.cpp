@@ -1,12 +1,12 @@
 #include "ui/BackBarItem.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/ViewController.h"
 
 void BackBarItem::install(ViewController *screen, std::function<void()> action)
 {

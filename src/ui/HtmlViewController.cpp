@@ -1,14 +1,14 @@
 #include "ui/HtmlViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "ui/BackBarItem.h"
 
 HtmlViewController::HtmlViewController(const QString &title, const QString &url) : m_page(url)
 {

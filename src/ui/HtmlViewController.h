@@ -5,9 +5,9 @@
 
 #include "ui/WebPageLoader.h"
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QString>
 

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "model/UserInfo.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/text/TextField.h"
 #include "ui/CustomLoginInDelegate.h"
 #include "ui/LoginReplies.h"
 #include "ui/ProgressMessages.h"

@@ -1,9 +1,9 @@
 #include "ui/OrderView.h"
 
 #include "net/DriverAPI.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
 
 OrderView::OrderView(const QRectF &frame) : View(frame)
 {

@@ -3,8 +3,8 @@
 // it when the card is made), or a plain picture background.
 #pragma once
 
-#include "platform/ui/Image.h"
-#include "platform/ui/View.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/View.h"
 
 class OrderView : public View
 {

@@ -5,8 +5,8 @@
 #include "platform/foundation/ImageCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Image.h"
 #include "ui/UiLog.h"
 #include "ui/Utils.h"
 

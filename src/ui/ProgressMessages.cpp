@@ -1,7 +1,7 @@
 #include "ui/ProgressMessages.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
 #include "ui/UiLog.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "config/Settings.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/NavigationItem.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,11 +6,11 @@
 #include "ui/EnterMapViewProtocol.h"
 #include "ui/WebPageLoader.h"
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/WeakDelegate.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QPointer>
 #include <QString>

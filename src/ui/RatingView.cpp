@@ -1,7 +1,7 @@
 #include "ui/RatingView.h"
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/ImageView.h"
 #include "ui/UiLog.h"
 
 #include <QMouseEvent>

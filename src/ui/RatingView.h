@@ -5,10 +5,10 @@
 
 #include "ui/RatingViewDelegate.h"
 
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 #include <QPointer>
 #include <QString>

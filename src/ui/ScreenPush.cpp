@@ -1,7 +1,7 @@
 #include "ui/ScreenPush.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/ViewController.h"
 
 void pushScreen(ViewController *from, ViewController *screen)
 {

@@ -1,8 +1,8 @@
 #include "ui/UIPlaceHolderTextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
 
 UIPlaceHolderTextView::UIPlaceHolderTextView(const QRectF &frame)
     : TextView(frame), m_placeHolder(QStringLiteral("")), m_placeHolderColor(QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3, 1))

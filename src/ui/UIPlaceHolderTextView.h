@@ -3,8 +3,8 @@
 // text; every text-view change notification re-checks it against this view's text.
 #pragma once
 
-#include "platform/ui/Label.h"
-#include "platform/ui/TextView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextView.h"
 
 #include <QColor>
 #include <QPointer>

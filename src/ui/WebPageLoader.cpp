@@ -1,8 +1,8 @@
 #include "ui/WebPageLoader.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/URLRequest.h"
-#include "platform/ui/View.h"
+#include "platform/ui/application/Application.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/web/URLRequest.h"
 
 #include <QUrl>
 

@@ -5,8 +5,8 @@
 // follow the page the same way on every such screen.
 #pragma once
 
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QPointer>
 #include <QRectF>

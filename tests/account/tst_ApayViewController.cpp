@@ -1,22 +1,22 @@
 // The recharge form: the panel while signed out, the form built once, the check mark
 // beside the chosen amount, the room made for the keyboard and given back, and the
 // pay button that only closes the keyboard.
+#include "ScreenCapture.h"
 #include "TestWorld.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/foundation/Clock.h"
-#include "net/RunTimeShare.h"
-#include "net/DriverAPI.h"
+#include "UiTestDriver.h"
 #include "account/ApayViewController.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
-#include "ScreenCapture.h"
-#include "UiTestDriver.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

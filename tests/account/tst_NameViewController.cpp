@@ -1,14 +1,14 @@
 // The contact-name editor: the name goes to the delegate only on the customer's own
 // Done with some text; back, or the screen leaving any other way, hands nothing over.
-#include "account/NameViewController.h"
-#include "TestWorld.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
 #include "UiTestDriver.h"
+#include "account/NameViewController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

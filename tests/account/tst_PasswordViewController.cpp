@@ -1,21 +1,20 @@
 // The payment password: the rules a customer meets before anything is sent, the saved
 // password on the stand-in under the stored record's account, and the failures.
+#include "ScreenCapture.h"
 #include "TestWorld.h"
-#include "platform/foundation/Clock.h"
-#include "net/RunTimeShare.h"
-#include "net/DriverAPI.h"
-#include "core/LogCapture.h"
+#include "UiTestDriver.h"
 #include "account/PasswordViewController.h"
 #include "config/FlatUI.h"
 #include "core/LogCapture.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Window.h"
-#include "ScreenCapture.h"
-#include "UiTestDriver.h"
+#include "net/DriverAPI.h"
+#include "net/RunTimeShare.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QUrlQuery>
 #include <QtTest>

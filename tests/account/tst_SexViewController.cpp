@@ -1,14 +1,14 @@
 // The sex chooser: the current sex checked, and a tap handing the row's text over.
-#include "account/SexViewController.h"
-#include "TestWorld.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
 #include "UiTestDriver.h"
+#include "account/SexViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

@@ -10,8 +10,8 @@
 #include "ordering/MapViewController.h"
 #include "platform/map/LocationService.h"
 #include "platform/map/PositionSource.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/TabBarController.h"
 
 #include <QPointer>
 #include <QTest>

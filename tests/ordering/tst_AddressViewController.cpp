@@ -1,6 +1,10 @@
 // The address search as the customer uses it from the order form (start address) and
 // from the user centre (common addresses): the history, deleting from it, searching by
 // keyword page by page, and what a choice does in each use.
+#include "ScreenCapture.h"
+#include "StandInFixture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "model/PlistFileUtils.h"
@@ -8,20 +12,16 @@
 #include "ordering/AddressViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextField.h"
-#include "StandInFixture.h"
-#include "TestWorld.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/SearchBar.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
-#include "ScreenCapture.h"
-#include "UiTestDriver.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/Window.h"
+#include "platform/ui/text/SearchBar.h"
+#include "platform/ui/text/TextField.h"
 
 #include <QPointer>
 #include <QUrlQuery>

@@ -1,6 +1,9 @@
 // The dispatch countdown as the customer lives it: the ring counting down, a poll every
 // five seconds, and the one report that a status list, the give-up at -5 or a
 // cancellation leads to, closing with the creator's notification.
+#include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "net/DriverAPI.h"
@@ -10,18 +13,15 @@
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/UrlOpener.h"
 #include "platform/foundation/UrlSession.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/View.h"
-#include "platform/ui/Window.h"
-#include "ScreenCapture.h"
-#include "TestWorld.h"
-#include "UiTestDriver.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include "OrderingQuery.h"
 

@@ -1,6 +1,7 @@
 // The nearby-driver map: which fixes count, what each request pair sends and what its
 // answers change, the long-pressed point, the buttons before the first fix, and the
 // hotline.
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "core/RecordingServer.h"
@@ -16,13 +17,12 @@
 #include "platform/map/GeoMath.h"
 #include "platform/map/MapView.h"
 #include "platform/map/PositionSource.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
-#include "UiTestDriver.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 

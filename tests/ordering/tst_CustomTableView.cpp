@@ -1,13 +1,13 @@
 // The nearby-driver list: one row per driver of the list it was handed, nothing before,
 // rows that keep their own stars when reused, and a tap that hands the driver on.
-#include "ordering/CustomTableView.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+#include "ordering/CustomTableView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/RatingView.h"
 
 #include <QtTest>

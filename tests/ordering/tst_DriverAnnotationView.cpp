@@ -1,9 +1,9 @@
 // The driver pin: where a record puts it and the card drawn there, in both layouts.
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Image.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 #include "ui/RatingView.h"

@@ -1,8 +1,8 @@
 // The map tab's root: what its first load restores and announces, the version offer,
 // the map/list switch, the way to a driver's page and back, and the dispatch hand-over.
-#include "UiTestDriver.h"
 #include "MapTab.h"
 #include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
 #include "net/DriverAPI.h"
@@ -17,13 +17,13 @@
 #include "platform/map/AnnotationView.h"
 #include "platform/map/MapView.h"
 #include "platform/map/PositionSource.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/Layer.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/TabBarController.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/DriverAnnotation.h"
 
 #include <QPointer>

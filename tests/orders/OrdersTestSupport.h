@@ -2,17 +2,17 @@
 // replies.
 #pragma once
 
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "config/FlatUI.h"
-#include "core/TestImages.h"
 #include "config/Settings.h"
 #include "core/LogCapture.h"
+#include "core/TestImages.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UrlSession.h"
-#include "platform/ui/Appearance.h"
-#include "TestWorld.h"
-#include "UiTestDriver.h"
+#include "platform/ui/core/Appearance.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -1,18 +1,18 @@
 // The current orders as the customer sees them: which section an order lands in, its
 // status text, the cell parts that change when a cell is reused, and the cancel, call
 // and position buttons acting on the order whose button was tapped.
-#include "orders/CustomCurrentView.h"
-#include "TestWorld.h"
 #include "OrdersTestSupport.h"
-#include "platform/foundation/UrlOpener.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "orders/CustomCurrentView.h"
+#include "platform/foundation/UrlOpener.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/RatingView.h"
 
 #include <QtTest>

@@ -1,14 +1,14 @@
 // The past orders page by page: rows for empty and full pages, "加载更多" and its page
 // counter, replies that have gone stale, the evaluate button, and removal by swipe.
-#include "orders/CustomListView.h"
-#include "TestWorld.h"
 #include "OrdersTestSupport.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "orders/CustomListView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 // An order's detail: how many rows a reply gives, what each row shows, and the
 // evaluation row with its date.
-#include "orders/ListDetailViewController.h"
-#include "TestWorld.h"
 #include "OrdersTestSupport.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "orders/ListDetailViewController.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

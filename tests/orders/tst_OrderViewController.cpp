@@ -1,18 +1,18 @@
 // The orders tab: its two states, what each appearance and notification fetches, the
 // switch between the lists, and the badge that follows the count replies.
-#include "orders/CustomCurrentView.h"
+#include "OrdersTestSupport.h"
+#include "ScreenCapture.h"
 #include "TestWorld.h"
+#include "orders/CustomCurrentView.h"
 #include "orders/CustomListView.h"
 #include "orders/OrderViewController.h"
-#include "OrdersTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TabBarItem.h"
-#include "platform/ui/Window.h"
-#include "ScreenCapture.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/TabBarController.h"
+#include "platform/ui/navigation/TabBarItem.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/LoginView.h"
 
 #include <QtTest>

@@ -1,18 +1,18 @@
 // What each action of the orders tab sends to the order server, value by value: the
 // customer's session, the order or driver acted on, the page, the texts and score.
-#include "orders/CustomCurrentView.h"
+#include "OrdersTestSupport.h"
 #include "TestWorld.h"
+#include "orders/CustomCurrentView.h"
 #include "orders/CustomListView.h"
 #include "orders/EvaluateViewController.h"
 #include "orders/OrderViewController.h"
-#include "OrdersTestSupport.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/TabBarController.h"
+#include "platform/ui/navigation/Window.h"
 #include "ui/RatingView.h"
 
 #include <QtTest>

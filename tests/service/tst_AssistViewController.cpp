@@ -4,12 +4,12 @@
 #include "TestWorld.h"
 #include "ScreenCapture.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/Window.h"
 #include "service/AssistView.h"
 #include "service/AssistViewController.h"
 

@@ -7,12 +7,12 @@
 
 #include "config/Settings.h"
 #include "platform/foundation/UrlOpener.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/application/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/navigation/Window.h"
 #include "service/DisconnectedViewController.h"
 
 #include <QPointer>

@@ -4,8 +4,8 @@
 // objects to; holdEngine keeps it from getting there.
 #pragma once
 
-#include "platform/ui/WebEngineSurface.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/web/WebEngineSurface.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QPointer>
 #include <QWidget>

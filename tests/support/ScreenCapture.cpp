@@ -1,8 +1,8 @@
 #include "ScreenCapture.h"
 
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QBackingStore>
 #include <QCoreApplication>

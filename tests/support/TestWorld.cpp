@@ -5,10 +5,10 @@
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QTest>
 

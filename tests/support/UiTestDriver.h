@@ -3,7 +3,7 @@
 // All points are window coordinates in points (one pixel each).
 #pragma once
 
-#include "platform/ui/IndexPath.h"
+#include "platform/ui/lists/IndexPath.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // A driver card paints a picture of itself until its parts are asked for: the picture
 // must show what the parts draw, for every kind of record and after a new record.
-#include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Image.h"
 #include "ui/DriverAnnotation.h"
 #include "ui/DriverAnnotationView.h"
 

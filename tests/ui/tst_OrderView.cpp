@@ -1,12 +1,12 @@
 // The card behind the order rows and at the head of the current orders.
-#include "core/TestFixtures.h"
-#include "core/SandboxScope.h"
-#include "net/DriverAPI.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+#include "core/SandboxScope.h"
+#include "core/TestFixtures.h"
+#include "net/DriverAPI.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "ui/OrderView.h"
 #include "ui/QRCodeImage.h"
 

@@ -1,12 +1,12 @@
 // Drivers' photos in reused cells: the default picture at once, the photo when it
 // comes, and never a photo on a view that has been handed out for another order since.
+#include "UiTestDriver.h"
 #include "config/Settings.h"
-#include "core/TestImages.h"
 #include "core/SandboxScope.h"
+#include "core/TestImages.h"
 #include "platform/foundation/ImageCache.h"
 #include "platform/foundation/UrlSession.h"
-#include "platform/ui/ImageView.h"
-#include "UiTestDriver.h"
+#include "platform/ui/controls/ImageView.h"
 #include "ui/PhotoLoader.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // The five rating stars: how a level shows as empty, half and full stars, and how a
 // touch or a drag across the stars sets the level and tells the host.
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/RatingView.h"
 
 #include "ScreenCapture.h"

@@ -1,9 +1,9 @@
 // The text view with a grey hint: the hint shows exactly while the view's own text is
 // empty, whether the text changes by typing, by deleting or in code.
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "ui/UIPlaceHolderTextView.h"
 
 #include "ScreenCapture.h"

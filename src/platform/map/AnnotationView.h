@@ -4,7 +4,7 @@
 // draw again (redrawOnMap).
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 class MapAnnotation;
 class MapView;

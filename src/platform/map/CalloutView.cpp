@@ -1,7 +1,7 @@
 #include "platform/map/CalloutView.h"
 
 #include "platform/map/MapStyle.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/core/Font.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // a tail pointing at the view. Made and placed by the map.
 #pragma once
 
-#include "platform/ui/View.h"
+#include "platform/ui/core/View.h"
 
 class CalloutView : public View
 {

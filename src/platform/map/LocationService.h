@@ -5,7 +5,7 @@
 
 #include "platform/map/GeoTypes.h"
 #include "platform/map/MapAnnotation.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // the map kit stays unstarted. The manager lives as long as the process.
 #pragma once
 
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 #include <QString>
 

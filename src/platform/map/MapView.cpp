@@ -10,8 +10,8 @@
 #include "platform/map/PinAnnotationView.h"
 #include "platform/map/TileCache.h"
 #include "platform/map/UserLocationView.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/Animator.h"
+#include "platform/ui/core/Animations.h"
+#include "platform/ui/core/Animator.h"
 
 #include <QtMath>
 #include <algorithm>

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "platform/map/GeoTypes.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/View.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/Animator.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 #include <QHash>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "platform/map/MapStyle.h"
 #include "platform/map/MapView.h"
 #include "platform/map/TileCache.h"
-#include "platform/ui/Font.h"
+#include "platform/ui/core/Font.h"
 
 #include <QPainter>
 #include <QtMath>

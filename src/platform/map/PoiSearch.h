@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/map/GeoTypes.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
 
 #include <QList>
 #include <QObject>

@@ -2,17 +2,17 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/services/SmsSender.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Style.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/Style.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 #include <QRegularExpression>
 

@@ -7,10 +7,10 @@
 // send at all, and a screen checks it before it offers the composer.
 #pragma once
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,14 +1,14 @@
 #include "platform/services/PeoplePickerNavigationController.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Style.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Screen.h"
+#include "platform/ui/core/Style.h"
+#include "platform/ui/core/View.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
 
 #include <QPointer>
 

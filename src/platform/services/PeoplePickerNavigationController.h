@@ -6,8 +6,8 @@
 #pragma once
 
 #include "platform/services/VCardReader.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/navigation/NavigationController.h"
 
 class PeoplePickerNavigationController;
 class TableView;

@@ -1,8 +1,8 @@
 #include "platform/services/ShareSheet.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/Style.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/core/Style.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

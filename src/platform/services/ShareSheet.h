@@ -5,9 +5,9 @@
 // Deletes itself after it is dismissed.
 #pragma once
 
-#include "platform/ui/DialogView.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/WeakDelegate.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/core/WeakDelegate.h"
+#include "platform/ui/dialogs/DialogView.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 // The web engine behind WebEngineSurface, built as a module that the app loads the
 // first time it shows a web page.
-#include "platform/ui/WebEngineSurface.h"
+#include "platform/ui/web/WebEngineSurface.h"
 
 #include <QCoreApplication>
 #include <QPointer>

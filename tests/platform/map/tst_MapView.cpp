@@ -14,12 +14,12 @@
 #include "platform/map/MapViewDelegate.h"
 #include "platform/map/PinAnnotationView.h"
 #include "platform/map/TileCache.h"
-#include "platform/ui/Animations.h"
-#include "platform/ui/BasicAnimation.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Animations.h"
+#include "platform/ui/core/BasicAnimation.h"
+#include "platform/ui/core/Font.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QNativeGestureEvent>
 #include <QTemporaryDir>

@@ -10,13 +10,13 @@
 
 #include "platform/services/KdeConnectSmsSender.h"
 #include "platform/services/MessageComposeViewController.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/Window.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 
 #include <QDir>
 #include <QFile>

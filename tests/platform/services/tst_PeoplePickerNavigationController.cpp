@@ -1,14 +1,14 @@
 // The people picker as the customer meets it: the contacts of the address book with
 // their numbers, a tap on a person handed to the host, cancel, and an empty book.
-#include "platform/foundation/Clock.h"
-#include "platform/services/PeoplePickerNavigationController.h"
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/NavigationItem.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 #include "ScreenCapture.h"
 #include "UiTestDriver.h"
+#include "platform/foundation/Clock.h"
+#include "platform/services/PeoplePickerNavigationController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/navigation/BarButtonItem.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QFile>
 #include <QPointer>

@@ -5,9 +5,9 @@
 #include "core/VirtualClockScope.h"
 
 #include "platform/services/ShareSheet.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/core/Image.h"
+#include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -5,11 +5,11 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/ActionSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ProgressHUD.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/dialogs/ActionSheet.h"
+#include "platform/ui/dialogs/AlertView.h"
+#include "platform/ui/dialogs/ProgressHUD.h"
+#include "platform/ui/navigation/Window.h"
+#include "platform/ui/text/TextField.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // The app's first window keeps back, until it has been drawn, what its frame does not show.
 #include "platform/foundation/FirstFrameGate.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

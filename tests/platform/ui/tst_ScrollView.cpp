@@ -3,9 +3,9 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/ScrollView.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Where a table puts its headers, rows and footers, and which row lies under a point,
 // from heights alone. One layout with the awkward parts (a table header and footer, a
 // row of no height, a section without rows) serves every case.
-#include "platform/ui/TableGeometry.h"
+#include "platform/ui/lists/TableGeometry.h"
 
 #include <QtTest>
 

@@ -5,12 +5,12 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Style.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/core/Style.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/navigation/Window.h"
 
 #include <QtTest>
 

@@ -4,10 +4,10 @@
 #include "UiTestDriver.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/application/Application.h"
+#include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/Window.h"
+#include "platform/ui/web/WebView.h"
 
 #include <QFile>
 #include <QOpenGLContext>
