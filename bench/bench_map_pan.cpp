@@ -121,8 +121,9 @@ int main(int argc, char **argv)
         sum += t;
     const double mean = sum / times.size();
     const double worst = *std::max_element(times.begin(), times.end());
-    std::printf("map pan: %d frames, %d annotations, tiles cached: mean %.2f ms, worst %.2f ms (target: mean < 8 ms) %s\n",
-                kSteps, kAnnotations, mean, worst, mean < 8 ? "OK" : "SLOW");
+    std::printf(
+        "map pan: %d frames, %d annotations, tiles cached: mean %.2f ms, worst %.2f ms (target: mean < 8 ms) %s\n",
+        kSteps, kAnnotations, mean, worst, mean < 8 ? "OK" : "SLOW");
     map.removeAnnotations(list);
     return 0;
 }

@@ -227,8 +227,8 @@ int main(int argc, char **argv)
     print("refresh keeping 500 pins", keep);
     print("pan frame, map", frames);
     print("pan frame, plain QPainter floor", plain);
-    std::printf("adding: p95 %s 16 ms; pan p95 / floor p95 = %.2f (target <= 2)\n", add.p95 < 16 ? "<" : ">=",
-                plain.p95 > 0 ? frames.p95 / plain.p95 : 0.0);
+    std::printf("adding: p95 %s 16 ms; pan p95 / floor p95 = %.2f (target <= 2)\n",
+                add.p95 < 16 ? "<" : ">=", plain.p95 > 0 ? frames.p95 / plain.p95 : 0.0);
     map.removeAnnotations(map.annotations());
     return 0;
 }

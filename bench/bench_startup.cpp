@@ -30,7 +30,7 @@ namespace {
 struct Sample
 {
     double ms = 0;
-    double peakMiB = 0;       // at the first frame
+    double peakMiB = 0;        // at the first frame
     double settledPeakMiB = 0; // two seconds later
     double settledMiB = 0;     // resident then
     bool webEngine = false;

@@ -162,8 +162,9 @@ int main(int argc, char **argv)
         server.setRoute(QStringLiteral("/photos/%1.png").arg(i), {portraitPng(i), 200, "image/png"});
     const QString listPath = QStringLiteral("/velmarn/clientMobileService/driverLocation.do");
     server.setRoute(listPath, nearbyReply(server));
-    const QUrl listUrl = server.url(listPath + QStringLiteral("?ver=3.150000&clientTel=13800000000&lat=30.274099"
-                                                              "&lon=120.155098&qty=200&stat=2&protocol=x&agentID=A"));
+    const QUrl listUrl = server.url(listPath
+                                    + QStringLiteral("?ver=3.150000&clientTel=13800000000&lat=30.274099"
+                                                     "&lon=120.155098&qty=200&stat=2&protocol=x&agentID=A"));
 
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));

@@ -72,8 +72,8 @@ void AmountViewController::downloadAccountDetailsWithPages_isAdd(qint32 page, bo
         return;
     m_loadingPage = true;
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url =
-        HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(ClientVersion, api.dClientTel(), api.dProcotol(), page);
+    const QString url = HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(ClientVersion, api.dClientTel(),
+                                                                                      api.dProcotol(), page);
     SystemLog::log(lcAccount(), QStringLiteral("账户明细 url = %1").arg(url));
     api.fetchArray(this, url, [this, page, add](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcAccount(), QStringLiteral("账户明细 arr = %1").arg(Json::describe(reply)));

@@ -145,8 +145,8 @@ TableViewCell *ApayViewController::tableView_cellForRowAtIndexPath(TableView *ta
     if (!cell)
         cell = new TableViewCell(TableViewCellStyle::Value2, identifier);
     // A reused cell may still carry the money field from the custom row.
-    if (m_aMoneyField && m_aMoneyField->superview() == cell && !(indexPath.section() == kAmountSection
-                                                                  && indexPath.row() == kCustomAmountRow))
+    if (m_aMoneyField && m_aMoneyField->superview() == cell
+        && !(indexPath.section() == kAmountSection && indexPath.row() == kCustomAmountRow))
         m_aMoneyField->setHidden(true);
 
     QString title;

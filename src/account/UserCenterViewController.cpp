@@ -314,8 +314,8 @@ void UserCenterViewController::getMemberCardInfo()
 {
     trace(QStringLiteral("getMemberCardInfo"));
     const UserInfo record = DriverAPI::sharedInstance().getUserInfo().value_or(UserInfo());
-    const QString url = HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(
-        float(Json::leadingDouble(record.uVer())), record.uTel(), record.uProtocol());
+    const QString url = HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(float(Json::leadingDouble(record.uVer())),
+                                                                              record.uTel(), record.uProtocol());
     DriverAPI::sharedInstance().fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcAccount(), QStringLiteral("会员卡信息 = %1").arg(Json::describe(reply)));
         const AccountReplies::MemberCard card = AccountReplies::memberCard(reply);
@@ -349,28 +349,22 @@ double UserCenterViewController::tableView_heightForFooterInSection(TableView *,
 QString UserCenterViewController::valueForRow(const IndexPath &indexPath) const
 {
     switch (indexPath.section() * 10 + indexPath.row()) {
-    case 0:
-        return m_uInfo.uName();
-    case 1:
-        return m_uInfo.uSex();
-    case 2:
-        return QStringLiteral("设置密码");
-    case 20:
-        return m_uInfo.uTel();
-    case 21:
-        return m_uCreateTime;
-    case 22:
-        return m_uAmount;
-    default:
-        return QString();
+    case 0: return m_uInfo.uName();
+    case 1: return m_uInfo.uSex();
+    case 2: return QStringLiteral("设置密码");
+    case 20: return m_uInfo.uTel();
+    case 21: return m_uCreateTime;
+    case 22: return m_uAmount;
+    default: return QString();
     }
 }
 
-TableViewCell *UserCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *UserCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                         const IndexPath &indexPath)
 {
     SystemLog::log(lcAccount(), QStringLiteral("***UserCenterViewController cellForRowAtIndexPath[%1,%2]")
-                       .arg(indexPath.section())
-                       .arg(indexPath.row()));
+                                    .arg(indexPath.section())
+                                    .arg(indexPath.row()));
     const QString identifier = QStringLiteral("MoreUserCell");
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
@@ -430,23 +424,16 @@ void UserCenterViewController::tableView_didSelectRowAtIndexPath(TableView *tabl
         pushScreen(sex);
         break;
     }
-    case 2:
-        pushScreen(new PasswordViewController);
-        break;
+    case 2: pushScreen(new PasswordViewController); break;
     case 10: {
         auto *code = new CodeViewController;
         code->setCCodeImg(m_uInfo.uCodeImg());
         pushScreen(code);
         break;
     }
-    case 11:
-        pushCommonAddressScreen();
-        break;
-    case 22:
-        pushScreen(new AmountViewController);
-        break;
-    default:
-        break;
+    case 11: pushCommonAddressScreen(); break;
+    case 22: pushScreen(new AmountViewController); break;
+    default: break;
     }
 }
 

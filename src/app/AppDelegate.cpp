@@ -38,18 +38,12 @@ struct ShareOutcome
 ShareOutcome shareOutcomeFor(int errCode)
 {
     switch (errCode) {
-    case MessagingError::Ok:
-        return {QStringLiteral("成功"), QStringLiteral("分享成功")};
-    case MessagingError::Cancelled:
-        return {QStringLiteral("错误"), QStringLiteral("取消分享！")};
-    case MessagingError::SendFailed:
-        return {QStringLiteral("错误"), QStringLiteral("发送失败！")};
-    case MessagingError::AuthDenied:
-        return {QStringLiteral("错误"), QStringLiteral("授权失败！")};
-    case MessagingError::Unsupported:
-        return {QStringLiteral("错误"), QStringLiteral("微信不支持！")};
-    default:
-        return {QStringLiteral("错误"), QStringLiteral("出错！")};
+    case MessagingError::Ok: return {QStringLiteral("成功"), QStringLiteral("分享成功")};
+    case MessagingError::Cancelled: return {QStringLiteral("错误"), QStringLiteral("取消分享！")};
+    case MessagingError::SendFailed: return {QStringLiteral("错误"), QStringLiteral("发送失败！")};
+    case MessagingError::AuthDenied: return {QStringLiteral("错误"), QStringLiteral("授权失败！")};
+    case MessagingError::Unsupported: return {QStringLiteral("错误"), QStringLiteral("微信不支持！")};
+    default: return {QStringLiteral("错误"), QStringLiteral("出错！")};
     }
 }
 
@@ -128,8 +122,8 @@ bool AppDelegate::application_handleOpenURL(Application *, const QString &url)
     return MessagingSdk::handleOpenURL(url, this);
 }
 
-bool AppDelegate::application_openURL_sourceApplication_annotation(Application *, const QString &url,
-                                                                   const QString &, const QVariant &)
+bool AppDelegate::application_openURL_sourceApplication_annotation(Application *, const QString &url, const QString &,
+                                                                   const QVariant &)
 {
     return MessagingSdk::handleOpenURL(url, this);
 }
@@ -165,26 +159,32 @@ void AppDelegate::tabBarController_didSelectViewController(TabBarController *, V
         if (auto *map = qobject_cast<MapViewController *>(nav->topViewController()))
             map->reflashDriverListInfo();
     }
-    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_didSelectViewController---tabBarController didSelectViewController"));
+    SystemLog::log(
+        lcApp(),
+        QStringLiteral(
+            "AppDelegate::tabBarController_didSelectViewController---tabBarController didSelectViewController"));
 }
 
-void AppDelegate::tabBarController_willBeginCustomizingViewControllers(TabBarController *, const QList<ViewController *> &)
+void AppDelegate::tabBarController_willBeginCustomizingViewControllers(TabBarController *,
+                                                                       const QList<ViewController *> &)
 {
-    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willBeginCustomizingViewControllers---tabBarController willBeginCustomizingViewControllers"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willBeginCustomizingViewControllers---"
+                                           "tabBarController willBeginCustomizingViewControllers"));
 }
 
-void AppDelegate::tabBarController_willEndCustomizingViewControllers_changed(TabBarController *,
-                                                                             const QList<ViewController *> &viewControllers,
-                                                                             bool)
+void AppDelegate::tabBarController_willEndCustomizingViewControllers_changed(
+    TabBarController *, const QList<ViewController *> &viewControllers, bool)
 {
     SystemLog::log(lcApp(), describe(viewControllers));
-    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willEndCustomizingViewControllers_changed---tabBarController willEndCustomizingViewControllers"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_willEndCustomizingViewControllers_changed---"
+                                           "tabBarController willEndCustomizingViewControllers"));
 }
 
 void AppDelegate::tabBarController_didEndCustomizingViewControllers_changed(TabBarController *,
                                                                             const QList<ViewController *> &, bool)
 {
-    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_didEndCustomizingViewControllers_changed---tabBarController didEndCustomizingViewControllers"));
+    SystemLog::log(lcApp(), QStringLiteral("AppDelegate::tabBarController_didEndCustomizingViewControllers_changed---"
+                                           "tabBarController didEndCustomizingViewControllers"));
 }
 
 QUrl AppDelegate::applicationDocumentsDirectory() const
@@ -233,7 +233,8 @@ void AppDelegate::saveContext()
 
 void AppDelegate::logUnresolvedError(const QSqlError &error, const QString &path)
 {
-    const QString userInfo = QStringLiteral("{driverText = \"%1\"; databaseText = \"%2\"; nativeErrorCode = \"%3\"; path = \"%4\"}")
-                                 .arg(error.driverText(), error.databaseText(), error.nativeErrorCode(), path);
+    const QString userInfo =
+        QStringLiteral("{driverText = \"%1\"; databaseText = \"%2\"; nativeErrorCode = \"%3\"; path = \"%4\"}")
+            .arg(error.driverText(), error.databaseText(), error.nativeErrorCode(), path);
     SystemLog::log(lcApp(), QStringLiteral("Unresolved error %1, %2").arg(error.text(), userInfo));
 }

@@ -23,13 +23,14 @@ struct CommandLine
         // "-stylesheet" is one of Qt's options, not -s -t -y ... -h (help).
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.setApplicationDescription(
-            QStringLiteral("The customer client of a designated-driving service.\n"
-                           "Order server: %1\n"
-                           "Log categories (switch them with QT_LOGGING_RULES, e.g. \"verolt.*=false;verolt.net=true\"):\n"
-                           "  verolt.app, verolt.ordering, verolt.orders, verolt.account, verolt.service,\n"
-                           "  verolt.ui, verolt.net, verolt.model, verolt.platform.foundation,\n"
-                           "  verolt.platform.ui, verolt.platform.map, verolt.platform.services,\n"
-                           "  verolt.urlsession")
+            QStringLiteral(
+                "The customer client of a designated-driving service.\n"
+                "Order server: %1\n"
+                "Log categories (switch them with QT_LOGGING_RULES, e.g. \"verolt.*=false;verolt.net=true\"):\n"
+                "  verolt.app, verolt.ordering, verolt.orders, verolt.account, verolt.service,\n"
+                "  verolt.ui, verolt.net, verolt.model, verolt.platform.foundation,\n"
+                "  verolt.platform.ui, verolt.platform.map, verolt.platform.services,\n"
+                "  verolt.urlsession")
                 .arg(ServerBaseURL));
     }
 
@@ -78,9 +79,10 @@ int main(int argc, char **argv)
         CommandLine cli;
         const QStringList rest = QCoreApplication::arguments();
         if (!cli.parser.parse(rest) || !cli.parser.positionalArguments().isEmpty()) {
-            const QString why = cli.parser.errorText().isEmpty()
-                                    ? QStringLiteral("Unexpected argument '%1'.").arg(cli.parser.positionalArguments().first())
-                                    : cli.parser.errorText();
+            const QString why =
+                cli.parser.errorText().isEmpty()
+                    ? QStringLiteral("Unexpected argument '%1'.").arg(cli.parser.positionalArguments().first())
+                    : cli.parser.errorText();
             print(stderr, QStringLiteral("verolt: %1\nTry 'verolt --help'.\n").arg(why));
             return nullptr;
         }

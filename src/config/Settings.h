@@ -41,7 +41,10 @@ inline constexpr int DriverRefreshSeconds = 30;
 inline constexpr int SessionAgeLimit = 0;
 
 // The word that stands where a text would say "代驾".
-inline QString serviceWord() { return UseServiceWording ? ServiceWord : QStringLiteral("代驾"); }
+inline QString serviceWord()
+{
+    return UseServiceWording ? ServiceWord : QStringLiteral("代驾");
+}
 
 // User-defaults keys.
 inline const QString kIsLoginInKey = QStringLiteral("isLoginIn");

@@ -10,9 +10,8 @@ class DriverInfo
 {
 public:
     DriverInfo() = default;
-    DriverInfo(const QImage &pic, const QString &name, const QString &status, float level,
-               const QString &experience, qint64 count, const QString &distance, const QString &tel,
-               float lat, float lon, const QString &bh);
+    DriverInfo(const QImage &pic, const QString &name, const QString &status, float level, const QString &experience,
+               qint64 count, const QString &distance, const QString &tel, float lat, float lon, const QString &bh);
 
     QImage dDriverPic() const { return m_pic; }
     QString dDriverName() const { return m_name; }

@@ -6,10 +6,7 @@ class Location
 {
 public:
     Location() = default;
-    Location(double latitude, double longitude)
-        : m_latitude(latitude), m_longitude(longitude), m_hasValue(true)
-    {
-    }
+    Location(double latitude, double longitude) : m_latitude(latitude), m_longitude(longitude), m_hasValue(true) {}
 
     double latitude() const { return m_latitude; }
     double longitude() const { return m_longitude; }

@@ -111,8 +111,9 @@ static void storeRecord(const QByteArray &data, bool replacesDamaged)
 {
     if ((replacesDamaged && !Sandbox::keepDamagedAside(Persistency::recordFilePath()))
         || !Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
-        SystemLog::log(lcModel(), QStringLiteral("Persistency: the record could not be written to %1")
-                           .arg(Persistency::recordFilePath()));
+        SystemLog::log(
+            lcModel(),
+            QStringLiteral("Persistency: the record could not be written to %1").arg(Persistency::recordFilePath()));
 }
 
 QString Persistency::recordFilePath()

@@ -67,16 +67,13 @@ struct PhotoBatch
         list.reserve(drivers.size());
         for (qsizetype i = 0; i < drivers.size(); ++i) {
             const QJsonObject &o = drivers.at(i);
-            list << DriverInfo(pictures.at(i), Json::text(o, QStringLiteral("driverName")),
-                               Json::text(o, QStringLiteral("driverStatus")),
-                               Json::floatValue(o, QStringLiteral("driverLevel")),
-                               Json::text(o, QStringLiteral("drivingExper")),
-                               Json::integerValue(o, QStringLiteral("daijiaCount")),
-                               Json::text(o, QStringLiteral("distance")),
-                               Json::text(o, QStringLiteral("driverTel")),
-                               Json::floatValue(o, QStringLiteral("driverLat")),
-                               Json::floatValue(o, QStringLiteral("driverLon")),
-                               Json::identifier(o, QStringLiteral("driverBh")));
+            list << DriverInfo(
+                pictures.at(i), Json::text(o, QStringLiteral("driverName")),
+                Json::text(o, QStringLiteral("driverStatus")), Json::floatValue(o, QStringLiteral("driverLevel")),
+                Json::text(o, QStringLiteral("drivingExper")), Json::integerValue(o, QStringLiteral("daijiaCount")),
+                Json::text(o, QStringLiteral("distance")), Json::text(o, QStringLiteral("driverTel")),
+                Json::floatValue(o, QStringLiteral("driverLat")), Json::floatValue(o, QStringLiteral("driverLon")),
+                Json::identifier(o, QStringLiteral("driverBh")));
         }
         return list;
     }

@@ -64,8 +64,7 @@ QString logged(const char *label, const QString &url)
 
 QString HtmlObject::newGenerateLoginCodeWithTel(const QString &tel)
 {
-    return logged("New login code URL = ",
-                  client("captcha.do", {{"clientTel", T(tel)}, {"agentID", AgentID}}));
+    return logged("New login code URL = ", client("captcha.do", {{"clientTel", T(tel)}, {"agentID", AgentID}}));
 }
 
 QString HtmlObject::newGenerateLoginWithTel_captcha(const QString &tel, const QString &captcha)
@@ -81,32 +80,30 @@ QString HtmlObject::newGenerateUserInfoWithTel_ver_protocol(const QString &tel, 
                          {{"ver", F(ver)}, {"clientTel", T(tel)}, {"agentID", AgentID}, {"protocol", T(protocol)}}));
 }
 
-QString HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(float ver, const QString &tel,
-                                                                    const QString &name, const QString &protocol)
+QString HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(float ver, const QString &tel, const QString &name,
+                                                                     const QString &protocol)
 {
-    return logged("Save user name URL = ",
-                  client("saveNameInfo.do", {{"ver", F(ver)},
-                                             {"clientTel", T(tel)},
-                                             {"name", T(name)},
-                                             {"protocol", T(protocol)},
-                                             {"agentID", AgentID}}));
+    return logged("Save user name URL = ", client("saveNameInfo.do", {{"ver", F(ver)},
+                                                                      {"clientTel", T(tel)},
+                                                                      {"name", T(name)},
+                                                                      {"protocol", T(protocol)},
+                                                                      {"agentID", AgentID}}));
 }
 
 QString HtmlObject::newGenerateSaveUserSexWithVer_tel_sex_protocol(float ver, const QString &tel, const QString &sex,
-                                                                  const QString &protocol)
+                                                                   const QString &protocol)
 {
-    return logged("Save user sex URL = ",
-                  client("saveSexInfo.do", {{"ver", F(ver)},
-                                            {"clientTel", T(tel)},
-                                            {"sex", T(sex)},
-                                            {"protocol", T(protocol)},
-                                            {"agentID", AgentID}}));
+    return logged("Save user sex URL = ", client("saveSexInfo.do", {{"ver", F(ver)},
+                                                                    {"clientTel", T(tel)},
+                                                                    {"sex", T(sex)},
+                                                                    {"protocol", T(protocol)},
+                                                                    {"agentID", AgentID}}));
 }
 
 // Carries the payment password: built and returned, never logged.
 QString HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(float ver, const QString &tel,
-                                                                        const QString &password,
-                                                                        const QString &protocol)
+                                                                         const QString &password,
+                                                                         const QString &protocol)
 {
     return client("savePasswordInfo.do", {{"ver", F(ver)},
                                           {"clientTel", T(tel)},
@@ -156,9 +153,8 @@ QString HtmlObject::
 QString HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(float ver, const QString &orderIDs,
                                                                  const QString &protocol)
 {
-    return logged("Downtime URL = ",
-                  client("getOrdersStatus.do",
-                         {{"ver", F(ver)}, {"orderIDs", T(orderIDs)}, {"protocol", T(protocol)}}));
+    return logged("Downtime URL = ", client("getOrdersStatus.do",
+                                            {{"ver", F(ver)}, {"orderIDs", T(orderIDs)}, {"protocol", T(protocol)}}));
 }
 
 QString HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(float ver, const QString &orderIDs,
@@ -202,8 +198,8 @@ QString HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(float ver, 
 }
 
 QString HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(float ver, const QString &driverBh,
-                                                                                 const QString &tel,
-                                                                                 const QString &protocol)
+                                                                                  const QString &tel,
+                                                                                  const QString &protocol)
 {
     return client("driverPosition.do", {{"ver", F(ver)},
                                         {"clientTel", T(tel)},
@@ -217,11 +213,9 @@ QString HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(float v
                                                                          const QString &agentID, const QString &page)
 {
     Q_UNUSED(agentID);
-    return client("orderList.do", {{"ver", F(ver)},
-                                   {"clientTel", T(tel)},
-                                   {"protocol", T(protocol)},
-                                   {"agentID", AgentID},
-                                   {"page", T(page)}});
+    return client(
+        "orderList.do",
+        {{"ver", F(ver)}, {"clientTel", T(tel)}, {"protocol", T(protocol)}, {"agentID", AgentID}, {"page", T(page)}});
 }
 
 QString HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(float ver, const QString &tel, const QString &protocol)
@@ -239,28 +233,21 @@ QString HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(float ver, const Q
 QString HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(float ver, const QString &tel,
                                                                       const QString &protocol, int page)
 {
-    return client("accountInfoDetail.do", {{"ver", F(ver)},
-                                           {"clientTel", T(tel)},
-                                           {"protocol", T(protocol)},
-                                           {"agentID", AgentID},
-                                           {"page", D(page)}});
+    return client(
+        "accountInfoDetail.do",
+        {{"ver", F(ver)}, {"clientTel", T(tel)}, {"protocol", T(protocol)}, {"agentID", AgentID}, {"page", D(page)}});
 }
 
 QString HtmlObject::newGenerateListOrderWithVer_tel_page_protocol(float ver, const QString &tel, int page,
                                                                   const QString &protocol)
 {
-    return client("orderList.do", {{"ver", F(ver)},
-                                   {"clientTel", T(tel)},
-                                   {"page", D(page)},
-                                   {"protocol", T(protocol)},
-                                   {"agentID", AgentID}});
+    return client(
+        "orderList.do",
+        {{"ver", F(ver)}, {"clientTel", T(tel)}, {"page", D(page)}, {"protocol", T(protocol)}, {"agentID", AgentID}});
 }
 
-QString HtmlObject::newGenerateEvaluateOrderWithVer_orderID_content_score_tel_protocol(float ver,
-                                                                                      const QString &orderID,
-                                                                                      const QString &content,
-                                                                                      int score, const QString &tel,
-                                                                                      const QString &protocol)
+QString HtmlObject::newGenerateEvaluateOrderWithVer_orderID_content_score_tel_protocol(
+    float ver, const QString &orderID, const QString &content, int score, const QString &tel, const QString &protocol)
 {
     return client("submitEvaluate.do", {{"ver", F(ver)},
                                         {"orderID", T(orderID)},
@@ -279,8 +266,8 @@ QString HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(float ver, 
 }
 
 QString HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(float ver, const QString &tel,
-                                                                                 float lat, float lon, int qty,
-                                                                                 int stat, const QString &protocol)
+                                                                                  float lat, float lon, int qty,
+                                                                                  int stat, const QString &protocol)
 {
     return client("driverLocation.do", {{"ver", F(ver)},
                                         {"clientTel", T(tel)},
@@ -300,7 +287,7 @@ QString HtmlObject::newGenerateTheDriverWithVer_driverBh_protocol(float ver, con
 }
 
 QString HtmlObject::newGenerateDriverEvaluateContentWithVer_driverBh_page_protocol(float ver, const QString &driverBh,
-                                                                                  int page, const QString &protocol)
+                                                                                   int page, const QString &protocol)
 {
     return client("driverEvaluateList.do", {{"ver", F(ver)},
                                             {"driverBh", T(driverBh)},
@@ -353,9 +340,8 @@ QString HtmlObject::newGenerateSystemParameterWithVer_mobile(float ver, const QS
 }
 
 QString HtmlObject::verifyMemberCardWithVer_tel_accountNum_amount_type_protocol(float ver, const QString &tel,
-                                                                                const QString &accountNum,
-                                                                                int amount, int type,
-                                                                                const QString &protocol)
+                                                                                const QString &accountNum, int amount,
+                                                                                int type, const QString &protocol)
 {
     return pay("aliPaycheck.do", {{"ver", F(ver)},
                                   {"clientTel", T(tel)},
@@ -381,8 +367,8 @@ QString HtmlObject::paymentNotifyWithVer_notifyId_sign_outTrade_tradeStatus_tota
 QString HtmlObject::newGenerateUpdateWithVer(float ver)
 {
     Q_UNUSED(ver);
-    return logged("New Version update URL = ", ServerBaseURL + QStringLiteral("APPLink/") + UpdateChannel
-                                                   + QStringLiteral("/IOSclient.json"));
+    return logged("New Version update URL = ",
+                  ServerBaseURL + QStringLiteral("APPLink/") + UpdateChannel + QStringLiteral("/IOSclient.json"));
 }
 
 QString HtmlObject::getCompanyInfoURL()

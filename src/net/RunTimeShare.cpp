@@ -10,10 +10,7 @@ RunTimeShare &RunTimeShare::sharedInstance()
     return instance;
 }
 
-RunTimeShare::RunTimeShare()
-    : m_rLoginInOrNot(UserDefaults::standardUserDefaults().boolForKey(kIsLoginInKey))
-{
-}
+RunTimeShare::RunTimeShare() : m_rLoginInOrNot(UserDefaults::standardUserDefaults().boolForKey(kIsLoginInKey)) {}
 
 bool RunTimeShare::isLoginIn()
 {

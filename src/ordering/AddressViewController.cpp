@@ -92,7 +92,8 @@ void AddressViewController::customAppear()
     _aSearchBar->setDelegate(this);
     view()->addSubview(_aSearchBar);
 
-    _aTableView = new TableView(QRectF(0, 40, 320, Screen::mainScreen().bounds().height() - 104), TableViewStyle::Plain);
+    _aTableView =
+        new TableView(QRectF(0, 40, 320, Screen::mainScreen().bounds().height() - 104), TableViewStyle::Plain);
     _aTableView->setDelegate(this);
     _aTableView->setDataSource(this);
     _aTableView->setBackgroundColor(Qt::transparent);

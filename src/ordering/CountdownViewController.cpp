@@ -28,7 +28,8 @@ const QString kCellId = QStringLiteral("SubmitCountTimeCell");
 const QString kSendingText = QStringLiteral("正在发送订单,请稍后...");
 const QString kDispatchedText = QStringLiteral("温馨提醒：您的订单已成功派发司机！");
 const QString kBusyText = QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消.");
-const QString kGiveUpBusyText = QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。");
+const QString kGiveUpBusyText =
+    QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。");
 const QString kCloseTitle = QStringLiteral("关闭");
 const QString kDispatchedCode = QStringLiteral("1");
 const QString kNotDispatchedCode = QStringLiteral("2");
@@ -88,10 +89,10 @@ void CountdownViewController::observeValueForKeyPath(qint64 newValue)
     if (newValue <= kGiveUpAt) {
         stopCountdown();
         if (!m_cTag) {
-            const QString title =
-                m_cSuccessOrderNumber >= 1
-                    ? QStringLiteral("温馨提醒：当前%1个司机已成功接单，剩余订单将自动取消。").arg(m_cSuccessOrderNumber)
-                    : kGiveUpBusyText;
+            const QString title = m_cSuccessOrderNumber >= 1
+                                      ? QStringLiteral("温馨提醒：当前%1个司机已成功接单，剩余订单将自动取消。")
+                                            .arg(m_cSuccessOrderNumber)
+                                      : kGiveUpBusyText;
             showBusySheet(title);
             m_cTag = true;
         }
@@ -100,8 +101,8 @@ void CountdownViewController::observeValueForKeyPath(qint64 newValue)
 
 void CountdownViewController::listenOrderStatus()
 {
-    const QString url =
-        HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(ClientVersion, m_cOrderId, DriverAPI::sharedInstance().dProcotol());
+    const QString url = HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(
+        ClientVersion, m_cOrderId, DriverAPI::sharedInstance().dProcotol());
     SystemLog::log(lcOrdering(), QStringLiteral("检测订单状态 url = %1").arg(url));
     DriverAPI::sharedInstance().fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcOrdering(), QStringLiteral("订单状态 dic = %1").arg(Json::describe(reply)));
@@ -191,8 +192,8 @@ void CountdownViewController::cancelOrders()
 void CountdownViewController::cancelOrdersWithAlertTag(bool showsResult)
 {
     const DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, m_cOrderId,
-                                                                                       api.dClientTel(), api.dProcotol());
+    const QString url = HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(
+        ClientVersion, m_cOrderId, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrdering(), QStringLiteral("订单取消 url = %1").arg(url));
     // The reply is read also when the customer has left: a cancellation nobody waits
     // for (the customer is already dialling) must at least leave a trace.
@@ -281,7 +282,8 @@ double CountdownViewController::tableView_heightForFooterInSection(TableView *, 
     return 1;
 }
 
-TableViewCell *CountdownViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *CountdownViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                        const IndexPath &indexPath)
 {
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
     if (!cell) {

@@ -229,7 +229,7 @@ void CustomMapView::handleAddress(bool ownPosition, CLLocationCoordinate2D coord
     api.setDLocation(Location(coordinate.latitude, coordinate.longitude));
     m_userAddressLab->setText(QStringLiteral("当前位置：%1").arg(address));
     NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
-                                                            {{QStringLiteral("address"), address}});
+                                                             {{QStringLiteral("address"), address}});
     if (!ownPosition) {
         removePointAnnotations();
         auto point = std::make_unique<PointAnnotation>(coordinate);
@@ -261,8 +261,8 @@ void CustomMapView::moveToMapViewCenter(CLLocationCoordinate2D coordinate)
 {
     m_cMapView->setRegion_animated(MKCoordinateRegion{coordinate, MKCoordinateSpan{0.05, 0.05}}, true);
     SystemLog::log(lcOrdering(), QStringLiteral("***MAP LONG :%1;LAT:%2;")
-                       .arg(coordinate.longitude, 0, 'f', 6)
-                       .arg(coordinate.latitude, 0, 'f', 6));
+                                     .arg(coordinate.longitude, 0, 'f', 6)
+                                     .arg(coordinate.latitude, 0, 'f', 6));
     m_cMapView->setRotation(0);
 }
 
@@ -331,8 +331,8 @@ void CustomMapView::mapView_didDeselectAnnotationView(MapView *, AnnotationView 
 void CustomMapView::mapview_onLongClick(MapView *, CLLocationCoordinate2D coordinate)
 {
     SystemLog::log(lcOrdering(), QStringLiteral("On long click  ---  lat:%1,lon:%2")
-                       .arg(coordinate.latitude, 0, 'f', 6)
-                       .arg(coordinate.longitude, 0, 'f', 6));
+                                     .arg(coordinate.latitude, 0, 'f', 6)
+                                     .arg(coordinate.longitude, 0, 'f', 6));
     customDownloadDriverInfoAndUserAddress_WithCoordinate(false, coordinate);
 }
 

@@ -32,8 +32,15 @@ public:
     double tableView_heightForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
     void tableView_didSelectRowAtIndexPath(TableView *tableView, const IndexPath &indexPath) override;
 
-    enum Tag { PhotoTag = 601, NameTag = 602, StatusTag = 603, DistanceTag = 604, JobsTag = 605,
-               ExperienceTag = 606, StarsTag = 607 };
+    enum Tag {
+        PhotoTag = 601,
+        NameTag = 602,
+        StatusTag = 603,
+        DistanceTag = 604,
+        JobsTag = 605,
+        ExperienceTag = 606,
+        StarsTag = 607
+    };
 
 private:
     TableView *m_cTableView = nullptr;

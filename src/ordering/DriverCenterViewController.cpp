@@ -252,9 +252,10 @@ void DriverCenterViewController::getOnePointReverseDriver()
         (new AlertView(kNoFixText, QString(), this, kCloseTitle))->show();
         return;
     }
-    const QString url = HtmlObject::newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
-        ClientVersion, api.dClientTel(), api.dClientID(), api.dLocationStr(), float(here.latitude()),
-        float(here.longitude()), 1, m_dDriverInfo.dDriverBh(), api.dProcotol());
+    const QString url =
+        HtmlObject::newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
+            ClientVersion, api.dClientTel(), api.dClientID(), api.dLocationStr(), float(here.latitude()),
+            float(here.longitude()), 1, m_dDriverInfo.dDriverBh(), api.dProcotol());
     m_booking = true;
     api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) { handleBookingReply(reply); });
 }
@@ -323,7 +324,8 @@ QString DriverCenterViewController::generateClientMobilePhone(const QString &tel
 void DriverCenterViewController::messagedeal(const Notification &notification)
 {
     const QString code = notification.object.toString();
-    SystemLog::log(lcOrdering(), QStringLiteral("***DriverCenterViewController get DriverCenterViewController message:%1")
+    SystemLog::log(lcOrdering(),
+                   QStringLiteral("***DriverCenterViewController get DriverCenterViewController message:%1")
                        .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
     if (notification.object.typeId() != QMetaType::QString || code != QLatin1String("1"))
         return;
@@ -358,7 +360,8 @@ double DriverCenterViewController::tableView_heightForRowAtIndexPath(TableView *
     return Look::evaluationRowHeight;
 }
 
-TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *DriverCenterViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                           const IndexPath &indexPath)
 {
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
     if (!cell) {

@@ -53,7 +53,7 @@ void MapViewController::viewDidLoad()
     mapCheckVersionUpdate();
     if (RunTimeShare::sharedInstance().isLoginIn())
         NotificationCenter::defaultCenter().postNotificationName(kLoginOrNotNotification,
-                                                                QVariant::fromValue(static_cast<QObject *>(this)));
+                                                                 QVariant::fromValue(static_cast<QObject *>(this)));
 }
 
 void MapViewController::restoreSession()
@@ -146,7 +146,7 @@ void MapViewController::messagedeal(const Notification &notification)
 {
     const QString code = notification.object.toString();
     SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController get countdownview message:%1")
-                       .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
+                                     .arg(notification.object.isValid() ? code : QStringLiteral("(null)")));
     // Only the text "1" says dispatched; a number or another object says nothing.
     if (notification.object.typeId() != QMetaType::QString || code != QLatin1String("1"))
         return;
@@ -184,7 +184,8 @@ void MapViewController::alertView_clickedButtonAtIndex(AlertView *, int buttonIn
     if (buttonIndex != 0)
         return;
     if (!VersionFile::isOpenableUpdateAddress(m_mUpdateUrl)) {
-        SystemLog::log(lcOrdering(), QStringLiteral("***MapViewController update address refused:%1").arg(m_mUpdateUrl));
+        SystemLog::log(lcOrdering(),
+                       QStringLiteral("***MapViewController update address refused:%1").arg(m_mUpdateUrl));
         return;
     }
     UrlOpener::openURL(m_mUpdateUrl);

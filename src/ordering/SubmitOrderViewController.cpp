@@ -317,14 +317,9 @@ void SubmitOrderViewController::tableView_didSelectRowAtIndexPath(TableView *tab
         presentViewController_animated_completion(picker, true);
         break;
     }
-    case 2:
-        handleOrderTimeMethod();
-        break;
-    case 3:
-        handleDriverNumberMethod();
-        break;
-    default:
-        break;
+    case 2: handleOrderTimeMethod(); break;
+    case 3: handleDriverNumberMethod(); break;
+    default: break;
     }
 }
 
@@ -349,9 +344,9 @@ void SubmitOrderViewController::handleOrderTimeMethod()
 void SubmitOrderViewController::handleDriverNumberMethod()
 {
     _sTimeOrCounter = DriverCountSheet;
-    auto *sheet = new ActionSheet(QStringLiteral("选择司机人数"), this, QStringLiteral("关闭"), QStringLiteral("1人"),
-                                  {QStringLiteral("2人"), QStringLiteral("3人"),
-                                   QStringLiteral("预约更多司机:%1").arg(HotlineNumber)});
+    auto *sheet = new ActionSheet(
+        QStringLiteral("选择司机人数"), this, QStringLiteral("关闭"), QStringLiteral("1人"),
+        {QStringLiteral("2人"), QStringLiteral("3人"), QStringLiteral("预约更多司机:%1").arg(HotlineNumber)});
     sheet->showInView(view());
 }
 
@@ -388,8 +383,7 @@ void SubmitOrderViewController::actionSheet_clickedButtonAtIndex(ActionSheet *ac
         if (buttonIndex == 0)
             EnterServicePhone();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -420,8 +414,8 @@ void SubmitOrderViewController::handleSubmitOrderBtn()
     const QString word = serviceWord();
     const QString message = QStringLiteral("%1位置:%2\n联系电话:%3\n%4时间:%5\n司机人数:%6")
                                 .arg(word, _sBeginAddr, contact, word, _sBeginTime, _sDriverCount);
-    auto *alert = new AlertView(QStringLiteral("确定下单?"), message, this, QStringLiteral("取消"),
-                                {QStringLiteral("确定")});
+    auto *alert =
+        new AlertView(QStringLiteral("确定下单?"), message, this, QStringLiteral("取消"), {QStringLiteral("确定")});
     alert->show();
 }
 
@@ -457,8 +451,8 @@ void SubmitOrderViewController::customSubmitOrder()
     const int count = Json::intValue(QJsonValue(_sDriverCount));
     const QString contact = _sContactField ? _sContactField->text() : _sContaxtTel;
 
-    const QString url =
-        HtmlObject::newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
+    const QString url = HtmlObject::
+        newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
             ClientVersion, api.dClientTel(), api.dClientID(), _sBeginAddr, QStringLiteral(""), minutes, count,
             QStringLiteral(""), contact, static_cast<float>(latitude), static_cast<float>(longitude),
             QStringLiteral("0"), api.dProcotol());
@@ -518,7 +512,7 @@ void SubmitOrderViewController::messagedeal(const Notification &notification)
 {
     const QVariantMap entry = notification.object.toMap();
     SystemLog::log(lcOrdering(), QStringLiteral("***SubmitOrderViewController get message:%1")
-                       .arg(entry.value(QStringLiteral("address")).toString()));
+                                     .arg(entry.value(QStringLiteral("address")).toString()));
     takeChosenAddress(entry);
 }
 
@@ -591,7 +585,8 @@ bool SubmitOrderViewController::peoplePickerNavigationController_shouldContinueA
     return true;
 }
 
-void SubmitOrderViewController::peoplePickerNavigationControllerDidCancel(PeoplePickerNavigationController *peoplePicker)
+void SubmitOrderViewController::peoplePickerNavigationControllerDidCancel(
+    PeoplePickerNavigationController *peoplePicker)
 {
     peoplePicker->dismissViewControllerAnimated_completion(true);
 }

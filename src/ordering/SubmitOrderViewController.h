@@ -79,8 +79,9 @@ public:
     void handleTapGesture();
 
     // The address book.
-    bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *peoplePicker,
-                                                                            const Person &person) override;
+    bool
+    peoplePickerNavigationController_shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *peoplePicker,
+                                                                        const Person &person) override;
     bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson_property_identifier(
         PeoplePickerNavigationController *peoplePicker, const Person &person, PersonProperty property,
         int identifier) override;

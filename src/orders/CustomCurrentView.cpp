@@ -35,7 +35,8 @@ const char *const kDriverTelProperty = "veroltDriverTel";
 constexpr double kQRCardHeaderHeight = 140;
 constexpr QRectF kQRCardFrame{0, 0, 310, 130};
 
-template <typename T> T *part(TableViewCell *cell, int tag)
+template <typename T>
+T *part(TableViewCell *cell, int tag)
 {
     return static_cast<T *>(cell->viewWithTag(tag));
 }
@@ -58,7 +59,8 @@ void CustomCurrentView::downloadCurrentOrderInfo()
 {
     SystemLog::log(lcOrders(), QStringLiteral("***CustomCurrentView downloadCurrentOrderInfo"));
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    const QString url =
+        HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("Current order info URL = %1").arg(url));
     api.fetchArray(this, url, [this](const std::optional<QJsonDocument> &reply) { applyReply(reply); });
 }
@@ -258,7 +260,8 @@ void CustomCurrentView::showAccepted(TableViewCell *cell, const QJsonObject &ord
     auto *stars = part<RatingView>(cell, StarsTag);
     // The set-up sized the stars from their pictures; only the origin is ours.
     stars->setFrame(QRectF(QPointF(60, 5), stars->frame().size()));
-    stars->displayRating(int(qBound<qint64>(qint64(INT_MIN), Json::integerValue(order, QStringLiteral("driverLevel")), qint64(INT_MAX))));
+    stars->displayRating(int(
+        qBound<qint64>(qint64(INT_MIN), Json::integerValue(order, QStringLiteral("driverLevel")), qint64(INT_MAX))));
     stars->setHidden(false);
 
     OrdersLook::showText(part<Label>(cell, StatusTag), QRectF(153, 3, 150, 20), statusText(order),
@@ -355,8 +358,8 @@ void CustomCurrentView::alertView_clickedButtonAtIndex(AlertView *alertView, int
 void CustomCurrentView::cancelOrder(const QString &orderID)
 {
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url =
-        HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ClientVersion, orderID, api.dClientTel(), api.dProcotol());
+    const QString url = HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(
+        ClientVersion, orderID, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单取消 url = %1").arg(url));
     api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcOrders(), QStringLiteral("订单取消结果 dic = %1").arg(Json::describe(reply)));

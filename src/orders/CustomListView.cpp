@@ -28,7 +28,8 @@ const QString kOrderCellIdentifier = QStringLiteral("CustomListOrderCell");
 const QString kLoadMoreIdentifier = QStringLiteral("LoadMoreCell");
 const char *const kOrderIDProperty = "veroltOrderID";
 
-template <typename T> T *part(TableViewCell *cell, int tag)
+template <typename T>
+T *part(TableViewCell *cell, int tag)
 {
     return static_cast<T *>(cell->viewWithTag(tag));
 }
@@ -59,8 +60,8 @@ void CustomListView::downloadCurrentOrderInfo_isAdd(const QString &page, bool ad
         m_loadingMore = false;
     }
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(ClientVersion, api.dClientTel(),
-                                                                                        api.dProcotol(), AgentID, page);
+    const QString url = HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(
+        ClientVersion, api.dClientTel(), api.dProcotol(), AgentID, page);
     SystemLog::log(lcOrders(), QStringLiteral("Old order info URL = %1").arg(url));
     const quint64 generation = m_listGeneration;
     api.fetchArray(this, url, [this, generation, page, add](const std::optional<QJsonDocument> &reply) {

@@ -73,10 +73,15 @@ QString EvaluateViewController::wordForScore(float score)
     if (whole < 0 || whole > 10)
         return QString();
     switch (int(whole)) {
-    case 0: case 1: case 2: return QStringLiteral("非常不满意");
-    case 3: case 4: return QStringLiteral("不满意");
-    case 5: case 6: return QStringLiteral("一般");
-    case 7: case 8: return QStringLiteral("满意");
+    case 0:
+    case 1:
+    case 2: return QStringLiteral("非常不满意");
+    case 3:
+    case 4: return QStringLiteral("不满意");
+    case 5:
+    case 6: return QStringLiteral("一般");
+    case 7:
+    case 8: return QStringLiteral("满意");
     default: return QStringLiteral("非常满意");
     }
 }
@@ -92,7 +97,8 @@ void EvaluateViewController::viewDidLoad()
     view()->setBackgroundColor(FlatUI::customBackgroundColor());
     setEdgesForExtendedLayout(RectEdge::None);
     BackBarItem::install(this, [this] { handleBackItem(); });
-    auto *submit = new BarButtonItem(QStringLiteral("提交"), BarButtonItemStyle::Plain, [this](BarButtonItem *) { handleSubmitBtn(); });
+    auto *submit = new BarButtonItem(QStringLiteral("提交"), BarButtonItemStyle::Plain,
+                                     [this](BarButtonItem *) { handleSubmitBtn(); });
     submit->setTintColor(Qt::white);
     navigationItem()->setRightBarButtonItem(submit);
     customAppear();
@@ -116,7 +122,8 @@ void EvaluateViewController::customAppear()
     m_eMsgLab->setFont(Font::boldSystemFontOfSize(Look::scoreWordSize));
     panel->addSubview(m_eMsgLab);
 
-    m_eMsgArr = {QStringLiteral("乱收费"), QStringLiteral("态度不好"), QStringLiteral("没穿工作服"), QStringLiteral("开车技术不好")};
+    m_eMsgArr = {QStringLiteral("乱收费"), QStringLiteral("态度不好"), QStringLiteral("没穿工作服"),
+                 QStringLiteral("开车技术不好")};
     addPlaceHolderView();
 }
 
@@ -163,7 +170,8 @@ void EvaluateViewController::addShortcutInputView()
         button->setTitle_forState(m_eMsgArr.at(i), ControlState::Normal);
         button->setTitleColor_forState(Qt::white, ControlState::Normal);
         button->setBackgroundColor(FlatUI::customShortcutBackgroungColor());
-        button->addAction(ControlEvent::TouchUpInside, [this](Control *sender) { handleShortcutBtn(static_cast<Button *>(sender)); });
+        button->addAction(ControlEvent::TouchUpInside,
+                          [this](Control *sender) { handleShortcutBtn(static_cast<Button *>(sender)); });
         m_eShortcutView->addSubview(button);
     }
 }

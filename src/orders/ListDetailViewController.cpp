@@ -72,9 +72,14 @@ void ListDetailViewController::viewDidLoad()
 
 void ListDetailViewController::customAppear()
 {
-    m_lArray = {QStringLiteral("订单编号"), QStringLiteral("开始地址"), QStringLiteral("结束地址"),
-                QStringLiteral("开始时间"), QStringLiteral("结束时间"), QStringLiteral("司机姓名"),
-                QStringLiteral("%1公司").arg(serviceWord()), QStringLiteral("消费金额")};
+    m_lArray = {QStringLiteral("订单编号"),
+                QStringLiteral("开始地址"),
+                QStringLiteral("结束地址"),
+                QStringLiteral("开始时间"),
+                QStringLiteral("结束时间"),
+                QStringLiteral("司机姓名"),
+                QStringLiteral("%1公司").arg(serviceWord()),
+                QStringLiteral("消费金额")};
     m_lTableView = new TableView(view()->bounds(), TableViewStyle::Grouped);
     m_lTableView->setDelegate(this);
     m_lTableView->setDataSource(this);
@@ -82,8 +87,8 @@ void ListDetailViewController::customAppear()
     view()->addSubview(m_lTableView);
 
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url =
-        HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(ClientVersion, m_orderID, api.dClientTel(), api.dProcotol());
+    const QString url = HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(ClientVersion, m_orderID,
+                                                                                     api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("订单详情 url = %1").arg(url));
     api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         m_cOrderInfoDic = OrdersReplies::detail(reply);
@@ -133,7 +138,8 @@ void ListDetailViewController::tableView_didSelectRowAtIndexPath(TableView *tabl
     tableView->deselectRowAtIndexPath_animated(indexPath, true);
 }
 
-TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                         const IndexPath &indexPath)
 {
     const QJsonObject info = m_cOrderInfoDic.value_or(QJsonObject());
     if (indexPath.section() == 0) {
@@ -176,7 +182,8 @@ TableViewCell *ListDetailViewController::tableView_cellForRowAtIndexPath(TableVi
         }
     }
     const QString evaluation = Json::text(info, QStringLiteral("evaluation"));
-    static_cast<Label *>(cell->viewWithTag(EvaluationTag))->setText(evaluation.isNull() ? QStringLiteral("") : evaluation);
+    static_cast<Label *>(cell->viewWithTag(EvaluationTag))
+        ->setText(evaluation.isNull() ? QStringLiteral("") : evaluation);
     static_cast<Label *>(cell->viewWithTag(EvaluationTimeTag))
         ->setText(evaluationDate(Json::text(info, QStringLiteral("evaluationtime"))));
     return cell;

@@ -103,7 +103,8 @@ void LocationViewController::setGPSInfo(const QJsonObject &order)
     customDownloadOneDriverInfoWithLocation();
     stopRefresh();
     m_cDriverGpsTimer = new Timer(this);
-    m_cDriverGpsTimer->scheduleWithTimeInterval(DriverRefreshSeconds, true, [this] { customDownloadOneDriverInfoWithLocation(); });
+    m_cDriverGpsTimer->scheduleWithTimeInterval(DriverRefreshSeconds, true,
+                                                [this] { customDownloadOneDriverInfoWithLocation(); });
 }
 
 void LocationViewController::moveToMapViewCenter(CLLocationCoordinate2D center)
@@ -160,11 +161,12 @@ void LocationViewController::placePin()
 {
     const QJsonObject &o = m_lDriverTable;
     const QImage photo = m_photo.isNull() ? Bundle::imageNamed(QStringLiteral("driver_default.png")) : m_photo;
-    const DriverInfo driver(photo, Json::text(o, QStringLiteral("driverName")), QStringLiteral("5"),
-                            Json::floatValue(o, QStringLiteral("driverLevel")), Json::text(o, QStringLiteral("drivingExper")),
-                            Json::integerValue(o, QStringLiteral("daijiaCount")), Json::text(o, QStringLiteral("distance")),
-                            Json::text(o, QStringLiteral("driverTel")), float(m_driverPosition->latitude),
-                            float(m_driverPosition->longitude), Json::identifier(o, QStringLiteral("driverBh")));
+    const DriverInfo driver(
+        photo, Json::text(o, QStringLiteral("driverName")), QStringLiteral("5"),
+        Json::floatValue(o, QStringLiteral("driverLevel")), Json::text(o, QStringLiteral("drivingExper")),
+        Json::integerValue(o, QStringLiteral("daijiaCount")), Json::text(o, QStringLiteral("distance")),
+        Json::text(o, QStringLiteral("driverTel")), float(m_driverPosition->latitude),
+        float(m_driverPosition->longitude), Json::identifier(o, QStringLiteral("driverBh")));
     // The driver's pin is kept across replies: it moves and shows the newer record.
     if (!m_cAnnotations.empty()) {
         DriverAnnotation *pin = m_cAnnotations.front().get();

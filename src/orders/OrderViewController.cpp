@@ -79,11 +79,13 @@ void OrderViewController::delteLoginView()
 void OrderViewController::addTableViewAndSegmentedControl()
 {
     if (!m_oSegmentedControl) {
-        auto *segments = new SegmentedControl({QStringLiteral("当前订单"), QStringLiteral("历史订单")}, QRectF(60, 100, 200, 30));
+        auto *segments =
+            new SegmentedControl({QStringLiteral("当前订单"), QStringLiteral("历史订单")}, QRectF(60, 100, 200, 30));
         segments->setTintColor(Qt::white);
         segments->setSelectedSegmentIndex(0);
-        segments->addAction(ControlEvent::ValueChanged,
-                            [this](Control *sender) { handleOrderSegmentedControl(static_cast<SegmentedControl *>(sender)); });
+        segments->addAction(ControlEvent::ValueChanged, [this](Control *sender) {
+            handleOrderSegmentedControl(static_cast<SegmentedControl *>(sender));
+        });
         navigationItem()->setTitleView(segments);
         m_oSegmentedControl = segments;
 
@@ -133,11 +135,8 @@ void OrderViewController::handleOrderSegmentedControl(SegmentedControl *sender)
         m_oListOrderView->downloadCurrentOrderInfo(QStringLiteral("1"));
         view()->bringSubviewToFront(m_oListOrderView);
         break;
-    case 0:
-        view()->bringSubviewToFront(m_oCurrentOrderView);
-        break;
-    default:
-        break;
+    case 0: view()->bringSubviewToFront(m_oCurrentOrderView); break;
+    default: break;
     }
 }
 
@@ -145,7 +144,8 @@ void OrderViewController::downloadOrderCounter()
 {
     SystemLog::log(lcOrders(), QStringLiteral("***OrderViewController downloadOrderCounter"));
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    const QString url =
+        HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcOrders(), QStringLiteral("Current order counter URL = %1").arg(url));
     api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcOrders(), QStringLiteral("当前订单个数 dic = %1").arg(Json::describe(reply)));

@@ -82,9 +82,7 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
         pushScreen(this, page);
         break;
     }
-    case 1:
-        mapCheckVersionUpdate();
-        break;
+    case 1: mapCheckVersionUpdate(); break;
     case 2: {
         showAlert(HotlineAlert, QStringLiteral("呼叫客服:%1").arg(hotlineDigits()), QString(), QStringLiteral("取消"),
                   {QStringLiteral("确定")});
@@ -95,8 +93,7 @@ void AboutViewController::tableView_didSelectRowAtIndexPath(TableView *tableView
         pushScreen(this, help);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -157,7 +154,6 @@ void AboutViewController::alertView_clickedButtonAtIndex(AlertView *alertView, i
         if (buttonIndex == 1)
             UrlOpener::openURL(QStringLiteral("tel://%1").arg(hotlineDigits()));
         break;
-    default:
-        break;
+    default: break;
     }
 }

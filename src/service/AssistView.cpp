@@ -30,7 +30,8 @@ AssistView::AssistView(const QRectF &frame, const QString &title, qint64 section
 
     m_isOpenedBtn = new Button(ButtonType::Custom, kArrowFrame);
     m_isOpenedBtn->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("carat.png")), ControlState::Normal);
-    m_isOpenedBtn->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("carat-open.png")), ControlState::Selected);
+    m_isOpenedBtn->setBackgroundImage_forState(Image::imageNamed(QStringLiteral("carat-open.png")),
+                                               ControlState::Selected);
     m_isOpenedBtn->setSelected(opened);
     // The whole header is the target, the arrow only shows the state.
     m_isOpenedBtn->setUserInteractionEnabled(false);

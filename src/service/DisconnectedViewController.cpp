@@ -40,8 +40,8 @@ void DisconnectedViewController::viewDidLoad()
     const double w = screen.width(), h = screen.height();
 
     m_disconnectedImageView = new ImageView(screen);
-    m_disconnectedImageView->setImage(
-        Image::imageNamed(h > kTallScreenAbove ? QStringLiteral("disconnected_i5.png") : QStringLiteral("disconnected.png")));
+    m_disconnectedImageView->setImage(Image::imageNamed(h > kTallScreenAbove ? QStringLiteral("disconnected_i5.png")
+                                                                             : QStringLiteral("disconnected.png")));
     m_disconnectedImageView->setUserInteractionEnabled(true);
     view()->addSubview(m_disconnectedImageView);
 
@@ -59,7 +59,8 @@ void DisconnectedViewController::viewDidLoad()
     };
     const QColor tint = FlatUI::customNavigationBarTintColor();
     for (const Entry &e : entries) {
-        auto *button = new Button(ButtonType::Custom, QRectF(kButtonInset * w, e.y * h, kButtonWidth * w, kButtonHeight * h));
+        auto *button =
+            new Button(ButtonType::Custom, QRectF(kButtonInset * w, e.y * h, kButtonWidth * w, kButtonHeight * h));
         button->layer()->setBorderWidth(kButtonBorderWidth);
         button->layer()->setBorderColor(tint);
         button->layer()->setCornerRadius(kButtonCornerRadius);

@@ -54,5 +54,6 @@ void InvitationCodeLabel::drawRect(QPainter &p, const QRectF &rect)
     p.setFont(m_restShown);
     p.setPen(m_rest.color);
     const double restSpace = rect.width() - leadWidth;
-    p.drawText(QPointF(rect.left() + leadWidth, baseline), restMetrics.elidedText(m_rest.text, Qt::ElideRight, restSpace));
+    p.drawText(QPointF(rect.left() + leadWidth, baseline),
+               restMetrics.elidedText(m_rest.text, Qt::ElideRight, restSpace));
 }

@@ -57,7 +57,6 @@ InvitationView::~InvitationView() = default;
 
 QString InvitationView::shareText(int number)
 {
-    const QString slogan = UseServiceWording ? QStringLiteral("")
-                                             : QStringLiteral("\t酒后不开车\n一份叮咛, 一份平安!");
+    const QString slogan = UseServiceWording ? QStringLiteral("") : QStringLiteral("\t酒后不开车\n一份叮咛, 一份平安!");
     return QStringLiteral("%1将本卡分享给您的好友, 即可获取%2元优惠.").arg(slogan, QString::number(number));
 }

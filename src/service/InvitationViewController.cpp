@@ -1,11 +1,11 @@
 #include "service/InvitationViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "service/InvitationView.h"
+#include "ui/BackBarItem.h"
 #include "ui/OrderView.h"
 #include "ui/Utils.h"
 
@@ -68,8 +68,8 @@ void InvitationViewController::handleBackItem()
 
 void InvitationViewController::customAppear()
 {
-    m_tableView = new TableView(QRectF(5, 5, kCardWidth, Screen::mainScreen().bounds().height() - 100),
-                                TableViewStyle::Grouped);
+    m_tableView =
+        new TableView(QRectF(5, 5, kCardWidth, Screen::mainScreen().bounds().height() - 100), TableViewStyle::Grouped);
     m_tableView->setDelegate(this);
     m_tableView->setDataSource(this);
     m_tableView->setBackgroundColor(Qt::transparent);
@@ -92,7 +92,8 @@ View *InvitationViewController::tableView_viewForHeaderInSection(TableView *, in
     return new InvitationView(QRectF(0, 20, kCardWidth, 160), m_codeStr, Json::toInt32(m_invitationMonry));
 }
 
-TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableView *tableView, const IndexPath &indexPath)
+TableViewCell *InvitationViewController::tableView_cellForRowAtIndexPath(TableView *tableView,
+                                                                         const IndexPath &indexPath)
 {
     TableViewCell *cell = tableView->dequeueReusableCellWithIdentifier(kCellId);
     if (!cell) {
@@ -137,7 +138,8 @@ QString InvitationViewController::messageBody() const
 void InvitationViewController::enterMessageShare()
 {
     if (!MessageComposeViewController::canSendText()) {
-        (new AlertView(QStringLiteral("失败"), QStringLiteral("设备没有短信功能"), nullptr, QStringLiteral("完成")))->show();
+        (new AlertView(QStringLiteral("失败"), QStringLiteral("设备没有短信功能"), nullptr, QStringLiteral("完成")))
+            ->show();
         return;
     }
     auto *composer = new MessageComposeViewController();
@@ -146,8 +148,8 @@ void InvitationViewController::enterMessageShare()
     presentViewController_animated_completion(composer, true);
 }
 
-void InvitationViewController::messageComposeViewController_didFinishWithResult(MessageComposeViewController *controller,
-                                                                                MessageComposeResult result)
+void InvitationViewController::messageComposeViewController_didFinishWithResult(
+    MessageComposeViewController *controller, MessageComposeResult result)
 {
     logMessageComposeResult(result);
     controller->dismissViewControllerAnimated_completion(true);
@@ -155,7 +157,8 @@ void InvitationViewController::messageComposeViewController_didFinishWithResult(
 
 void InvitationViewController::activityAuthCode()
 {
-    auto *alert = new AlertView(QStringLiteral("请输入邀请码"), QString(), this, QStringLiteral("取消"), {QStringLiteral("确定")});
+    auto *alert = new AlertView(QStringLiteral("请输入邀请码"), QString(), this, QStringLiteral("取消"),
+                                {QStringLiteral("确定")});
     alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
     alert->setTag(kEntryAlertTag);
     alert->show();
@@ -180,13 +183,14 @@ void InvitationViewController::getActivityOneCouponCodeWith(const QString &code)
 {
     SystemLog::log(lcService(), QStringLiteral("验证码号码:%1").arg(code));
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ClientVersion, api.dClientTel(),
-                                                                                              code, api.dProcotol());
+    const QString url = HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(
+        ClientVersion, api.dClientTel(), code, api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("激活邀请码 url = %1").arg(url));
     // The customer hears how the activation went even after leaving the screen.
     api.fetchDictionary(nullptr, url, [self = QPointer(this)](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcService(), QStringLiteral("激活邀请码  dic = %1").arg(Json::describe(reply)));
-        (new AlertView(ServiceReplies::activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))->show();
+        (new AlertView(ServiceReplies::activationResultTitle(reply), QString(), self.data(), QStringLiteral("关闭")))
+            ->show();
     });
 }
 
@@ -195,7 +199,8 @@ void InvitationViewController::downloadInvitationCode()
     if (m_codeStr.size() >= 4 && m_invitationMonry >= 0)
         return;
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    const QString url =
+        HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("获取邀请码数字 url = %1").arg(url));
     api.fetchDictionary(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcService(), QStringLiteral("邀请码数字 dic = %1").arg(Json::describe(reply)));

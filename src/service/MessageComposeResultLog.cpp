@@ -9,14 +9,8 @@ void logMessageComposeResult(MessageComposeResult result)
     case MessageComposeResult::Cancelled:
         SystemLog::log(lcService(), QStringLiteral("Result: SMS sending canceled"));
         break;
-    case MessageComposeResult::Sent:
-        SystemLog::log(lcService(), QStringLiteral("Result: SMS sent"));
-        break;
-    case MessageComposeResult::Failed:
-        SystemLog::log(lcService(), QStringLiteral("短信发送失败"));
-        break;
-    default:
-        SystemLog::log(lcService(), QStringLiteral("Result: SMS not sent"));
-        break;
+    case MessageComposeResult::Sent: SystemLog::log(lcService(), QStringLiteral("Result: SMS sent")); break;
+    case MessageComposeResult::Failed: SystemLog::log(lcService(), QStringLiteral("短信发送失败")); break;
+    default: SystemLog::log(lcService(), QStringLiteral("Result: SMS not sent")); break;
     }
 }

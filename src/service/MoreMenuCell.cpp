@@ -2,7 +2,9 @@
 
 #include "platform/ui/controls/Label.h"
 
-MoreMenuCell::MoreMenuCell(const QString &reuseIdentifier) : TableViewCell(TableViewCellStyle::Value2, reuseIdentifier) {}
+MoreMenuCell::MoreMenuCell(const QString &reuseIdentifier) : TableViewCell(TableViewCellStyle::Value2, reuseIdentifier)
+{
+}
 
 void MoreMenuCell::layoutSubviews()
 {

@@ -7,8 +7,8 @@
 #include "net/HtmlObject.h"
 #include "service/AboutViewController.h"
 #include "service/BarInsets.h"
-#include "service/MenuScreen.h"
 #include "service/InvitationViewController.h"
+#include "service/MenuScreen.h"
 #include "service/MoreMenuCell.h"
 #include "service/OpinionViewController.h"
 #include "service/ServiceReplies.h"
@@ -89,10 +89,12 @@ void MoreViewController::customAppear(bool build)
 void MoreViewController::rebuildMenu()
 {
     if (m_invitation) {
-        m_array = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("邀请码"), QStringLiteral("收费标准"),
-                   ProtocolPageTitle,          QStringLiteral("意见反馈"), QStringLiteral("关于")};
-        m_imgArray = {QStringLiteral("more_0"), QStringLiteral("more_1"), QStringLiteral("more_2"), QStringLiteral("more_3"),
-                      QStringLiteral("more_4"), QStringLiteral("more_5"), QStringLiteral("more_6")};
+        m_array = {QStringLiteral("个人中心"), QStringLiteral("分享"), QStringLiteral("邀请码"),
+                   QStringLiteral("收费标准"), ProtocolPageTitle,      QStringLiteral("意见反馈"),
+                   QStringLiteral("关于")};
+        m_imgArray = {QStringLiteral("more_0"), QStringLiteral("more_1"), QStringLiteral("more_2"),
+                      QStringLiteral("more_3"), QStringLiteral("more_4"), QStringLiteral("more_5"),
+                      QStringLiteral("more_6")};
     } else {
         m_array = {QStringLiteral("个人中心"), QStringLiteral("分享"),     QStringLiteral("收费标准"),
                    ProtocolPageTitle,          QStringLiteral("意见反馈"), QStringLiteral("关于")};
@@ -123,9 +125,8 @@ void MoreViewController::getServerConstants()
     SystemLog::log(lcService(), url);
     // Asked in the background: a server that hangs must not hold the tab for the time-out.
     const quint64 asked = ++m_invitationAsked;
-    Utils::getHtmlContentWithGet(this, url, [this, asked, tel, token](const QString &body) {
-        handleInvitationReply(body, asked, tel, token);
-    });
+    Utils::getHtmlContentWithGet(
+        this, url, [this, asked, tel, token](const QString &body) { handleInvitationReply(body, asked, tel, token); });
 }
 
 void MoreViewController::forgetInvitation()
@@ -157,7 +158,8 @@ void MoreViewController::handleInvitationReply(const QString &body, quint64 aske
     // A refusal leaves the bonus as it was.
     if (grant->granted)
         m_invitationMoney = grant->money;
-    SystemLog::log(lcService(), QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::describe(reply)));
+    SystemLog::log(lcService(),
+                   QStringLiteral("MoreViewController getServerConstants...json:%1").arg(Json::describe(reply)));
     rebuildMenu();
     if (m_tableView)
         m_tableView->reloadData();
@@ -205,36 +207,21 @@ void MoreViewController::tableView_didSelectRowAtIndexPath(TableView *tableView,
     if (!m_invitation && action >= Invitation)
         action += 1;
 
-    auto push = [this](ViewController *screen) {
-        pushScreen(this, screen);
-    };
+    auto push = [this](ViewController *screen) { pushScreen(this, screen); };
     switch (action) {
-    case UserCenter:
-        push(new UserCenterViewController());
-        break;
-    case Share:
-        showShareSheet();
-        break;
+    case UserCenter: push(new UserCenterViewController()); break;
+    case Share: showShareSheet(); break;
     case Invitation: {
         auto *invitation = new InvitationViewController();
         invitation->initCode_WithMoney(m_invitationCode, m_invitationMoney);
         push(invitation);
         break;
     }
-    case Fees:
-        customEnterHtmlVCWithTitle_andUrl(QStringLiteral("收费标准"), HtmlObject::getCompanyFeeURL());
-        break;
-    case Terms:
-        customEnterHtmlVCWithTitle_andUrl(ProtocolPageTitle, HtmlObject::getCompanyProtocolURL());
-        break;
-    case Feedback:
-        push(new OpinionViewController());
-        break;
-    case About:
-        push(new AboutViewController());
-        break;
-    default:
-        break;
+    case Fees: customEnterHtmlVCWithTitle_andUrl(QStringLiteral("收费标准"), HtmlObject::getCompanyFeeURL()); break;
+    case Terms: customEnterHtmlVCWithTitle_andUrl(ProtocolPageTitle, HtmlObject::getCompanyProtocolURL()); break;
+    case Feedback: push(new OpinionViewController()); break;
+    case About: push(new AboutViewController()); break;
+    default: break;
     }
 }
 
@@ -274,8 +261,7 @@ void MoreViewController::shareSheet_clickedButtonAtIndex(ShareSheet *, int butto
         else
             displaySMSComposerSheet();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

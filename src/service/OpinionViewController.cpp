@@ -1,11 +1,11 @@
 #include "service/OpinionViewController.h"
 
-#include "ui/BackBarItem.h"
 #include "config/FlatUI.h"
 #include "config/Settings.h"
 #include "net/DriverAPI.h"
 #include "net/HtmlObject.h"
 #include "net/RunTimeShare.h"
+#include "ui/BackBarItem.h"
 #include "ui/UIPlaceHolderTextView.h"
 
 #include "platform/foundation/Json.h"
@@ -175,7 +175,8 @@ QString OpinionViewController::senderName()
     const QString live = DriverAPI::sharedInstance().dClientName();
     if (!live.isNull())
         return live;
-    if (const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo(); record && !record->uName().isNull())
+    if (const std::optional<UserInfo> record = DriverAPI::sharedInstance().getUserInfo();
+        record && !record->uName().isNull())
         return record->uName();
     return QStringLiteral("");
 }
@@ -208,7 +209,8 @@ void OpinionViewController::handleSubmitBtn()
 void OpinionViewController::downloadListOpinions()
 {
     DriverAPI &api = DriverAPI::sharedInstance();
-    const QString url = HtmlObject::newGenerateOpinionListWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
+    const QString url =
+        HtmlObject::newGenerateOpinionListWithVer_tel_protocol(ClientVersion, api.dClientTel(), api.dProcotol());
     SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 url = %1").arg(url));
     api.fetchArray(this, url, [this](const std::optional<QJsonDocument> &reply) {
         SystemLog::log(lcService(), QStringLiteral("意见和反馈 清单 arr = %1").arg(Json::describe(reply)));

@@ -289,8 +289,8 @@ void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 void DriverAnnotationView::fillCard() const
 {
     const bool free = isFree(m_dDriverInf.dDriverStatus());
-    m_background->setImage(Image::imageNamed(free ? QStringLiteral("map_driver_free.png")
-                                                   : QStringLiteral("map_driver_busy.png")));
+    m_background->setImage(
+        Image::imageNamed(free ? QStringLiteral("map_driver_free.png") : QStringLiteral("map_driver_busy.png")));
     // Rounding a photo is the costly part of a card: done again only for another photo.
     const QImage photo = m_dDriverInf.dDriverPic();
     if (photo.cacheKey() != m_photoKey || m_photo->image().isNull()) {

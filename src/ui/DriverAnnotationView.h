@@ -73,8 +73,8 @@ private:
 
     bool m_hasCard = false; // made by the card-building constructor
     bool m_pinLayout = true;
-    QPixmap m_picture;      // the card as drawn, while its parts are not made
-    QString m_pictureKey;   // what m_picture shows; empty until first drawn
+    QPixmap m_picture;          // the card as drawn, while its parts are not made
+    QString m_pictureKey;       // what m_picture shows; empty until first drawn
     bool m_pictureStale = true; // the record changed since the picture was made
 
     DriverInfo m_dDriverInf;

@@ -200,8 +200,12 @@ void LoginView::handleLoginReply(const QPointer<LoginView> &panel, const std::op
     const LoginReply r = LoginReplies::readLoginReply(reply);
     switch (r.outcome) {
     case LoginReply::Outcome::SignedIn: loginSuccessWithReply(panel, r, tel); break;
-    case LoginReply::Outcome::CodeExpired: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。")); break;
-    case LoginReply::Outcome::CodeWrong: dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。")); break;
+    case LoginReply::Outcome::CodeExpired:
+        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。"));
+        break;
+    case LoginReply::Outcome::CodeWrong:
+        dismissErrorMsg(QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。"));
+        break;
     case LoginReply::Outcome::Failed: dismissErrorMsg(QStringLiteral("温馨提醒：登陆失败。")); break;
     }
 }
@@ -257,8 +261,8 @@ void LoginView::downloadCodeImageWithInfo(const UserInfo &info)
 
 void LoginView::requestCodeImage(const UserInfo &info, const std::shared_ptr<SignInProgress> &progress)
 {
-    const QString url = HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(
-        float(Json::leadingDouble(info.uVer())), info.uTel(), info.uProtocol());
+    const QString url = HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(float(Json::leadingDouble(info.uVer())),
+                                                                               info.uTel(), info.uProtocol());
     SystemLog::log(lcUi(), QStringLiteral("获取支付二维码 URL = %1").arg(url));
 
     const QString tel = info.uTel();

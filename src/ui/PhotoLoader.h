@@ -35,12 +35,11 @@ public:
     // still waiting for its turn is dropped once stillWanted answers no; it is asked
     // on a worker thread.
     static void load(const QString &photoPath, const QString &logPrefix, QObject *context,
-                     std::function<void(const QImage &photo)> completion,
-                     std::function<bool()> stillWanted = {});
+                     std::function<void(const QImage &photo)> completion, std::function<bool()> stillWanted = {});
 
     // The photo at once when the cache holds it, else the default round picture and,
-    // when the path wants a download, the photo round-cropped, provided the view still asks for this path by then. A view
-    // that already shows the photo of this path keeps it.
+    // when the path wants a download, the photo round-cropped, provided the view still asks for this path by then. A
+    // view that already shows the photo of this path keeps it.
     static void showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix);
 
     // "driver_default.png" round-cropped as the lists show it.

@@ -24,8 +24,7 @@ QImage QRCodeImage::imageWithText(const QString &text, int size)
         return QImage();
 
     const QByteArray bytes = text.toUtf8();
-    std::unique_ptr<QRcode, QRcodeDeleter> code(
-        QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
+    std::unique_ptr<QRcode, QRcodeDeleter> code(QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
     if (!code || code->width <= 0)
         return QImage();
 
@@ -45,8 +44,8 @@ QImage QRCodeImage::imageWithText(const QString &text, int size)
     for (int row = 0; row < width; ++row) {
         for (int column = 0; column < width; ++column, ++cell) {
             if (*cell & 1) {
-                path.addRect(QRectF((column + kMarginModules) * module, (row + kMarginModules) * module, module,
-                                    module));
+                path.addRect(
+                    QRectF((column + kMarginModules) * module, (row + kMarginModules) * module, module, module));
             }
         }
     }

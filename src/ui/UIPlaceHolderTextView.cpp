@@ -5,7 +5,9 @@
 #include "platform/ui/core/Font.h"
 
 UIPlaceHolderTextView::UIPlaceHolderTextView(const QRectF &frame)
-    : TextView(frame), m_placeHolder(QStringLiteral("")), m_placeHolderColor(QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3, 1))
+    : TextView(frame),
+      m_placeHolder(QStringLiteral("")),
+      m_placeHolderColor(QColor::fromRgbF(2.0 / 3, 2.0 / 3, 2.0 / 3, 1))
 {
     // Any text view's change re-checks this one; the check reads only this view's text.
     NotificationCenter::defaultCenter().addObserver(this, TextView::TextDidChangeNotification,

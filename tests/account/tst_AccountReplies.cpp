@@ -49,18 +49,33 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("sex");
         QTest::addColumn<QString>("clientID");
-        QTest::newRow("sex 1") << QByteArray(R"({"result":0,"name":"李四","sex":1,"clientID":"C7"})") << true
-                               << "李四" << "男" << "C7";
-        QTest::newRow("sex 0, result as text") << QByteArray(R"({"result":"0","name":"李四","sex":0,"clientID":"C7"})")
-                                               << true << "李四" << "女" << "C7";
-        QTest::newRow("sex as text 0") << QByteArray(R"({"result":0,"name":"","sex":"0","clientID":"C7"})") << true << ""
-                                       << "女" << "C7";
-        QTest::newRow("sex as a word is kept") << QByteArray(R"({"result":0,"name":"a","sex":"女","clientID":"C7"})")
-                                               << true << "a" << "女" << "C7";
-        QTest::newRow("result 1") << QByteArray(R"({"result":1,"name":"李四","sex":1})") << false << "" << "" << "";
-        QTest::newRow("result -1") << QByteArray(R"({"result":-1})") << false << "" << "" << "";
-        QTest::newRow("array") << QByteArray(R"([{"result":0}])") << false << "" << "" << "";
-        QTest::newRow("no reply") << QByteArray() << false << "" << "" << "";
+        QTest::newRow("sex 1") << QByteArray(R"({"result":0,"name":"李四","sex":1,"clientID":"C7"})") << true << "李四"
+                               << "男"
+                               << "C7";
+        QTest::newRow("sex 0, result as text")
+            << QByteArray(R"({"result":"0","name":"李四","sex":0,"clientID":"C7"})") << true << "李四"
+            << "女"
+            << "C7";
+        QTest::newRow("sex as text 0") << QByteArray(R"({"result":0,"name":"","sex":"0","clientID":"C7"})") << true
+                                       << ""
+                                       << "女"
+                                       << "C7";
+        QTest::newRow("sex as a word is kept")
+            << QByteArray(R"({"result":0,"name":"a","sex":"女","clientID":"C7"})") << true << "a"
+            << "女"
+            << "C7";
+        QTest::newRow("result 1") << QByteArray(R"({"result":1,"name":"李四","sex":1})") << false << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("result -1") << QByteArray(R"({"result":-1})") << false << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("array") << QByteArray(R"([{"result":0}])") << false << ""
+                               << ""
+                               << "";
+        QTest::newRow("no reply") << QByteArray() << false << ""
+                                  << ""
+                                  << "";
     }
 
     void clientInfo()

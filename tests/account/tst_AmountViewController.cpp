@@ -204,7 +204,8 @@ private slots:
         showScreen();
         waitForPages(1);
         QCOMPARE(m_screen->aTableView()->numberOfRowsInSection(0), 1);
-        QCOMPARE(m_screen->aTableView()->cellForRowAtIndexPath(row(0))->textLabel()->text(), QStringLiteral("加载更多"));
+        QCOMPARE(m_screen->aTableView()->cellForRowAtIndexPath(row(0))->textLabel()->text(),
+                 QStringLiteral("加载更多"));
         QCOMPARE(m_screen->aPageIndex(), 1);
         QVERIFY(tapLoadMore());
         waitForPages(2);

@@ -61,10 +61,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
-    }
+    void init() { m_world = std::make_unique<TestWorld>(TestWorld::StandIn); }
 
     void cleanup() { m_world.reset(); }
 
@@ -104,7 +101,12 @@ private slots:
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("会员充值"));
         TableView *table = m_screen->aTableView();
         QCOMPARE(table->numberOfSections(), 3);
-        struct Row { int section, row; QString title, detail; bool check; };
+        struct Row
+        {
+            int section, row;
+            QString title, detail;
+            bool check;
+        };
         const QList<Row> rows = {
             {0, 0, QStringLiteral("充值账号"), RechargeAccountNumber, true},
             {1, 0, QStringLiteral("100"), QString(), false},
@@ -120,7 +122,8 @@ private slots:
             QCOMPARE(cell->style(), TableViewCellStyle::Value2);
             QCOMPARE(cell->textLabel()->text(), r.title);
             QCOMPARE(cell->detailTextLabel()->text(), r.detail.isNull() ? QString() : r.detail);
-            QCOMPARE(cell->accessoryType(), r.check ? TableViewCellAccessoryType::Checkmark : TableViewCellAccessoryType::None);
+            QCOMPARE(cell->accessoryType(),
+                     r.check ? TableViewCellAccessoryType::Checkmark : TableViewCellAccessoryType::None);
         }
         QVERIFY(!RechargeAccountNumber.isEmpty());
         TextField *money = m_screen->aMoneyField();

@@ -51,10 +51,7 @@ private slots:
         m_recorder.names.clear();
     }
 
-    void cleanup()
-    {
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void layout()
     {

@@ -63,9 +63,17 @@ private slots:
     {
         showScreen();
         QCOMPARE(m_screen->navigationItem()->title(), QStringLiteral("修改密码"));
-        struct FieldCase { TextField *field; QRectF frame; QString placeholder; ReturnKeyType returnKey; };
-        for (const FieldCase &c : {FieldCase{m_screen->pFirstField(), QRectF(10, 80, 300, 40), QStringLiteral("新密码"), ReturnKeyType::Next},
-                                   FieldCase{m_screen->pSecondField(), QRectF(10, 130, 300, 40), QStringLiteral("确认密码"), ReturnKeyType::Done}}) {
+        struct FieldCase
+        {
+            TextField *field;
+            QRectF frame;
+            QString placeholder;
+            ReturnKeyType returnKey;
+        };
+        for (const FieldCase &c : {FieldCase{m_screen->pFirstField(), QRectF(10, 80, 300, 40), QStringLiteral("新密码"),
+                                             ReturnKeyType::Next},
+                                   FieldCase{m_screen->pSecondField(), QRectF(10, 130, 300, 40),
+                                             QStringLiteral("确认密码"), ReturnKeyType::Done}}) {
             QCOMPARE(c.field->frame(), c.frame);
             QCOMPARE(c.field->placeholder(), c.placeholder);
             QCOMPARE(c.field->returnKeyType(), c.returnKey);
@@ -97,20 +105,34 @@ private slots:
         const QString empty = QStringLiteral("请输入密码");
         const QString differ = QStringLiteral("密码不一致");
         const QString invalid = QStringLiteral("请输入六位有效数字");
-        QTest::newRow("both empty") << "" << "" << empty;
-        QTest::newRow("repetition empty") << "123456" << "" << empty;
-        QTest::newRow("first empty") << "" << "123456" << empty;
-        QTest::newRow("different") << "123456" << "654321" << differ;
-        QTest::newRow("different, and five digits each") << "12345" << "54321" << differ;
-        QTest::newRow("five digits") << "12345" << "12345" << invalid;
-        QTest::newRow("seven digits") << "1234567" << "1234567" << invalid;
-        QTest::newRow("a letter") << "12345a" << "12345a" << invalid;
-        QTest::newRow("plus sign") << "+12345" << "+12345" << invalid;
-        QTest::newRow("minus sign") << "-12345" << "-12345" << invalid;
-        QTest::newRow("a blank") << "12 345" << "12 345" << invalid;
-        QTest::newRow("leading blank") << " 12345" << " 12345" << invalid;
-        QTest::newRow("full-width digits") << "１２３４５６" << "１２３４５６" << invalid;
-        QTest::newRow("arabic-indic digits") << "١٢٣٤٥٦" << "١٢٣٤٥٦" << invalid;
+        QTest::newRow("both empty") << ""
+                                    << "" << empty;
+        QTest::newRow("repetition empty") << "123456"
+                                          << "" << empty;
+        QTest::newRow("first empty") << ""
+                                     << "123456" << empty;
+        QTest::newRow("different") << "123456"
+                                   << "654321" << differ;
+        QTest::newRow("different, and five digits each") << "12345"
+                                                         << "54321" << differ;
+        QTest::newRow("five digits") << "12345"
+                                     << "12345" << invalid;
+        QTest::newRow("seven digits") << "1234567"
+                                      << "1234567" << invalid;
+        QTest::newRow("a letter") << "12345a"
+                                  << "12345a" << invalid;
+        QTest::newRow("plus sign") << "+12345"
+                                   << "+12345" << invalid;
+        QTest::newRow("minus sign") << "-12345"
+                                    << "-12345" << invalid;
+        QTest::newRow("a blank") << "12 345"
+                                 << "12 345" << invalid;
+        QTest::newRow("leading blank") << " 12345"
+                                       << " 12345" << invalid;
+        QTest::newRow("full-width digits") << "１２３４５６"
+                                           << "１２３４５６" << invalid;
+        QTest::newRow("arabic-indic digits") << "١٢٣٤٥٦"
+                                             << "١٢٣٤٥٦" << invalid;
     }
 
     void rules()
@@ -148,7 +170,8 @@ private slots:
         UiTestDriver::settle(0.5);
         QCOMPARE(m_nav->topViewController(), m_root.data());
         QCOMPARE(m_world->standIn().state().paymentPassword(kTel), QStringLiteral("135790"));
-        const QUrlQuery query(QString::fromLatin1(m_world->standIn().queries(QStringLiteral("savePasswordInfo.do")).first()));
+        const QUrlQuery query(
+            QString::fromLatin1(m_world->standIn().queries(QStringLiteral("savePasswordInfo.do")).first()));
         QCOMPARE(query.queryItemValue(QStringLiteral("clientTel")), kTel);
         QCOMPARE(query.queryItemValue(QStringLiteral("protocol")), signedIn.uProtocol());
         for (const QString &line : m_log->lines())

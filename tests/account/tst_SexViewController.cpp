@@ -57,10 +57,7 @@ private slots:
         m_recorder.choices.clear();
     }
 
-    void cleanup()
-    {
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void checkMarkFollowsTheCurrentSex_data()
     {

@@ -148,7 +148,8 @@ private slots:
         QVERIFY(code->hidesBottomBarWhenPushed());
         QVERIFY(!ScreenCapture::capture(m_nav, QStringLiteral("payment-code")).isEmpty());
         const QString shown = QRCodeScan::text(ScreenCapture::grab(code->codeImageView()));
-        QVERIFY2(QRegularExpression(QStringLiteral("^VRLT%1\\d{8}$").arg(kTel)).match(shown).hasMatch(), qPrintable(shown));
+        QVERIFY2(QRegularExpression(QStringLiteral("^VRLT%1\\d{8}$").arg(kTel)).match(shown).hasMatch(),
+                 qPrintable(shown));
         QCOMPARE(shown, QRCodeScan::text(record()->uCodeImg()));
     }
 
@@ -159,12 +160,22 @@ private slots:
         QTest::addColumn<bool>("asks");
         QTest::addColumn<QString>("nameShown");
         QTest::addColumn<QString>("sexShown");
-        QTest::newRow("empty texts count as present") << "" << "" << false << "" << "";
-        QTest::newRow("both present") << "张三" << "女" << false << "张三" << "女";
-        QTest::newRow("sex 1 from the sign-in") << "张三" << "1" << false << "张三" << "男";
-        QTest::newRow("sex 0 from the sign-in") << "张三" << "0" << false << "张三" << "女";
-        QTest::newRow("no name") << QString() << "男" << true << "李四" << "女";
-        QTest::newRow("no sex") << "张三" << QString() << true << "李四" << "女";
+        QTest::newRow("empty texts count as present") << ""
+                                                      << "" << false << ""
+                                                      << "";
+        QTest::newRow("both present") << "张三"
+                                      << "女" << false << "张三"
+                                      << "女";
+        QTest::newRow("sex 1 from the sign-in") << "张三"
+                                                << "1" << false << "张三"
+                                                << "男";
+        QTest::newRow("sex 0 from the sign-in") << "张三"
+                                                << "0" << false << "张三"
+                                                << "女";
+        QTest::newRow("no name") << QString() << "男" << true << "李四"
+                                 << "女";
+        QTest::newRow("no sex") << "张三" << QString() << true << "李四"
+                                << "女";
     }
 
     void detailsAreAskedOnlyWhenMissing()
@@ -224,12 +235,23 @@ private slots:
     {
         m_world->signInWithRecord(kTel, QStringLiteral("张三"), QStringLiteral("男"));
         showCentre();
-        struct Row { int section, row; const char16_t *title; QString value; int icon; bool disclosure; };
+        struct Row
+        {
+            int section, row;
+            const char16_t *title;
+            QString value;
+            int icon;
+            bool disclosure;
+        };
         const QList<Row> rows = {
-            {0, 0, u"联系姓名", QStringLiteral("张三"), 0, true}, {0, 1, u"性别", QStringLiteral("男"), 1, true},
-            {0, 2, u"支付密码", QStringLiteral("设置密码"), 2, true}, {1, 0, u"支付二维码", QString(), 3, true},
-            {1, 1, u"常用地址", QString(), 4, true}, {2, 0, u"会员账号", kTel, 5, false},
-            {2, 1, u"办卡时间", QString(), 6, false}, {2, 2, u"账户余额", QString(), 7, true},
+            {0, 0, u"联系姓名", QStringLiteral("张三"), 0, true},
+            {0, 1, u"性别", QStringLiteral("男"), 1, true},
+            {0, 2, u"支付密码", QStringLiteral("设置密码"), 2, true},
+            {1, 0, u"支付二维码", QString(), 3, true},
+            {1, 1, u"常用地址", QString(), 4, true},
+            {2, 0, u"会员账号", kTel, 5, false},
+            {2, 1, u"办卡时间", QString(), 6, false},
+            {2, 2, u"账户余额", QString(), 7, true},
         };
         TableView *table = m_centre->uTableView();
         QCOMPARE(table->numberOfSections(), 3);
@@ -246,8 +268,8 @@ private slots:
             QCOMPARE(icon->frame(), QRectF(15, 10, 25, 25));
             QVERIFY(!icon->image().isNull());
             QCOMPARE(icon->image(), Image::imageNamed(QStringLiteral("person_%1").arg(r.icon)));
-            QCOMPARE(c->accessoryType(), r.disclosure ? TableViewCellAccessoryType::DisclosureIndicator
-                                                      : TableViewCellAccessoryType::None);
+            QCOMPARE(c->accessoryType(),
+                     r.disclosure ? TableViewCellAccessoryType::DisclosureIndicator : TableViewCellAccessoryType::None);
         }
         // The exit button lies in the last section's footer, on the table.
         QCOMPARE(m_centre->exitButton()->superview(), static_cast<View *>(table));
@@ -450,7 +472,8 @@ private slots:
             r->setUName(QStringLiteral("赵六"));
             return true;
         });
-        std::thread poster([] { NotificationCenter::defaultCenter().postNotificationName(kDownloadCodeImgNotification); });
+        std::thread poster(
+            [] { NotificationCenter::defaultCenter().postNotificationName(kDownloadCodeImgNotification); });
         poster.join();
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_centre->uInfo().uName(), QStringLiteral("赵六"));

@@ -1,9 +1,9 @@
 // Start-up and the tab shell, driven the way a customer meets them: the first start
 // with its guide, later starts with four tabs, taps on the map tab, the messaging app's
 // answers to a share, the map kit's key and the data store at the end of the process.
-#include "UiTestDriver.h"
-#include "TestWorld.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "core/LogCapture.h"
 
 #include "app/AppDelegate.h"
@@ -79,9 +79,8 @@ private slots:
     {
         m_world = std::make_unique<TestWorld>(TestWorld::NoServer);
         m_log = std::make_unique<LogCapture>();
-        ProtocolViewController::setExitHandlerForTesting([](int status) {
-            QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status)));
-        });
+        ProtocolViewController::setExitHandlerForTesting(
+            [](int status) { QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status))); });
     }
     void cleanup()
     {
@@ -269,13 +268,20 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sent") << 0 << "成功" << "分享成功";
-        QTest::newRow("cancelled") << -2 << "错误" << "取消分享！";
-        QTest::newRow("send failed") << -3 << "错误" << "发送失败！";
-        QTest::newRow("auth denied") << -4 << "错误" << "授权失败！";
-        QTest::newRow("unsupported") << -5 << "错误" << "微信不支持！";
-        QTest::newRow("general error") << -1 << "错误" << "出错！";
-        QTest::newRow("unknown code") << 7 << "错误" << "出错！";
+        QTest::newRow("sent") << 0 << "成功"
+                              << "分享成功";
+        QTest::newRow("cancelled") << -2 << "错误"
+                                   << "取消分享！";
+        QTest::newRow("send failed") << -3 << "错误"
+                                     << "发送失败！";
+        QTest::newRow("auth denied") << -4 << "错误"
+                                     << "授权失败！";
+        QTest::newRow("unsupported") << -5 << "错误"
+                                     << "微信不支持！";
+        QTest::newRow("general error") << -1 << "错误"
+                                       << "出错！";
+        QTest::newRow("unknown code") << 7 << "错误"
+                                      << "出错！";
     }
     void shareAnswerShowsItsAlert()
     {
@@ -327,7 +333,8 @@ private slots:
         QVERIFY(!QFile::exists(path));
         Application::sharedApplication().terminate();
         QVERIFY(QFile::exists(path));
-        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(path)
+                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFileDevice::Permissions());
         QCOMPARE(logged(QStringLiteral("Unresolved error")), 0);
 

@@ -2,9 +2,9 @@
 // stand-in, on the virtual clock: the first start, the map, sign-in, a booking followed
 // to its end and evaluated, a second booking from the form that is cancelled, the user
 // centre, the More tab's pages, and sign-out, after which the old token is never heard.
-#include "UiTestDriver.h"
-#include "TestWorld.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 #include "core/LogCapture.h"
 #include "core/MessageCapture.h"
 
@@ -109,12 +109,15 @@ class TestCustomerDay : public QObject
     int logged(const QString &text) const { return int(m_log->lines().filter(text).size()); }
 
     // Spins until cond holds; replies hop from the URL session's worker to the main queue.
-    template <typename Cond> static bool waitFor(Cond cond, int timeoutMs = 5000)
+    template <typename Cond>
+    static bool waitFor(Cond cond, int timeoutMs = 5000)
     {
-        const bool ok = QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return cond();
-        }, timeoutMs);
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return cond();
+            },
+            timeoutMs);
         UiTestDriver::waitForMainQueue();
         return ok;
     }
@@ -132,9 +135,11 @@ class TestCustomerDay : public QObject
     {
         for (int i = 0; i < seconds; ++i) {
             Clock::advance(1000);
-            QVERIFY(QTest::qWaitFor([&] {
-                return logged(QStringLiteral("订单状态 dic = ")) == logged(QStringLiteral("检测订单状态 url = "));
-            }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return logged(QStringLiteral("订单状态 dic = ")) == logged(QStringLiteral("检测订单状态 url = "));
+                },
+                5000));
             UiTestDriver::waitForMainQueue();
         }
     }
@@ -187,7 +192,10 @@ class TestCustomerDay : public QObject
         QVERIFY(waitFor([&] { return logged(QStringLiteral("当前订单数据 arr = ")) > before; }));
     }
 
-    OrderViewController *orders() const { return qobject_cast<OrderViewController *>(stack(2)->viewControllers().first()); }
+    OrderViewController *orders() const
+    {
+        return qobject_cast<OrderViewController *>(stack(2)->viewControllers().first());
+    }
     TableViewCell *currentCell(int section, int row) const
     {
         return orders()->oCurrentOrderView()->cTableView()->cellForRowAtIndexPath(path(section, row));
@@ -195,7 +203,8 @@ class TestCustomerDay : public QObject
     QString statusShown(int section, int row) const
     {
         TableViewCell *c = currentCell(section, row);
-        return c ? static_cast<Label *>(c->viewWithTag(CustomCurrentView::StatusTag))->text() : QStringLiteral("<no cell>");
+        return c ? static_cast<Label *>(c->viewWithTag(CustomCurrentView::StatusTag))->text()
+                 : QStringLiteral("<no cell>");
     }
     TableViewCell *historyCell(int row) const
     {
@@ -237,9 +246,12 @@ class TestCustomerDay : public QObject
         QVERIFY(m_source);
         m_source->pushFix(kWestLake);
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("driverLocation.do")));
-        QVERIFY(waitFor([&] {
-            return !map->mMView()->cAnnotations().isEmpty() && !DriverAPI::sharedInstance().dLocationStr().isEmpty();
-        }, 10000));
+        QVERIFY(waitFor(
+            [&] {
+                return !map->mMView()->cAnnotations().isEmpty()
+                       && !DriverAPI::sharedInstance().dLocationStr().isEmpty();
+            },
+            10000));
         UiTestDriver::settle(1);
         snapshot(QStringLiteral("03-map"));
     }
@@ -324,7 +336,8 @@ class TestCustomerDay : public QObject
 
         QVERIFY(m_standIn->advanceOrder(id));
         reopenOrders();
-        const QString code = orders()->oCurrentOrderView()->cCurrentOrderArr().value(0).value(QStringLiteral("code")).toString();
+        const QString code =
+            orders()->oCurrentOrderView()->cCurrentOrderArr().value(0).value(QStringLiteral("code")).toString();
         QVERIFY(!code.isEmpty());
         QCOMPARE(statusShown(0, 0), QStringLiteral("已就位 [订单验证码:%1]").arg(code));
 
@@ -392,7 +405,8 @@ class TestCustomerDay : public QObject
         QVERIFY(waitFor([&] { return !search->aCityName().isEmpty(); }));
         UiTestDriver::typeText(search->aSearchBar(), keyword);
         UiTestDriver::pressReturn(search->aSearchBar());
-        QVERIFY(waitFor([&] { return !search->aHistoryOrContact() && search->aTableView()->numberOfRowsInSection(0) > 1; }));
+        QVERIFY(waitFor(
+            [&] { return !search->aHistoryOrContact() && search->aTableView()->numberOfRowsInSection(0) > 1; }));
         UiTestDriver::settle();
     }
 
@@ -532,8 +546,10 @@ class TestCustomerDay : public QObject
         UiTestDriver::settle();
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("saveSexInfo.do")));
         QVERIFY(waitFor([&] { return record().uSex() == QStringLiteral("女"); }));
-        QVERIFY(waitFor([&] { return valueShown(centre, 0, 0) == QStringLiteral("李娜")
-                                     && valueShown(centre, 0, 1) == QStringLiteral("女"); }));
+        QVERIFY(waitFor([&] {
+            return valueShown(centre, 0, 0) == QStringLiteral("李娜")
+                   && valueShown(centre, 0, 1) == QStringLiteral("女");
+        }));
         snapshot(QStringLiteral("16-user-centre"));
 
         QVERIFY(UiTestDriver::tapRow(centre->uTableView(), path(0, 2)));
@@ -663,8 +679,9 @@ class TestCustomerDay : public QObject
         // The map's refresh carries a protocol key: it is heard, with the key emptied.
         bool mapAsked = false;
         for (qsizetype i = before; i < all.size(); ++i)
-            mapAsked = mapAsked || (all.at(i).operation == QStringLiteral("driverLocation.do")
-                                    && all.at(i).rawQuery.contains("&protocol="));
+            mapAsked = mapAsked
+                       || (all.at(i).operation == QStringLiteral("driverLocation.do")
+                           && all.at(i).rawQuery.contains("&protocol="));
         QVERIFY(mapAsked);
         const QByteArray plain = token.toUtf8();
         const QByteArray escaped = QUrl::toPercentEncoding(token);
@@ -703,9 +720,8 @@ private slots:
             m_source = source.get();
             return source;
         });
-        ProtocolViewController::setExitHandlerForTesting([](int status) {
-            QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status)));
-        });
+        ProtocolViewController::setExitHandlerForTesting(
+            [](int status) { QFAIL(qPrintable(QStringLiteral("the process was ended with %1").arg(status))); });
     }
 
     void cleanup()

@@ -89,8 +89,8 @@ DriverInfo aDriver()
 struct Context
 {
     StandInFixture *standIn = nullptr;
-    QString orderID; // an order of the customer's, booked before the drive
-    QPointer<NavigationController> root;    // the window's stack
+    QString orderID;                         // an order of the customer's, booked before the drive
+    QPointer<NavigationController> root;     // the window's stack
     QPointer<NavigationController> covering; // a stack presented over it
 };
 
@@ -213,8 +213,8 @@ QList<Operation> operations()
                  QTest::qFail("the finished order never reached the list", __FILE__, __LINE__);
                  return nullptr;
              }
-             history->tableView_commitEditingStyle_forRowAtIndexPath(history->cTableView(), TableViewCellEditingStyle::Delete,
-                                                                     IndexPath::indexPathForRow_inSection(0, 0));
+             history->tableView_commitEditingStyle_forRowAtIndexPath(
+                 history->cTableView(), TableViewCellEditingStyle::Delete, IndexPath::indexPathForRow_inSection(0, 0));
              if (AlertView *confirm = UiTestDriver::topAlert())
                  UiTestDriver::tapAlertButton(confirm, 1);
              return screen;
@@ -229,7 +229,8 @@ QList<Operation> operations()
              map->customDownloadDriverInfoWith();
              return screen;
          }},
-        {"clientInfo.do", SignedIn | NamelessRecord | WritesRecord, [](Context &c) { return showInStack(c, new UserCenterViewController); }},
+        {"clientInfo.do", SignedIn | NamelessRecord | WritesRecord,
+         [](Context &c) { return showInStack(c, new UserCenterViewController); }},
         {"accountInfoDetail.do", SignedIn, [](Context &c) { return showInStack(c, new AmountViewController); }},
         {"savePasswordInfo.do", SignedIn,
          [](Context &c) -> ViewController * {
@@ -291,7 +292,8 @@ QList<Operation> operations()
                                             {"driverLevel", 8}});
              return showInStack(c, screen);
          }},
-        {"driverEvaluateList.do", SignedIn, [](Context &c) { return showInStack(c, new DriverCenterViewController(aDriver())); }},
+        {"driverEvaluateList.do", SignedIn,
+         [](Context &c) { return showInStack(c, new DriverCenterViewController(aDriver())); }},
         {"submitOrder.do", SignedIn,
          [](Context &c) -> ViewController * {
              auto *screen = new DriverCenterViewController(aDriver());
@@ -323,8 +325,8 @@ QList<Operation> operations()
 
 QList<FaultMode> faultModes()
 {
-    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson,    FaultMode::JsonScalar,
-            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500,    FaultMode::HugeValues,
+    return {FaultMode::Slow,       FaultMode::NoBody,     FaultMode::NotJson, FaultMode::JsonScalar,
+            FaultMode::WrongShape, FaultMode::WrongTypes, FaultMode::Http500, FaultMode::HugeValues,
             FaultMode::HugeBody,   FaultMode::EndlessBody};
 }
 
@@ -396,8 +398,7 @@ private:
     {
         const bool live = needs & SignedIn;
         const QDateTime signedInAt = Clock::now();
-        const OrderServerState::Session session =
-            live ? m_world->signIn(kTel, signedInAt) : m_standIn->signIn(kTel);
+        const OrderServerState::Session session = live ? m_world->signIn(kTel, signedInAt) : m_standIn->signIn(kTel);
         UserInfo info;
         info.setUTel(kTel);
         info.setUProtocol(session.token);
@@ -429,10 +430,11 @@ private:
     // operation under test meets a spoiled answer.
     QString bookOrder(const OrderServerState::Session &session)
     {
-        const QString url =
-            HtmlObject::newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
+        const QString url = HtmlObject::
+            newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
                 ClientVersion, kTel, session.clientID, QStringLiteral("西湖区文三路"), QStringLiteral("滨江区江南大道"),
-                QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f, 120.1551f, QStringLiteral("30"), session.token);
+                QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f, 120.1551f, QStringLiteral("30"),
+                session.token);
         if (!UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000))
             return QString();
         const QStringList ids = m_standIn->state().orderIDs(kTel);
@@ -449,7 +451,8 @@ private:
         context.orderID = bookOrder(session);
         [&] { QVERIFY(!context.orderID.isEmpty()); }();
         if (op.needs & FinishedOrder) {
-            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished && m_standIn->advanceOrder(context.orderID)) {
+            while (m_standIn->orderPhase(context.orderID) != OrderPhase::Finished
+                   && m_standIn->advanceOrder(context.orderID)) {
             }
             [&] { QCOMPARE(m_standIn->orderPhase(context.orderID), OrderPhase::Finished); }();
         }
@@ -485,10 +488,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs);
-    }
+    void initTestCase() { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); }
 
     void cleanupTestCase()
     {
@@ -559,7 +559,8 @@ private slots:
             QVERIFY2(QTest::qWaitFor(
                          [] {
                              UiTestDriver::waitForMainQueue();
-                             return !ProgressHUD::isVisible() || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner;
+                             return !ProgressHUD::isVisible()
+                                    || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner;
                          },
                          20000),
                      "an endless reply was never cut off");

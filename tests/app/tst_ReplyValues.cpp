@@ -85,8 +85,7 @@ QString signIn(const QByteArray &key, const QByteArray &value)
                                                   : R"("result":1,"protocol":"tok",)";
     const LoginReply r = LoginReplies::readLoginReply(replyWith(others, key, value));
     if (key == "result")
-        return r.outcome == LoginReply::Outcome::SignedIn ? QStringLiteral("signed in")
-                                                                     : QStringLiteral("failed");
+        return r.outcome == LoginReply::Outcome::SignedIn ? QStringLiteral("signed in") : QStringLiteral("failed");
     const QHash<QByteArray, QString> fields{
         {"clientID", r.clientID}, {"name", r.name}, {"protocol", r.protocol}, {"sex", r.sex}, {"ver", r.ver}};
     return fields.value(key);
@@ -144,7 +143,6 @@ const QHash<QString, Reader> &readers()
     return all;
 }
 
-
 // ---- Whole replies ----------------------------------------------------------------
 
 QJsonValue textOrNull(const QString &text)
@@ -179,7 +177,8 @@ const QHash<QString, WholeReader> &wholeReaders()
                                            {"sex", textOrNull(r.sex)},
                                            {"ver", textOrNull(r.ver)}});
          }},
-        {"accountQRCode.do", [](const QByteArray &b) { return textOrNull(LoginReplies::readPaymentCodeReply(doc(b))); }},
+        {"accountQRCode.do",
+         [](const QByteArray &b) { return textOrNull(LoginReplies::readPaymentCodeReply(doc(b))); }},
         {"clientInfo.do",
          [](const QByteArray &b) {
              const auto info = AccountReplies::clientInfo(doc(b));
@@ -200,7 +199,8 @@ const QHash<QString, WholeReader> &wholeReaders()
         {"submitOrder.do",
          [](const QByteArray &b) {
              const auto d = doc(b);
-             return textOrNull(DriverCenterViewController::joinedOrderIDs(d && d->isObject() ? d->object() : QJsonObject()));
+             return textOrNull(
+                 DriverCenterViewController::joinedOrderIDs(d && d->isObject() ? d->object() : QJsonObject()));
          }},
         {"cancelOrders.do",
          [](const QByteArray &b) {
@@ -395,8 +395,9 @@ private slots:
 
         const QJsonValue read = wholeReaders().value(op)(reply.readAll());
         QVERIFY2(sameReading(read, expected.array().first()),
-                 qPrintable(QStringLiteral("read %1\nwant %2").arg(QString::fromUtf8(shown(read)),
-                                                                  QString::fromUtf8(expected.toJson(QJsonDocument::Compact)))));
+                 qPrintable(QStringLiteral("read %1\nwant %2")
+                                .arg(QString::fromUtf8(shown(read)),
+                                     QString::fromUtf8(expected.toJson(QJsonDocument::Compact)))));
     }
 
     // Takes each operation's reply afresh from the stand-in into $VEROLT_RECORD_REPLIES;
@@ -431,11 +432,11 @@ private slots:
         const float ver = ClientVersion;
         keep("accountQRCode.do", get(HtmlObject::newGenerateAccountCodeWithVer_tel_protocol(0.0f, tel, token)));
         keep("clientInfo.do", get(HtmlObject::newGenerateUserInfoWithTel_ver_protocol(tel, ver, token)));
-        keep("saveNameInfo.do",
-             get(HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(ver, tel, QStringLiteral("张三"), token)));
+        keep("saveNameInfo.do", get(HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(
+                                    ver, tel, QStringLiteral("张三"), token)));
         keep("IOSclient", get(HtmlObject::newGenerateUpdateWithVer(ver)));
-        const QJsonDocument drivers =
-            get(HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(ver, tel, 30.2741f, 120.1551f, 2, 2, token));
+        const QJsonDocument drivers = get(HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(
+            ver, tel, 30.2741f, 120.1551f, 2, 2, token));
         keep("driverLocation.do", drivers);
         const QString driverBh = drivers.array().first().toObject().value(QStringLiteral("driverBh")).toString();
         const QJsonDocument booking =
@@ -445,9 +446,10 @@ private slots:
         keep("submitOrder.do", booking);
         const QString orderIDs = DriverCenterViewController::joinedOrderIDs(booking.object());
         keep("reservedOrderList.do", get(HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ver, tel, token)));
-        keep("cancelOrders.do", get(HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ver, orderIDs, tel, token)));
-        keep("checkInvitationCode.do",
-             get(HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(ver, tel, QStringLiteral("K7Q2"), token)));
+        keep("cancelOrders.do",
+             get(HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(ver, orderIDs, tel, token)));
+        keep("checkInvitationCode.do", get(HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(
+                                           ver, tel, QStringLiteral("K7Q2"), token)));
     }
 };
 

@@ -26,8 +26,9 @@ namespace {
 using Maker = std::function<ViewController *()>;
 
 const QStringList kObserved = {kMapPageGoOrderPageNotification, kUpdateUserLocationNotification,
-                               kLoginSuccessNotification, kLoginOrNotNotification, kAddressToOrderNotification,
-                               kDriverCenterBackNotification, kDownloadCodeImgNotification};
+                               kLoginSuccessNotification,       kLoginOrNotNotification,
+                               kAddressToOrderNotification,     kDriverCenterBackNotification,
+                               kDownloadCodeImgNotification};
 
 QMap<QString, int> observerCounts()
 {
@@ -58,7 +59,8 @@ private slots:
                                     << QStringList{kUpdateUserLocationNotification};
         QTest::newRow("orders") << Maker([] { return new OrderViewController(); }) << "订单" << 3 << "订单"
                                 << QStringList{kLoginSuccessNotification, kLoginOrNotNotification};
-        QTest::newRow("more") << Maker([] { return new MoreViewController(); }) << "更多" << 4 << "更多" << QStringList{};
+        QTest::newRow("more") << Maker([] { return new MoreViewController(); }) << "更多" << 4 << "更多"
+                              << QStringList{};
     }
     void eachRootCarriesItsTabItemAndObservers()
     {
@@ -108,9 +110,9 @@ private slots:
         QFETCH(int, selected);
         auto tabs = std::make_unique<TabBarController>();
         auto *map = new MapViewController();
-        tabs->setViewControllers({new NavigationController(map), new NavigationController(new SubmitOrderViewController()),
-                                  new NavigationController(new OrderViewController()),
-                                  new NavigationController(new MoreViewController())});
+        tabs->setViewControllers(
+            {new NavigationController(map), new NavigationController(new SubmitOrderViewController()),
+             new NavigationController(new OrderViewController()), new NavigationController(new MoreViewController())});
         LogCapture log;
         NotificationCenter::defaultCenter().postNotificationName(kMapPageGoOrderPageNotification, object);
         const QStringList lines = log.lines();
@@ -125,8 +127,8 @@ private slots:
         DriverAPI::sharedInstance().setDClientTel(QString());
         QCOMPARE(form.sContaxtTel(), TestFixtures::kTel);
         QVERIFY(form.sBeginAddr().isEmpty());
-        NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
-                                                                 {{QStringLiteral("address"), QStringLiteral("人民路1号")}});
+        NotificationCenter::defaultCenter().postNotificationName(
+            kUpdateUserLocationNotification, QVariant(), {{QStringLiteral("address"), QStringLiteral("人民路1号")}});
         QCOMPARE(form.sBeginAddr(), QStringLiteral("人民路1号"));
         QVERIFY(!form.isViewLoaded());
     }

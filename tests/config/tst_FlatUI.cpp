@@ -43,8 +43,8 @@ private slots:
     }
     void blendWhiteOverBlack()
     {
-        const QColor c = FlatUI::blendedColorWithForegroundColor_backgroundColor_percentBlend(
-            Qt::white, Qt::black, 0.25);
+        const QColor c =
+            FlatUI::blendedColorWithForegroundColor_backgroundColor_percentBlend(Qt::white, Qt::black, 0.25);
         QVERIFY(qAbs(c.redF() - 0.25) < 1e-3);
         QVERIFY(qAbs(c.greenF() - 0.25) < 1e-3);
         QVERIFY(qAbs(c.blueF() - 0.25) < 1e-3);

@@ -1,7 +1,7 @@
 // The session record file: what goes in comes out, a damaged file is no record, the
 // file is private, and writers on two threads never leave a torn record.
-#include "core/TestFixtures.h"
 #include "core/LogCapture.h"
+#include "core/TestFixtures.h"
 #include "model/Persistency.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Sandbox.h"
@@ -86,10 +86,11 @@ private slots:
     void eachFieldKeepsItsKeyInTheFile()
     {
         const UserInfo in = fullRecord();
-        const QVariantMap written{{QStringLiteral("ClientId"), in.uClientId()}, {QStringLiteral("Name"), in.uName()},
-                                  {QStringLiteral("Protocol"), in.uProtocol()}, {QStringLiteral("Sex"), in.uSex()},
-                                  {QStringLiteral("Tel"), in.uTel()},          {QStringLiteral("Ver"), in.uVer()},
-                                  {QStringLiteral("Image"), in.uCodeImg()},     {QStringLiteral("SignTime"), in.uSignTime()}};
+        const QVariantMap written{
+            {QStringLiteral("ClientId"), in.uClientId()}, {QStringLiteral("Name"), in.uName()},
+            {QStringLiteral("Protocol"), in.uProtocol()}, {QStringLiteral("Sex"), in.uSex()},
+            {QStringLiteral("Tel"), in.uTel()},           {QStringLiteral("Ver"), in.uVer()},
+            {QStringLiteral("Image"), in.uCodeImg()},     {QStringLiteral("SignTime"), in.uSignTime()}};
 
         Persistency().decodeUserInfo(in);
         const std::optional<QByteArray> file = Sandbox::readFile(Persistency::recordFilePath());
@@ -103,7 +104,8 @@ private slots:
         }
 
         // A file an earlier build wrote reads whole.
-        QVERIFY(Sandbox::writeFileAtomically(Persistency::recordFilePath(), KeyedArchive::archivedDataWithValues(written)));
+        QVERIFY(
+            Sandbox::writeFileAtomically(Persistency::recordFilePath(), KeyedArchive::archivedDataWithValues(written)));
         const std::optional<UserInfo> out = Persistency().incodeUserInfo();
         QVERIFY(out);
         QCOMPARE(QStringList({out->uClientId(), out->uName(), out->uProtocol(), out->uSex(), out->uTel(), out->uVer()}),
@@ -119,7 +121,8 @@ private slots:
         Persistency().decodeUserInfo(signedOutRecord());
         const std::optional<UserInfo> out = Persistency().incodeUserInfo();
         QVERIFY(out.has_value());
-        for (const QString &text : {out->uClientId(), out->uName(), out->uProtocol(), out->uSex(), out->uTel(), out->uVer()}) {
+        for (const QString &text :
+             {out->uClientId(), out->uName(), out->uProtocol(), out->uSex(), out->uTel(), out->uVer()}) {
             QVERIFY(!text.isNull());
             QVERIFY(text.isEmpty());
         }
@@ -163,7 +166,10 @@ private slots:
     {
         QCOMPARE(::mkfifo(QFile::encodeName(Persistency::recordFilePath()).constData(), 0600), 0);
         QVERIFY(!Persistency().incodeUserInfo().has_value());
-        Persistency().updateUserInfo([](std::optional<UserInfo> &r) { r = fullRecord(); return true; });
+        Persistency().updateUserInfo([](std::optional<UserInfo> &r) {
+            r = fullRecord();
+            return true;
+        });
         QCOMPARE(Persistency().incodeUserInfo()->uProtocol(), fullRecord().uProtocol());
         QVERIFY(QFileInfo(Persistency::recordFilePath() + ".damaged").exists());
     }
@@ -183,7 +189,8 @@ private slots:
     {
         Persistency().decodeUserInfo(fullRecord());
         const QFile::Permissions p = QFile::permissions(Persistency::recordFilePath());
-        QCOMPARE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         QVERIFY(p & QFile::ReadOwner);
         const QFile::Permissions dir = QFile::permissions(Sandbox::temporaryDirectory());
         QCOMPARE(dir & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
@@ -199,7 +206,10 @@ private slots:
         QVERIFY(QFile(tmpDir.chopped(1)).open(QIODevice::WriteOnly));
         LogCapture log;
         Persistency().decodeUserInfo(signedOutRecord());
-        Persistency().updateUserInfo([](std::optional<UserInfo> &r) { r = UserInfo(); return true; });
+        Persistency().updateUserInfo([](std::optional<UserInfo> &r) {
+            r = UserInfo();
+            return true;
+        });
         QVERIFY(QFile::remove(tmpDir.chopped(1)));
         QVERIFY(QFile::rename(tmpDir.chopped(1) + ".away", tmpDir.chopped(1)));
         QCOMPARE(log.lines().filter(QStringLiteral("the record could not be written")).size(), 2);

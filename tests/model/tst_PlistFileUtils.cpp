@@ -40,13 +40,15 @@ private slots:
     void saveIntoMissingFileMakesOneEntry()
     {
         QVERIFY(!PlistFileUtils::getData().has_value());
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "30.274100,120.155100"), kWensan));
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "30.274100,120.155100"),
+                                                                           kWensan));
         const std::optional<QVariantMap> data = PlistFileUtils::getData();
         QVERIFY(data.has_value());
         QCOMPARE(data->keys(), QStringList{kWensan});
         QCOMPARE(data->value(kWensan).toMap(), entry(kWensan, "30.274100,120.155100"));
         const QFile::Permissions p = QFile::permissions(PlistFileUtils::getFilePath());
-        QCOMPARE(p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+        QCOMPARE(p & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
     }
 
     void secondSaveUnderTheSameAddressReplacesTheFirst()
@@ -98,7 +100,8 @@ private slots:
         PlistFileUtils::removeBookWithKey(kWensan);
         QCOMPARE(Sandbox::readFile(PlistFileUtils::getFilePath()).value(), content);
 
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
         QCOMPARE(PlistFileUtils::getData().value().size(), 1);
         // What could not be read may still be rescued: it is kept, never written over.
         QCOMPARE(Sandbox::readFile(PlistFileUtils::getFilePath() + ".damaged").value(), content);
@@ -126,10 +129,13 @@ private slots:
         QFETCH(QString, address);
         for (int i = 0; i < 12; ++i) {
             const QString other = QStringLiteral("文三路%1号").arg(i);
-            QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(other, "1.000000,2.000000"), other));
+            QVERIFY(
+                PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(other, "1.000000,2.000000"), other));
         }
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "3.000000,4.000000"), address));
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "3.000000,4.000000"), address));
         const QVariantMap data = PlistFileUtils::getData().value();
         QCOMPARE(data.size(), 13);
         const QString stored = PropertyList::storableText(address);
@@ -140,7 +146,8 @@ private slots:
         // Removal by the text as the caller has it, and by the key as it was read back.
         PlistFileUtils::removeBookWithKey(address);
         QCOMPARE(PlistFileUtils::getData().value().size(), 12);
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(address, "1.000000,2.000000"), address));
         PlistFileUtils::removeBookWithKey(stored);
         QCOMPARE(PlistFileUtils::getData().value().size(), 12);
     }
@@ -170,7 +177,8 @@ private slots:
 
         QVERIFY(!PlistFileUtils::getData().has_value());
         PlistFileUtils::removeBookWithKey(kWensan);
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
         QCOMPARE(PlistFileUtils::getData().value().keys(), QStringList{kWensan});
         QVERIFY(QFileInfo::exists(path + ".damaged") || QFileInfo(path + ".damaged").isSymLink());
     }

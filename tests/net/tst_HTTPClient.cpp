@@ -1,12 +1,12 @@
 // The transport against a real HTTP server on loopback: what each kind of reply gives,
 // that every completion runs once and off the main thread, and the nearby-driver list
 // with its photos.
-#include "core/TestFixtures.h"
 #include "config/Settings.h"
-#include "core/TestImages.h"
 #include "core/ClosedPort.h"
 #include "core/LogCapture.h"
 #include "core/LoopbackHttpServer.h"
+#include "core/TestFixtures.h"
+#include "core/TestImages.h"
 #include "net/DriverAPI.h"
 #include "net/HTTPClient.h"
 #include "net/HtmlObject.h"
@@ -23,7 +23,7 @@
 namespace {
 
 // What one request's completion saw.
-template<typename T>
+template <typename T>
 struct Outcome
 {
     QMutex mutex;
@@ -42,7 +42,7 @@ struct Outcome
 using JsonOutcome = Outcome<std::optional<QJsonDocument>>;
 using DriversOutcome = Outcome<std::optional<QList<DriverInfo>>>;
 
-template<typename T>
+template <typename T>
 auto recorder(const std::shared_ptr<Outcome<T>> &outcome)
 {
     return [outcome](const T &value) {
@@ -61,9 +61,9 @@ QByteArray pngOf(const QColor &colour, int size = 8)
 
 QByteArray driverJson(const QString &photo, const QString &bh)
 {
-    QJsonObject o{{"driverBh", bh}, {"driverName", "李四"}, {"driverStatus", "1"}, {"driverLevel", "8.5"},
-                  {"drivingExper", "5年"}, {"daijiaCount", "120"}, {"distance", "350米"},
-                  {"driverTel", "13800000001"}, {"driverLat", "30.2751"}, {"driverLon", 120.156}};
+    QJsonObject o{{"driverBh", bh},         {"driverName", "李四"}, {"driverStatus", "1"}, {"driverLevel", "8.5"},
+                  {"drivingExper", "5年"},  {"daijiaCount", "120"}, {"distance", "350米"}, {"driverTel", "13800000001"},
+                  {"driverLat", "30.2751"}, {"driverLon", 120.156}};
     if (!photo.isNull())
         o.insert("driverPhotoUrl", photo);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -120,8 +120,8 @@ private slots:
         QTest::newRow("array") << QByteArray(R"([{"orderID":"20001"},2])") << 200
                                << QByteArray(R"([{"orderID":"20001"},2])");
         QTest::newRow("empty array") << QByteArray("[]") << 200 << QByteArray("[]");
-        QTest::newRow("HTTP 500 with a JSON body") << QByteArray(R"({"result":0})") << 500
-                                                   << QByteArray(R"({"result":0})");
+        QTest::newRow("HTTP 500 with a JSON body")
+            << QByteArray(R"({"result":0})") << 500 << QByteArray(R"({"result":0})");
         QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << 200 << QByteArray();
         QTest::newRow("scalar number") << QByteArray("42") << 200 << QByteArray();
         QTest::newRow("scalar text") << QByteArray("\"ok\"") << 200 << QByteArray();
@@ -136,7 +136,8 @@ private slots:
         QFETCH(int, status);
         QFETCH(QByteArray, decoded);
         m_server->setRoute(QStringLiteral("/velmarn/clientMobileService/reservedOrderList.do"), body, status);
-        const QString url = HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, "13800000000", "tok");
+        const QString url =
+            HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(ClientVersion, "13800000000", "tok");
 
         auto dictionary = std::make_shared<JsonOutcome>();
         auto array = std::make_shared<JsonOutcome>();
@@ -161,7 +162,8 @@ private slots:
         m_refusedPort = closedLoopbackPort();
         auto outcome = std::make_shared<JsonOutcome>();
         auto drivers = std::make_shared<DriversOutcome>();
-        const QString url = QStringLiteral("http://127.0.0.1:%1/velmarn/clientMobileService/x.do?a=1").arg(m_refusedPort);
+        const QString url =
+            QStringLiteral("http://127.0.0.1:%1/velmarn/clientMobileService/x.do?a=1").arg(m_refusedPort);
         DriverAPI::sharedInstance().fetchDataWithDictionary_withHtml(recorder(outcome), url);
         DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(recorder(drivers), url);
         QTRY_COMPARE(outcome->callCount(), 1);
@@ -224,9 +226,10 @@ private slots:
     {
         LogCapture log;
         m_server->setDefaultRoute({"{}", 200});
-        const QString password =
-            HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(ClientVersion, "13800000000", "123456", "tok");
-        const QString count = HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, "13800000000", "tok");
+        const QString password = HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(
+            ClientVersion, "13800000000", "123456", "tok");
+        const QString count =
+            HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(ClientVersion, "13800000000", "tok");
         auto a = std::make_shared<JsonOutcome>();
         auto b = std::make_shared<JsonOutcome>();
         auto c = std::make_shared<JsonOutcome>();
@@ -251,7 +254,8 @@ private slots:
         QTest::newRow("absolute") << "http://photos.test/b.jpg" << QByteArray("http://photos.test/b.jpg");
         QTest::newRow("absolute, upper case") << "HTTP://photos.test/C.jpg" << QByteArray("http://photos.test/C.jpg");
         QTest::newRow("absolute, https") << "https://photos.test/d.jpg" << QByteArray("https://photos.test/d.jpg");
-        QTest::newRow("absolute, mixed case https") << "HttPs://photos.test/e.jpg" << QByteArray("https://photos.test/e.jpg");
+        QTest::newRow("absolute, mixed case https")
+            << "HttPs://photos.test/e.jpg" << QByteArray("https://photos.test/e.jpg");
         QTest::newRow("Chinese file name") << "upload/张三.jpg" << base + "upload/%E5%BC%A0%E4%B8%89.jpg";
         QTest::newRow("blank in the name") << "upload/a b.jpg" << base + "upload/a%20b.jpg";
         QTest::newRow("query kept") << "get.do?id=7&s=1" << base + "get.do?id=7&s=1";
@@ -275,13 +279,12 @@ private slots:
         m_server->setRoute("/upload/%E5%BC%A0%E4%B8%89.jpg", {red, 200, "image/png"});
         m_server->setRoute("/upload/not-an-image.jpg", {"<html/>", 200, "text/html"});
         // No route for upload/missing.jpg: 404.
-        const QByteArray reply = "[" + driverJson("upload/a.jpg", "D1") + ","
-                                 + driverJson("http://photos.test/abs/b.jpg", "D2") + ","
-                                 + driverJson("HTTP://photos.test/abs/b.jpg", "D3") + ","
-                                 + driverJson("upload/张三.jpg", "D4") + "," + driverJson("upload/missing.jpg", "D5")
-                                 + "," + driverJson("upload/not-an-image.jpg", "D6") + ","
-                                 + R"({"driverBh":"D7","driverName":null,"daijiaCount":12,"driverLevel":"4.5","driverLat":"abc"},)"
-                                 + R"(1,"x",null,[],)" + R"({"driverBh":"D8","daijiaCount":"abc","driverPhotoUrl":"upload/a.jpg"}])";
+        const QByteArray reply =
+            "[" + driverJson("upload/a.jpg", "D1") + "," + driverJson("http://photos.test/abs/b.jpg", "D2") + ","
+            + driverJson("HTTP://photos.test/abs/b.jpg", "D3") + "," + driverJson("upload/张三.jpg", "D4") + ","
+            + driverJson("upload/missing.jpg", "D5") + "," + driverJson("upload/not-an-image.jpg", "D6") + ","
+            + R"({"driverBh":"D7","driverName":null,"daijiaCount":12,"driverLevel":"4.5","driverLat":"abc"},)"
+            + R"(1,"x",null,[],)" + R"({"driverBh":"D8","daijiaCount":"abc","driverPhotoUrl":"upload/a.jpg"}])";
         m_server->setRoute(kNearbyPath, reply);
 
         auto drivers = std::make_shared<DriversOutcome>();
@@ -436,7 +439,8 @@ private slots:
         hang.action = LoopbackHttpServer::Route::Action::Hang;
         m_server->setRoute("/slow/x.jpg", hang);
         m_server->setRoute("/fast/y.jpg", {pngOf(Qt::red), 200, "image/png"});
-        m_server->setRoute(kNearbyPath, "[" + driverJson("slow/x.jpg", "A") + "," + driverJson("fast/y.jpg", "B") + "]");
+        m_server->setRoute(kNearbyPath,
+                           "[" + driverJson("slow/x.jpg", "A") + "," + driverJson("fast/y.jpg", "B") + "]");
         auto drivers = std::make_shared<DriversOutcome>();
         DriverAPI::sharedInstance().fetchDriverInfoAndPic_withHtml(recorder(drivers), nearbyUrl());
         QTRY_COMPARE_WITH_TIMEOUT(drivers->callCount(), 1, 10000);

@@ -19,7 +19,7 @@ const QString TOKe = QStringLiteral("a%2Bb%3Dc%26d%25e");
 const QString ADDR = QStringLiteral("文三路 100号");
 const QString ADDRe = QStringLiteral("%E6%96%87%E4%B8%89%E8%B7%AF%20100%E5%8F%B7");
 const QString NUL = QStringLiteral("%28null%29");
-const float LAT = 30.2741f; // "30.274099": single precision widened to double
+const float LAT = 30.2741f;  // "30.274099": single precision widened to double
 const float LON = 120.1551f; // "120.155098"
 const float VER = ClientVersion;
 
@@ -55,7 +55,10 @@ const std::vector<Case> &cases()
          client("clientInfo.do?ver=3.150000&clientTel=13800000000&agentID=" + A + "&protocol=" + TOKe),
          "User info URL = "},
         {"saveNameInfo",
-         [] { return HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(VER, TEL, QStringLiteral("张 三"), TOK); },
+         [] {
+             return HtmlObject::newGenerateSaveUserNameWithVer_tel_name_protocol(VER, TEL, QStringLiteral("张 三"),
+                                                                                 TOK);
+         },
          client("saveNameInfo.do?ver=3.150000&clientTel=13800000000&name=%E5%BC%A0%20%E4%B8%89&protocol=" + TOKe
                 + "&agentID=" + A),
          "Save user name URL = "},
@@ -65,23 +68,26 @@ const std::vector<Case> &cases()
          "Save user sex URL = "},
         {"savePasswordInfo",
          [] {
-             return HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(VER, TEL, QStringLiteral("123456"), TOK);
+             return HtmlObject::newGenerateSavePasswordWithVer_tel_password_protocol(VER, TEL, QStringLiteral("123456"),
+                                                                                     TOK);
          },
          client("savePasswordInfo.do?ver=3.150000&clientTel=13800000000&password=123456&protocol=" + TOKe
                 + "&agentID=" + A),
          nullptr},
         {"submitOrder, one key",
          [] {
-             return HtmlObject::newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
-                 VER, TEL, QStringLiteral("C1001"), ADDR, LAT, LON, 1, QStringLiteral("D007"), TOK);
+             return HtmlObject::
+                 newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
+                     VER, TEL, QStringLiteral("C1001"), ADDR, LAT, LON, 1, QStringLiteral("D007"), TOK);
          },
          client("submitOrder.do?ver=3.150000&clientTel=13800000000&clientID=C1001&startAddress=" + ADDRe
                 + "&lat=30.274099&lon=120.155098&accuracy=1&driverBh=D007&protocol=" + TOKe + "&agentID=" + A),
          "One key point URL = "},
         {"submitOrder, one key before any fix or address",
          [] {
-             return HtmlObject::newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
-                 VER, TEL, QStringLiteral("C1001"), QString(), 0.0f, -33.5f, 1, QStringLiteral("D007"), TOK);
+             return HtmlObject::
+                 newGenerateOneKeyPointDriverWithVer_tel_clientid_startAddr_lat_lon_acc_driverBh_protocol(
+                     VER, TEL, QStringLiteral("C1001"), QString(), 0.0f, -33.5f, 1, QStringLiteral("D007"), TOK);
          },
          client("submitOrder.do?ver=3.150000&clientTel=13800000000&clientID=C1001&startAddress=" + NUL
                 + "&lat=0.000000&lon=-33.500000&accuracy=1&driverBh=D007&protocol=" + TOKe + "&agentID=" + A),
@@ -99,36 +105,46 @@ const std::vector<Case> &cases()
                 + TOKe + "&agentID=" + A),
          "Submit order URL = "},
         {"getOrdersStatus",
-         [] { return HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(VER, QStringLiteral("20001,20002"), TOK); },
+         [] {
+             return HtmlObject::newGenerateDowntimeWithVer_orderIDs_protocol(VER, QStringLiteral("20001,20002"), TOK);
+         },
          client("getOrdersStatus.do?ver=3.150000&orderIDs=20001%2C20002&protocol=" + TOKe), "Downtime URL = "},
         {"cancelOrders",
-         [] { return HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(VER, QStringLiteral("20001"), TEL, TOK); },
+         [] {
+             return HtmlObject::newGenerateCancelOrderWithVer_orderIDs_tel_protocol(VER, QStringLiteral("20001"), TEL,
+                                                                                    TOK);
+         },
          client("cancelOrders.do?ver=3.150000&orderIDs=20001&clientTel=13800000000&agentID=" + A + "&protocol=" + TOKe),
          "cancelOrders URL = "},
         {"getIdentifying", [] { return HtmlObject::newGenerateSettleCodeWithVer_tel_protocol(VER, TEL, TOK); },
          client("getIdentifying.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A),
          "Settle code URL = "},
         {"hiddenOrder",
-         [] { return HtmlObject::newGenerateHiddenOrderWithVer_orderID_protocol_tel(VER, QStringLiteral("19990"), TOK, TEL); },
+         [] {
+             return HtmlObject::newGenerateHiddenOrderWithVer_orderID_protocol_tel(VER, QStringLiteral("19990"), TOK,
+                                                                                   TEL);
+         },
          client("hiddenOrder.do?ver=3.150000&orderID=19990&protocol=" + TOKe + "&agentID=" + A
                 + "&clientTel=13800000000"),
          "Hidden order URL = "},
         {"reservedOrderList", [] { return HtmlObject::newGenerateCurrentOrderWithVer_tel_protocol(VER, TEL, TOK); },
          client("reservedOrderList.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A), nullptr},
-        {"reservedOrderCount", [] { return HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(VER, TEL, TOK); },
-         client("reservedOrderCount.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A), nullptr},
+        {"reservedOrderCount",
+         [] { return HtmlObject::newGenerateCurrentOrderCountWithVer_tel_protocol(VER, TEL, TOK); },
+         client("reservedOrderCount.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A),
+         nullptr},
         {"driverPosition",
          [] {
-             return HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(VER, QStringLiteral("D007"),
-                                                                                             TEL, TOK);
+             return HtmlObject::newGenerateCurrentOrderDriverGPSWithVer_driverBh_tel_protocol(
+                 VER, QStringLiteral("D007"), TEL, TOK);
          },
          client("driverPosition.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A
                 + "&driverBh=D007"),
          nullptr},
         {"orderList by text page, agentID argument ignored",
          [] {
-             return HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(VER, TEL, TOK, QStringLiteral("OTHER"),
-                                                                                    QStringLiteral("2"));
+             return HtmlObject::newGenerateOldOrderWithVer_tel_protocol_agentID_page(
+                 VER, TEL, TOK, QStringLiteral("OTHER"), QStringLiteral("2"));
          },
          client("orderList.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A + "&page=2"),
          nullptr},
@@ -137,10 +153,13 @@ const std::vector<Case> &cases()
          client("accountQRCode.do?ver=0.000000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A), nullptr},
         {"accountInfo", [] { return HtmlObject::newGenerateMemberInfoWithVer_tel_protocol(VER, TEL, TOK); },
          client("accountInfo.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A), nullptr},
-        {"accountInfoDetail", [] { return HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(VER, TEL, TOK, 2); },
-         client("accountInfoDetail.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A + "&page=2"),
+        {"accountInfoDetail",
+         [] { return HtmlObject::newGenerateAccountDetailWithVer_tel_protocol_page(VER, TEL, TOK, 2); },
+         client("accountInfoDetail.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A
+                + "&page=2"),
          nullptr},
-        {"orderList by int page", [] { return HtmlObject::newGenerateListOrderWithVer_tel_page_protocol(VER, TEL, -1, TOK); },
+        {"orderList by int page",
+         [] { return HtmlObject::newGenerateListOrderWithVer_tel_page_protocol(VER, TEL, -1, TOK); },
          client("orderList.do?ver=3.150000&clientTel=13800000000&page=-1&protocol=" + TOKe + "&agentID=" + A), nullptr},
         {"submitEvaluate",
          [] {
@@ -152,44 +171,52 @@ const std::vector<Case> &cases()
                 + TOKe + "&agentID=" + A),
          nullptr},
         {"orderInfo",
-         [] { return HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(VER, QStringLiteral("19990"), TEL, TOK); },
+         [] {
+             return HtmlObject::newGenerateOrderInfoWithVer_orderID_tel_protocol(VER, QStringLiteral("19990"), TEL,
+                                                                                 TOK);
+         },
          client("orderInfo.do?ver=3.150000&orderID=19990&clientTel=13800000000&protocol=" + TOKe), nullptr},
         {"driverLocation nearby, signed in",
-         [] { return HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(VER, TEL, LAT, LON, 6, 2, TOK); },
-         client("driverLocation.do?ver=3.150000&clientTel=13800000000&lat=30.274099&lon=120.155098&qty=6&stat=2&protocol="
-                + TOKe + "&agentID=" + A),
+         [] {
+             return HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(VER, TEL, LAT, LON, 6, 2,
+                                                                                              TOK);
+         },
+         client(
+             "driverLocation.do?ver=3.150000&clientTel=13800000000&lat=30.274099&lon=120.155098&qty=6&stat=2&protocol="
+             + TOKe + "&agentID=" + A),
          nullptr},
         {"driverLocation nearby, signed out",
          [] {
-             return HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(VER, QString(), LAT, LON, 6, 1,
-                                                                                             QString());
+             return HtmlObject::newGenerateNearByDriversWithVer_tel_lat_lon_qty_stat_protocol(VER, QString(), LAT, LON,
+                                                                                              6, 1, QString());
          },
-         client("driverLocation.do?ver=3.150000&clientTel=" + NUL + "&lat=30.274099&lon=120.155098&qty=6&stat=1&protocol="
-                + NUL + "&agentID=" + A),
+         client("driverLocation.do?ver=3.150000&clientTel=" + NUL
+                + "&lat=30.274099&lon=120.155098&qty=6&stat=1&protocol=" + NUL + "&agentID=" + A),
          nullptr},
         {"driverLocation one driver",
          [] { return HtmlObject::newGenerateTheDriverWithVer_driverBh_protocol(VER, QStringLiteral("D007"), TOK); },
          client("driverLocation.do?ver=3.150000&driverBh=D007&protocol=" + TOKe + "&agentID=" + A), nullptr},
         {"driverEvaluateList",
          [] {
-             return HtmlObject::newGenerateDriverEvaluateContentWithVer_driverBh_page_protocol(VER, QStringLiteral("D007"), 1,
-                                                                                              QString());
+             return HtmlObject::newGenerateDriverEvaluateContentWithVer_driverBh_page_protocol(
+                 VER, QStringLiteral("D007"), 1, QString());
          },
          client("driverEvaluateList.do?ver=3.150000&driverBh=D007&page=1&protocol=" + NUL + "&agentID=" + A), nullptr},
-        {"getInvitationCode", [] { return HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(VER, TEL, TOK); },
+        {"getInvitationCode",
+         [] { return HtmlObject::newGenerateGetInvitationCodeWithVer_tel_protocol(VER, TEL, TOK); },
          client("getInvitationCode.do?ver=3.150000&clientTel=13800000000&protocol=" + TOKe + "&agentID=" + A), nullptr},
         {"checkInvitationCode",
          [] {
-             return HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(VER, TEL, QStringLiteral("K7 Q2"),
-                                                                                          TOK);
+             return HtmlObject::newGenerateActivityInvitationCodeWithVer_tel_code_protocol(
+                 VER, TEL, QStringLiteral("K7 Q2"), TOK);
          },
          client("checkInvitationCode.do?ver=3.150000&clientTel=13800000000&invitationCode=K7%20Q2&protocol=" + TOKe
                 + "&agentID=" + A),
          nullptr},
         {"AdviceBack, name absent after a restart",
          [] {
-             return HtmlObject::newGenerateSubmitOpinionWithVer_name_tel_content_protocol(VER, QString(), TEL,
-                                                                                         QStringLiteral("好 & 快=100%"), TOK);
+             return HtmlObject::newGenerateSubmitOpinionWithVer_name_tel_content_protocol(
+                 VER, QString(), TEL, QStringLiteral("好 & 快=100%"), TOK);
          },
          client("AdviceBack.do?ver=3.150000&clientName=" + NUL
                 + "&clientTel=13800000000&adviceContent=%E5%A5%BD%20%26%20%E5%BF%AB%3D100%25&protocol=" + TOKe
@@ -201,8 +228,8 @@ const std::vector<Case> &cases()
          client("systemClientConfig.do?ver=3.150000&mobile=13800000000&type=3&agentID=" + A), nullptr},
         {"aliPaycheck",
          [] {
-             return HtmlObject::verifyMemberCardWithVer_tel_accountNum_amount_type_protocol(VER, TEL, QStringLiteral("62~1"),
-                                                                                           100, 2, TOK);
+             return HtmlObject::verifyMemberCardWithVer_tel_accountNum_amount_type_protocol(
+                 VER, TEL, QStringLiteral("62~1"), 100, 2, TOK);
          },
          pay("aliPaycheck.do?ver=3.150000&clientTel=13800000000&accountNum=62~1&amount=100&type=2&protocol=" + TOKe),
          nullptr},
@@ -219,8 +246,10 @@ const std::vector<Case> &cases()
          ServerBaseURL + "APPLink/001/IOSclient.json", "New Version update URL = "},
         {"version file ignores ver", [] { return HtmlObject::newGenerateUpdateWithVer(9.5f); },
          ServerBaseURL + "APPLink/001/IOSclient.json", "New Version update URL = "},
-        {"about page", [] { return HtmlObject::getCompanyInfoURL(); }, ServerBaseURL + "html/kaplun/about.html", nullptr},
-        {"price page", [] { return HtmlObject::getCompanyFeeURL(); }, ServerBaseURL + "html/kaplun/price.html", nullptr},
+        {"about page", [] { return HtmlObject::getCompanyInfoURL(); }, ServerBaseURL + "html/kaplun/about.html",
+         nullptr},
+        {"price page", [] { return HtmlObject::getCompanyFeeURL(); }, ServerBaseURL + "html/kaplun/price.html",
+         nullptr},
         {"terms page", [] { return HtmlObject::getCompanyProtocolURL(); }, ServerBaseURL + "html/kaplun/protocol.html",
          nullptr},
         {"reverse geocoding", [] { return HtmlObject::generateAddressWithLat_lon(LAT, LON); },
@@ -237,10 +266,7 @@ class TestHtmlObject : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        m_log.emplace();
-    }
+    void init() { m_log.emplace(); }
     void cleanup() { m_log.reset(); }
 
     void everyForm_data()

@@ -1,7 +1,7 @@
 // The signed-in flag with its mirror in user defaults, the first-run mark and the
 // main rectangle.
-#include "core/TestFixtures.h"
 #include "config/Settings.h"
+#include "core/TestFixtures.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"

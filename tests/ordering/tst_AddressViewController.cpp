@@ -39,7 +39,8 @@ QVariantMap entry(const QString &address, const QString &location)
 void storeHistory(const QList<QVariantMap> &entries)
 {
     for (const QVariantMap &e : entries)
-        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(e, e.value(QStringLiteral("address")).toString()));
+        QVERIFY(PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(
+            e, e.value(QStringLiteral("address")).toString()));
 }
 
 QStringList rowTexts(TableView *table)
@@ -106,18 +107,17 @@ private slots:
         world = std::make_unique<TestWorld>(TestWorld::NoServer);
         DriverAPI::sharedInstance().setDLocation(Location());
     }
-    void cleanup()
-    {
-        world.reset();
-    }
+    void cleanup() { world.reset(); }
 
     void titleAndHeaderFollowTheUse_data()
     {
         QTest::addColumn<bool>("startAddress");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("header");
-        QTest::newRow("start address") << true << "开始地址" << "历史地址";
-        QTest::newRow("common address") << false << "添加常用地址" << "常用地址";
+        QTest::newRow("start address") << true << "开始地址"
+                                       << "历史地址";
+        QTest::newRow("common address") << false << "添加常用地址"
+                                        << "常用地址";
     }
     void titleAndHeaderFollowTheUse()
     {
@@ -127,7 +127,8 @@ private slots:
         storeHistory({entry("文三路100号", "30.278299,120.140503")});
         AddressViewController *screen = open(startAddress);
         QCOMPARE(screen->title(), title);
-        QCOMPARE(screen->aTableView()->dataSource()->tableView_titleForHeaderInSection(screen->aTableView(), 0), header);
+        QCOMPARE(screen->aTableView()->dataSource()->tableView_titleForHeaderInSection(screen->aTableView(), 0),
+                 header);
         QCOMPARE(rowTexts(screen->aTableView()), QStringList{"文三路100号"});
         ScreenCapture::capture(screen, QStringLiteral("address-history-") + QTest::currentDataTag());
     }
@@ -212,7 +213,8 @@ private slots:
             TableViewCell *last = table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(rows - 1, 0));
             QCOMPARE(last->textLabel()->text() == QStringLiteral("加载更多"), loadMore);
             QVERIFY(!last->textLabel()->frame().isEmpty());
-            QVERIFY(!table->dataSource()->tableView_canEditRowAtIndexPath(table, IndexPath::indexPathForRow_inSection(0, 0)));
+            QVERIFY(!table->dataSource()->tableView_canEditRowAtIndexPath(table,
+                                                                          IndexPath::indexPathForRow_inSection(0, 0)));
         }
         if (QTest::currentDataTag() == QLatin1String("10")) {
             UiTestDriver::settle(2); // the picture after the progress message has gone
@@ -243,7 +245,8 @@ private slots:
         QCOMPARE(rowTexts(screen->aTableView()), (QStringList{twins[0].address, twins[0].address}));
         QVERIFY(UiTestDriver::tapRow(screen->aTableView(), IndexPath::indexPathForRow_inSection(0, 0)));
         UiTestDriver::settle();
-        const QVariantMap first = AddressViewController::addressEntry(twins[0].address, twins[0].pt.latitude, twins[0].pt.longitude);
+        const QVariantMap first =
+            AddressViewController::addressEntry(twins[0].address, twins[0].pt.latitude, twins[0].pt.longitude);
         QCOMPARE(spy.objects.size(), 1);
         QCOMPARE(spy.objects.first().toMap(), first);
         // Saved to the history before the form heard of it.

@@ -28,11 +28,11 @@
 #include <QPointer>
 #include <QtTest>
 
-
 namespace {
 
 const QString kBusyDot = QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消.");
-const QString kBusyFullStop = QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。");
+const QString kBusyFullStop =
+    QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。");
 const QString kDispatched = QStringLiteral("温馨提醒：您的订单已成功派发司机！");
 
 // Answers the two requests of the screen from scripted bodies, keeping every URL.
@@ -63,7 +63,8 @@ class TestCountdownViewController : public QObject
     {
         const QString op = QStringLiteral("getOrdersStatus.do");
         for (qsizetype i = 0; i + 1 < statuses.size(); ++i)
-            m_server->queue(op, statuses[i].isNull() ? InterceptedReply::fail() : InterceptedReply::respond(statuses[i]));
+            m_server->queue(op,
+                            statuses[i].isNull() ? InterceptedReply::fail() : InterceptedReply::respond(statuses[i]));
         m_server->reply(op, statuses.last());
     }
 
@@ -130,9 +131,8 @@ private slots:
         m_log = std::make_unique<LogCapture>();
         m_posted.clear();
         m_opened.clear();
-        NotificationCenter::defaultCenter().addObserver(this, kDriverCenterBackNotification, [this](const Notification &n) {
-            m_posted << n.object.toString();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, kDriverCenterBackNotification, [this](const Notification &n) { m_posted << n.object.toString(); });
         UrlOpener::setRecorderForTesting([this](const QString &url) {
             m_opened << url;
             return true;
@@ -165,7 +165,10 @@ private slots:
         QCOMPARE(m_screen->cCountdownView()->cTimeLabel()->text(), QStringLiteral("53"));
         ScreenCapture::capture(m_screen, QStringLiteral("countdown"));
         QCOMPARE(m_server->urls(QStringLiteral("getOrdersStatus.do")).size(), 1);
-        QVERIFY(m_server->urls(QStringLiteral("getOrdersStatus.do")).first().query().contains(QStringLiteral("orderIDs=20001")));
+        QVERIFY(m_server->urls(QStringLiteral("getOrdersStatus.do"))
+                    .first()
+                    .query()
+                    .contains(QStringLiteral("orderIDs=20001")));
     }
 
     void givesUpAtMinusFiveAfterTwelvePolls()
@@ -220,7 +223,8 @@ private slots:
         const QList<QUrl> polls = m_server->urls(QStringLiteral("getOrdersStatus.do"));
         QCOMPARE(polls.size(), 12);
         for (const QUrl &poll : polls)
-            QCOMPARE(items(poll), (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", TestFixtures::kToken}}));
+            QCOMPARE(items(poll),
+                     (Items{{"ver", ver()}, {"orderIDs", "20001,20002"}, {"protocol", TestFixtures::kToken}}));
         const QList<QUrl> cancels = m_server->urls(QStringLiteral("cancelOrders.do"));
         QCOMPARE(cancels.size(), 1);
         QCOMPARE(items(cancels.first()), (Items{{"ver", ver()},
@@ -241,14 +245,25 @@ private slots:
         QTest::newRow("dispatched") << QList<QByteArray>{status("\"1\"")} << 1 << "alert" << kDispatched << "1";
         QTest::newRow("number 1") << QList<QByteArray>{status("1")} << 1 << "alert" << kDispatched << "1";
         QTest::newRow("busy") << QList<QByteArray>{status("\"2\"")} << 1 << "sheet" << kBusyDot << "";
-        QTest::newRow("late dispatch") << QList<QByteArray>{status("\"0\""), status("\"0,0\""), status("\"1\"")}
-                                       << 3 << "alert" << kDispatched << "1";
-        QTest::newRow("half decided") << QList<QByteArray>{status("\"1,0\"")} << 2 << "" << "" << "";
-        QTest::newRow("blank waiting") << QList<QByteArray>{status("\"0, 0\"")} << 2 << "" << "" << "";
-        QTest::newRow("null") << QList<QByteArray>{status("null")} << 2 << "" << "" << "";
-        QTest::newRow("no reply") << QList<QByteArray>{QByteArray()} << 2 << "" << "" << "";
-        QTest::newRow("not json") << QList<QByteArray>{QByteArray("<html>")} << 2 << "" << "" << "";
-        QTest::newRow("decided, one taken") << QList<QByteArray>{status("\"1,2\"")} << 1 << "alert" << kDispatched << "1";
+        QTest::newRow("late dispatch") << QList<QByteArray>{status("\"0\""), status("\"0,0\""), status("\"1\"")} << 3
+                                       << "alert" << kDispatched << "1";
+        QTest::newRow("half decided") << QList<QByteArray>{status("\"1,0\"")} << 2 << ""
+                                      << ""
+                                      << "";
+        QTest::newRow("blank waiting") << QList<QByteArray>{status("\"0, 0\"")} << 2 << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("null") << QList<QByteArray>{status("null")} << 2 << ""
+                              << ""
+                              << "";
+        QTest::newRow("no reply") << QList<QByteArray>{QByteArray()} << 2 << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("not json") << QList<QByteArray>{QByteArray("<html>")} << 2 << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("decided, one taken")
+            << QList<QByteArray>{status("\"1,2\"")} << 1 << "alert" << kDispatched << "1";
         QTest::newRow("decided, none taken") << QList<QByteArray>{status("\"2,2\"")} << 1 << "sheet" << kBusyDot << "";
     }
     void reportsTheStatus()
@@ -332,8 +347,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("title");
-        QTest::newRow("cancelled") << QByteArray(R"({"result":2,"orderIDsStatus":"2"})") << "温馨提醒：当前订单已成功取消。";
-        QTest::newRow("taken meanwhile") << QByteArray(R"({"result":2,"orderIDsStatus":"1"})") << "温馨提醒：当前订单取消失败。";
+        QTest::newRow("cancelled") << QByteArray(R"({"result":2,"orderIDsStatus":"2"})")
+                                   << "温馨提醒：当前订单已成功取消。";
+        QTest::newRow("taken meanwhile") << QByteArray(R"({"result":2,"orderIDsStatus":"1"})")
+                                         << "温馨提醒：当前订单取消失败。";
         QTest::newRow("no reply") << QByteArray() << "温馨提醒：当前订单取消失败。";
     }
     void closeCancelsAndReportsTheResult()

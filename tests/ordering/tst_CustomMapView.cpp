@@ -87,17 +87,16 @@ class TestCustomMapView : public QObject
     QStringList m_opened;
     Picks m_picks;
 
-    int answered() const
-    {
-        return int(m_log->lines().filter(QStringLiteral("编码地理位置")).size());
-    }
+    int answered() const { return int(m_log->lines().filter(QStringLiteral("编码地理位置")).size()); }
     // Waits until both answers of the pairs sent so far have been handled.
     bool settlePairs(int pairs)
     {
-        const bool ok = QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return answered() >= pairs && int(m_server->urls(QStringLiteral("driverLocation.do")).size()) >= pairs;
-        }, 5000);
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return answered() >= pairs && int(m_server->urls(QStringLiteral("driverLocation.do")).size()) >= pairs;
+            },
+            5000);
         QTest::qWait(20);
         UiTestDriver::waitForMainQueue();
         return ok;
@@ -116,9 +115,9 @@ private slots:
         m_addresses.clear();
         m_opened.clear();
         m_picks.picks.clear();
-        NotificationCenter::defaultCenter().addObserver(this, kUpdateUserLocationNotification, [this](const Notification &n) {
-            m_addresses << n.userInfo.value(QStringLiteral("address")).toString();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            this, kUpdateUserLocationNotification,
+            [this](const Notification &n) { m_addresses << n.userInfo.value(QStringLiteral("address")).toString(); });
         UrlOpener::setRecorderForTesting([this](const QString &u) {
             m_opened << u;
             return true;

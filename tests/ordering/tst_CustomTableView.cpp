@@ -25,7 +25,10 @@ class Picks : public CustomMapAndTableProtocol
 {
 public:
     QList<QPair<QString, bool>> picks;
-    void enterDriverInfoCenterWithDic_withBool(const DriverInfo &d, bool fromMap) override { picks.append({d.dDriverBh(), fromMap}); }
+    void enterDriverInfoCenterWithDic_withBool(const DriverInfo &d, bool fromMap) override
+    {
+        picks.append({d.dDriverBh(), fromMap});
+    }
 };
 
 } // namespace
@@ -37,7 +40,10 @@ class TestCustomTableView : public QObject
     CustomTableView *m_list = nullptr;
     Picks m_picks;
 
-    TableViewCell *cell(int row) { return m_list->cTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(row, 0)); }
+    TableViewCell *cell(int row)
+    {
+        return m_list->cTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(row, 0));
+    }
     QString text(int row, int tag) { return static_cast<Label *>(cell(row)->viewWithTag(tag))->text(); }
 
 private slots:
@@ -63,13 +69,14 @@ private slots:
 
     void showsEachDriver()
     {
-        m_list->setCMutInfoArr(QList<DriverInfo>{driver(1, QStringLiteral("1"), 8.5f), driver(2, QStringLiteral("3"), 2),
-                                                 driver(3, QString(), 10)});
+        m_list->setCMutInfoArr(QList<DriverInfo>{driver(1, QStringLiteral("1"), 8.5f),
+                                                 driver(2, QStringLiteral("3"), 2), driver(3, QString(), 10)});
         m_list->customReloadTableView();
         UiTestDriver::waitForMainQueue();
         QCOMPARE(m_list->cTableView()->numberOfRowsInSection(0), 3);
         QCOMPARE(text(0, CustomTableView::StatusTag), QStringLiteral("空闲"));
-        QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomTableView::StatusTag))->textColor(), QColor(Qt::green));
+        QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomTableView::StatusTag))->textColor(),
+                 QColor(Qt::green));
         QCOMPARE(text(1, CustomTableView::StatusTag), QStringLiteral("预约"));
         QCOMPARE(static_cast<Label *>(cell(1)->viewWithTag(CustomTableView::StatusTag))->textColor(), QColor(Qt::red));
         QCOMPARE(text(2, CustomTableView::StatusTag), QStringLiteral("预约"));
@@ -89,8 +96,8 @@ private slots:
         m_list->setCMutInfoArr(many);
         for (int pass = 0; pass < 3; ++pass)
             m_list->customReloadTableView();
-        m_list->cTableView()->scrollToRowAtIndexPath_atScrollPosition_animated(IndexPath::indexPathForRow_inSection(25, 0),
-                                                                              TableViewScrollPosition::Top, false);
+        m_list->cTableView()->scrollToRowAtIndexPath_atScrollPosition_animated(
+            IndexPath::indexPathForRow_inSection(25, 0), TableViewScrollPosition::Top, false);
         UiTestDriver::waitForMainQueue();
         for (TableViewCell *c : m_list->cTableView()->visibleCells()) {
             auto *stars = static_cast<RatingView *>(c->viewWithTag(CustomTableView::StarsTag));

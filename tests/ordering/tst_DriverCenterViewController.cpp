@@ -38,15 +38,17 @@ namespace {
 using TestFixtures::kClientID;
 using TestFixtures::kTel;
 using TestFixtures::kToken;
-const QByteArray kEvaluations = R"([{"commentNum":7.5,"clientTel":"13912345678","commentDate":"2026-01-01","commentContent":"开得很稳"},
+const QByteArray kEvaluations =
+    R"([{"commentNum":7.5,"clientTel":"13912345678","commentDate":"2026-01-01","commentContent":"开得很稳"},
  {"commentNum":"10","clientTel":"1391","commentDate":"2026-01-02","commentContent":"好"},
  {"commentNum":4,"commentDate":"2026-01-03","commentContent":"准时"}])";
 
-DriverInfo driver(const QString &status, const QImage &photo = Image::imageNamed(QStringLiteral("driver_default.png")).toQImage())
+DriverInfo driver(const QString &status,
+                  const QImage &photo = Image::imageNamed(QStringLiteral("driver_default.png")).toQImage())
 {
-    return DriverInfo(photo, QStringLiteral("王师傅"), status,
-                      8.5f, QStringLiteral("8年"), 5000000000LL, QStringLiteral("300米"), QStringLiteral("13900000000"),
-                      30.25f, 120.15f, QStringLiteral("HZ0012"));
+    return DriverInfo(photo, QStringLiteral("王师傅"), status, 8.5f, QStringLiteral("8年"), 5000000000LL,
+                      QStringLiteral("300米"), QStringLiteral("13900000000"), 30.25f, 120.15f,
+                      QStringLiteral("HZ0012"));
 }
 
 } // namespace
@@ -75,7 +77,11 @@ class TestDriverCenterViewController : public QObject
 
     bool waitForLog(const QString &prefix, int count = 1)
     {
-        auto n = [&] { return int(m_log->lines().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix))).size()); };
+        auto n = [&] {
+            return int(m_log->lines()
+                           .filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)))
+                           .size());
+        };
         const bool ok = QTest::qWaitFor([&] { return n() >= count; }, 5000);
         UiTestDriver::waitForMainQueue();
         return ok;
@@ -108,8 +114,8 @@ private slots:
         m_log = std::make_unique<LogCapture>();
         m_posted.clear();
         m_opened.clear();
-        NotificationCenter::defaultCenter().addObserver(this, kMapPageGoOrderPageNotification,
-                                                        [this](const Notification &n) { m_posted << n.object.toString(); });
+        NotificationCenter::defaultCenter().addObserver(
+            this, kMapPageGoOrderPageNotification, [this](const Notification &n) { m_posted << n.object.toString(); });
         UrlOpener::setRecorderForTesting([this](const QString &u) {
             m_opened << u;
             return true;
@@ -134,11 +140,16 @@ private slots:
     {
         QTest::addColumn<QString>("tel");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("11 digits") << "13912345678" << "139*****78";
-        QTest::newRow("9") << "139123456" << "139*****";
-        QTest::newRow("short") << "1391" << "139*****";
-        QTest::newRow("two") << "13" << "13*****";
-        QTest::newRow("empty") << "" << "*****";
+        QTest::newRow("11 digits") << "13912345678"
+                                   << "139*****78";
+        QTest::newRow("9") << "139123456"
+                           << "139*****";
+        QTest::newRow("short") << "1391"
+                               << "139*****";
+        QTest::newRow("two") << "13"
+                             << "13*****";
+        QTest::newRow("empty") << ""
+                               << "*****";
         QTest::newRow("missing") << QString() << "*****";
     }
     void masksPhoneNumbers()
@@ -293,13 +304,20 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("countdownIds");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("one order") << QByteArray(R"({"result":1,"orderID":["20001"]})") << "20001" << "";
-        QTest::newRow("two orders") << QByteArray(R"({"result":"1","orderID":["20001","20002"]})") << "20001,20002" << "";
-        QTest::newRow("no identifier") << QByteArray(R"({"result":1,"orderID":[]})") << "" << "温馨提醒：一键预约失败!";
-        QTest::newRow("daily limit") << QByteArray(R"({"result":"2"})") << "" << "温馨提醒：您当日下单数已超过限额，请联系客服！";
-        QTest::newRow("refused") << QByteArray(R"({"result":0})") << "" << "温馨提醒：一键预约失败!";
-        QTest::newRow("not json") << QByteArray("oops") << "" << "温馨提醒：一键预约失败!";
-        QTest::newRow("no reply") << QByteArray() << "" << "温馨提醒：一键预约失败!";
+        QTest::newRow("one order") << QByteArray(R"({"result":1,"orderID":["20001"]})") << "20001"
+                                   << "";
+        QTest::newRow("two orders") << QByteArray(R"({"result":"1","orderID":["20001","20002"]})") << "20001,20002"
+                                    << "";
+        QTest::newRow("no identifier") << QByteArray(R"({"result":1,"orderID":[]})") << ""
+                                       << "温馨提醒：一键预约失败!";
+        QTest::newRow("daily limit") << QByteArray(R"({"result":"2"})") << ""
+                                     << "温馨提醒：您当日下单数已超过限额，请联系客服！";
+        QTest::newRow("refused") << QByteArray(R"({"result":0})") << ""
+                                 << "温馨提醒：一键预约失败!";
+        QTest::newRow("not json") << QByteArray("oops") << ""
+                                  << "温馨提醒：一键预约失败!";
+        QTest::newRow("no reply") << QByteArray() << ""
+                                  << "温馨提醒：一键预约失败!";
     }
     void answersEveryBookingReply()
     {
@@ -362,7 +380,8 @@ private slots:
     void aPageThatHasLeftPresentsNothing()
     {
         m_server->reply(QStringLiteral("driverEvaluateList.do"), InterceptedReply::respond(kEvaluations, 300));
-        m_server->reply(QStringLiteral("submitOrder.do"), InterceptedReply::respond(R"({"result":1,"orderID":["20001"]})", 300));
+        m_server->reply(QStringLiteral("submitOrder.do"),
+                        InterceptedReply::respond(R"({"result":1,"orderID":["20001"]})", 300));
         showPage();
         m_page->getOnePointReverseDriver();
         QPointer<DriverCenterViewController> page = m_page;

@@ -119,11 +119,12 @@ private slots:
     {
         QStringList tree;
         readTree(accessible(UiTestDriver::window()), tree);
-        for (const QString &expected : {entry(QAccessible::PageTab, QStringLiteral("地图")),
-                                        entry(QAccessible::PageTab, QStringLiteral("列表")),
-                                        entry(QAccessible::Button, QStringLiteral("呼叫客服")),
-                                        entry(QAccessible::PageTab, QStringLiteral("地图"))})
-            QVERIFY2(tree.contains(expected), qPrintable(expected + QStringLiteral(" in ") + tree.join(QLatin1Char('|'))));
+        for (const QString &expected :
+             {entry(QAccessible::PageTab, QStringLiteral("地图")), entry(QAccessible::PageTab, QStringLiteral("列表")),
+              entry(QAccessible::Button, QStringLiteral("呼叫客服")),
+              entry(QAccessible::PageTab, QStringLiteral("地图"))})
+            QVERIFY2(tree.contains(expected),
+                     qPrintable(expected + QStringLiteral(" in ") + tree.join(QLatin1Char('|'))));
         QAccessibleInterface *segment = accessible(m_map->navigationItem()->titleView());
         QCOMPARE(segment->role(), QAccessible::PageTabList);
         QVERIFY(segment->child(0)->state().selected);

@@ -143,7 +143,8 @@ class TestMapTabRoad : public QObject
             Clock::advance(1000);
             const QString sent = QStringLiteral("检测订单状态 url = ");
             const QString heard = QStringLiteral("订单状态 dic = ");
-            QVERIFY(QTest::qWaitFor([&] { return m_log->lines().filter(heard).size() == m_log->lines().filter(sent).size(); }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_log->lines().filter(heard).size() == m_log->lines().filter(sent).size(); }, 5000));
             UiTestDriver::waitForMainQueue();
         }
     }
@@ -206,10 +207,12 @@ private slots:
         ScreenCapture::capture(m_tabs, QStringLiteral("road-2-sign-in"));
         QVERIFY(UiTestDriver::tap(panel->loginBtn()));
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("login.do")));
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return !page->dLoginView();
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return !page->dLoginView();
+            },
+            5000));
         QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
         UiTestDriver::settle(2); // the picture after the progress message has gone
         ScreenCapture::capture(m_tabs, QStringLiteral("road-3-driver-centre"));
@@ -244,10 +247,12 @@ private slots:
         QVERIFY(m_standIn->advanceOrder(ids.first()));
         QCOMPARE(m_standIn->state().orderDriver(ids.first()), bh);
         advanceSeconds(1);
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return UiTestDriver::topAlert() != nullptr;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return UiTestDriver::topAlert() != nullptr;
+            },
+            5000));
         AlertView *dispatched = UiTestDriver::topAlert();
         QCOMPARE(dispatched->title(), QStringLiteral("温馨提醒：您的订单已成功派发司机！"));
         QCOMPARE(countdown->cCountdownView()->cTimerInteger(), 55);
@@ -304,7 +309,8 @@ private slots:
         advanceSeconds(1);
         ActionSheet *sheet = UiTestDriver::topActionSheet();
         QVERIFY(sheet);
-        QCOMPARE(sheet->title(), QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。"));
+        QCOMPARE(sheet->title(),
+                 QStringLiteral("温馨提醒：司机正在忙碌中，请选择其他司机或拨打客服电话，当前订单将自动取消。"));
         ScreenCapture::capture(m_tabs, QStringLiteral("road-give-up"));
         advanceSeconds(30);
         QCOMPARE(polls(), 12);
@@ -314,10 +320,12 @@ private slots:
         // "关闭" cancels what is left and says so; closing leaves the driver's page.
         QVERIFY(UiTestDriver::tapActionSheetButton(sheet, 1));
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("cancelOrders.do")));
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return UiTestDriver::topAlert() != nullptr;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return UiTestDriver::topAlert() != nullptr;
+            },
+            5000));
         QCOMPARE(UiTestDriver::topAlert()->title(), QStringLiteral("温馨提醒：当前订单已成功取消。"));
         QVERIFY(UiTestDriver::tapAlertButton(UiTestDriver::topAlert(), 0));
         UiTestDriver::settle(1);

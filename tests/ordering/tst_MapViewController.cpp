@@ -71,7 +71,8 @@ class TestMapViewController : public QObject
 
     bool versionAnswered()
     {
-        const bool ok = QTest::qWaitFor([&] { return !m_log->lines().filter(QStringLiteral("版本更新 dic = ")).isEmpty(); }, 5000);
+        const bool ok =
+            QTest::qWaitFor([&] { return !m_log->lines().filter(QStringLiteral("版本更新 dic = ")).isEmpty(); }, 5000);
         UiTestDriver::waitForMainQueue();
         return ok;
     }
@@ -100,7 +101,10 @@ private slots:
         NotificationCenter::defaultCenter().addObserver(this, kLoginOrNotNotification, [this](const Notification &) {
             const bool checked = m_log->lines().contains(QStringLiteral("***MapViewController mapCheckVersionUpdate"));
             const bool answered = !m_log->lines().filter(QStringLiteral("版本更新 dic")).isEmpty();
-            m_events << QStringLiteral("loginOrNot, version %1").arg(answered ? "answered" : checked ? "asked" : "not asked");
+            m_events << QStringLiteral("loginOrNot, version %1")
+                            .arg(answered  ? "answered"
+                                 : checked ? "asked"
+                                           : "not asked");
         });
         UrlOpener::setRecorderForTesting([this](const QString &u) {
             m_opened << u;
@@ -158,16 +162,25 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("newer") << QByteArray("{\"verCode\":2,\"number\":1.5,\"verName\":\"http://127.0.0.1:8765/dl.html\"}")
-                               << "新版本: 1.50" << "http://127.0.0.1:8765/dl.html";
-        QTest::newRow("newer, text") << QByteArray("{\"verCode\":\"2\",\"number\":\"3.2\",\"verName\":\"https://x.example/a\"}")
-                                     << "新版本: 3.20" << "https://x.example/a";
-        QTest::newRow("not a web address") << QByteArray("{\"verCode\":2,\"number\":1,\"verName\":\"tel://110\"}")
-                                           << "新版本: 1.00" << "";
-        QTest::newRow("no address") << QByteArray("{\"verCode\":2,\"number\":1}") << "新版本: 1.00" << "";
-        QTest::newRow("same") << QByteArray("{\"verCode\":1,\"number\":1.5}") << "" << "";
-        QTest::newRow("not a number") << QByteArray("{\"verCode\":\"abc\"}") << "" << "";
-        QTest::newRow("no reply") << QByteArray() << "" << "";
+        QTest::newRow("newer") << QByteArray(
+            "{\"verCode\":2,\"number\":1.5,\"verName\":\"http://127.0.0.1:8765/dl.html\"}")
+                               << "新版本: 1.50"
+                               << "http://127.0.0.1:8765/dl.html";
+        QTest::newRow("newer, text") << QByteArray(
+            "{\"verCode\":\"2\",\"number\":\"3.2\",\"verName\":\"https://x.example/a\"}")
+                                     << "新版本: 3.20"
+                                     << "https://x.example/a";
+        QTest::newRow("not a web address")
+            << QByteArray("{\"verCode\":2,\"number\":1,\"verName\":\"tel://110\"}") << "新版本: 1.00"
+            << "";
+        QTest::newRow("no address") << QByteArray("{\"verCode\":2,\"number\":1}") << "新版本: 1.00"
+                                    << "";
+        QTest::newRow("same") << QByteArray("{\"verCode\":1,\"number\":1.5}") << ""
+                              << "";
+        QTest::newRow("not a number") << QByteArray("{\"verCode\":\"abc\"}") << ""
+                                      << "";
+        QTest::newRow("no reply") << QByteArray() << ""
+                                  << "";
     }
     void offersOnlyANewerVersion()
     {
@@ -193,8 +206,9 @@ private slots:
 
     void switchesBetweenMapAndList()
     {
-        m_server->reply(QStringLiteral("driverLocation.do"),
-                        R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
+        m_server->reply(
+            QStringLiteral("driverLocation.do"),
+            R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
         launch();
         SegmentedControl *segment = m_map->segmentedControl();
         QVERIFY(segment);
@@ -207,10 +221,12 @@ private slots:
         QVERIFY(m_map->mMapOrList());
 
         m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
-        QVERIFY(QTest::qWaitFor([&] {
-            UiTestDriver::waitForMainQueue();
-            return m_map->mMView()->cAnnotations().size() == 2;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_map->mMView()->cAnnotations().size() == 2;
+            },
+            5000));
         QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
         QCOMPARE(m_map->mTView()->cTableView()->numberOfRowsInSection(0), 2);
 

@@ -73,10 +73,7 @@ class TestSubmitOrderViewController : public QObject
     QStringList opened;
     OrderServerState::Session session;
 
-    void signIn()
-    {
-        session = world->signIn();
-    }
+    void signIn() { session = world->signIn(); }
 
     // The four tabs with the form second, the form's tab selected.
     void showForm()
@@ -130,10 +127,10 @@ class TestSubmitOrderViewController : public QObject
     QString expectedQuery(const QString &minutes, int count, const QString &contact, const QString &lat,
                           const QString &lon, const QString &address = kAddress) const
     {
-        return "ver=3.150000&clientID=" + escaped(session.clientID) + "&clientTel=" + kTel
-               + "&startAddress=" + escaped(address) + "&endAddress=&yuYueTime=" + minutes
-               + "&driverCount=" + QString::number(count) + "&contactName=&contactTel=" + escaped(contact)
-               + "&lat=" + lat + "&lon=" + lon + "&accuracy=0&protocol=" + escaped(session.token) + "&agentID=" + AgentID;
+        return "ver=3.150000&clientID=" + escaped(session.clientID) + "&clientTel=" + kTel + "&startAddress="
+               + escaped(address) + "&endAddress=&yuYueTime=" + minutes + "&driverCount=" + QString::number(count)
+               + "&contactName=&contactTel=" + escaped(contact) + "&lat=" + lat + "&lon=" + lon
+               + "&accuracy=0&protocol=" + escaped(session.token) + "&agentID=" + AgentID;
     }
 
 private slots:
@@ -256,9 +253,11 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("tabAfterClosing");
         QTest::addColumn<bool>("contactReset");
-        QTest::newRow("daily limit") << QByteArray(R"({"result":2})") << "温馨提醒：您当日下单数已超过限额，请联系客服！" << 2 << true;
+        QTest::newRow("daily limit") << QByteArray(R"({"result":2})")
+                                     << "温馨提醒：您当日下单数已超过限额，请联系客服！" << 2 << true;
         QTest::newRow("refused") << QByteArray(R"({"result":0})") << "温馨提醒：您的订单下发失败！" << 1 << false;
-        QTest::newRow("result as a text") << QByteArray(R"({"result":"1"})") << "温馨提醒：您的订单已发送成功！" << 2 << true;
+        QTest::newRow("result as a text")
+            << QByteArray(R"({"result":"1"})") << "温馨提醒：您的订单已发送成功！" << 2 << true;
         QTest::newRow("no result") << QByteArray(R"({})") << "温馨提醒：您的订单下发失败！" << 1 << false;
         QTest::newRow("not JSON") << QByteArray("<html>") << "温馨提醒：您的订单下发失败！" << 1 << false;
     }
@@ -307,7 +306,8 @@ private slots:
         AlertView *alert = UiTestDriver::topAlert();
         QCOMPARE(alert != nullptr, confirms);
         if (confirms) {
-            QCOMPARE(alert->message(), QStringLiteral("服务位置:%1\n联系电话:%2\n服务时间:现在\n司机人数:1人").arg(kAddress, contact));
+            QCOMPARE(alert->message(),
+                     QStringLiteral("服务位置:%1\n联系电话:%2\n服务时间:现在\n司机人数:1人").arg(kAddress, contact));
             UiTestDriver::tapAlertButton(alert, 0);
             UiTestDriver::settle();
         } else {
@@ -351,9 +351,15 @@ private slots:
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("lat");
         QTest::addColumn<QString>("lon");
-        QTest::newRow("inside: kept") << "31.230000,121.470001" << "31.230000" << "121.470001";
-        QTest::newRow("longitude 140") << "35.000000,140.000000" << "30.250000" << "120.160004";
-        QTest::newRow("0 and 0") << "0.000000,0.000000" << "30.250000" << "120.160004";
+        QTest::newRow("inside: kept") << "31.230000,121.470001"
+                                      << "31.230000"
+                                      << "121.470001";
+        QTest::newRow("longitude 140") << "35.000000,140.000000"
+                                       << "30.250000"
+                                       << "120.160004";
+        QTest::newRow("0 and 0") << "0.000000,0.000000"
+                                 << "30.250000"
+                                 << "120.160004";
     }
     void coordinatesOutsideChinaAreReplacedAtSubmission()
     {
@@ -459,8 +465,8 @@ private slots:
         signIn();
         showForm();
         DriverAPI::sharedInstance().setDLocation(Location(30.25, 120.16));
-        NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
-                                                                 {{QStringLiteral("address"), QStringLiteral("南山路1号")}});
+        NotificationCenter::defaultCenter().postNotificationName(
+            kUpdateUserLocationNotification, QVariant(), {{QStringLiteral("address"), QStringLiteral("南山路1号")}});
         QCOMPARE(rowLabel(form->sTableView(), 0, 501)->text(), QStringLiteral("南山路1号"));
         QVERIFY(submitAndConfirm());
         QCOMPARE(QString::fromLatin1(standIn->queries(QStringLiteral("submitOrder.do")).last()),
@@ -475,8 +481,8 @@ private slots:
     {
         signIn();
         showForm();
-        NotificationCenter::defaultCenter().postNotificationName(kAddressToOrderNotification,
-                                                                 entry(QStringLiteral("延安路1号"), "30.262000,120.165497"));
+        NotificationCenter::defaultCenter().postNotificationName(
+            kAddressToOrderNotification, entry(QStringLiteral("延安路1号"), "30.262000,120.165497"));
         const auto mapRefresh = [](const QString &address, const Location &point) {
             DriverAPI::sharedInstance().setDLocation(point);
             NotificationCenter::defaultCenter().postNotificationName(kUpdateUserLocationNotification, QVariant(),
@@ -539,8 +545,9 @@ private slots:
         QTemporaryDir book;
         QFile f(book.filePath(QStringLiteral("book.vcf")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张伟\r\nTEL;TYPE=WORK:0571-8765-4321\r\nTEL;TYPE=CELL:139-5710-2222\r\n"
-                "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵磊\r\nEND:VCARD\r\n");
+        f.write(
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张伟\r\nTEL;TYPE=WORK:0571-8765-4321\r\nTEL;TYPE=CELL:139-5710-2222\r\n"
+            "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:赵磊\r\nEND:VCARD\r\n");
         f.close();
         qputenv("VEROLT_CONTACTS_DIR", book.path().toUtf8());
         signIn();
@@ -585,9 +592,10 @@ private slots:
 
         // A place chosen there comes back as the start address, with its coordinates.
         search->searchBarTextDidBeginEditing(search->aSearchBar());
-        search->onGetPoiResult(nullptr, {PoiInfo{QStringLiteral("延安路1号"), QStringLiteral("延安路"),
-                                                 CLLocationCoordinate2D{30.262, 120.1655}}},
-                               0);
+        search->onGetPoiResult(
+            nullptr,
+            {PoiInfo{QStringLiteral("延安路1号"), QStringLiteral("延安路"), CLLocationCoordinate2D{30.262, 120.1655}}},
+            0);
         QVERIFY(UiTestDriver::tapRow(search->aTableView(), IndexPath::indexPathForRow_inSection(0, 0)));
         UiTestDriver::settle();
         QCOMPARE(form->navigationController()->topViewController(), form.data());

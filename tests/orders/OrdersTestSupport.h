@@ -48,7 +48,8 @@ inline void settleRequests()
 
 // Spins until cond holds, then lets what the worker was doing at that moment reach the
 // main thread: a reply logged on the worker has then been applied too.
-template <typename Cond> bool waitFor(Cond cond, int timeoutMs = 5000)
+template <typename Cond>
+bool waitFor(Cond cond, int timeoutMs = 5000)
 {
     const bool ok = QTest::qWaitFor([&] { return cond(); }, timeoutMs);
     settleRequests();

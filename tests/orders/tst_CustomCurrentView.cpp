@@ -141,7 +141,8 @@ private slots:
             << order("1", QStringLiteral("3"), {{QStringLiteral("code"), QStringLiteral("4821")}})
             << QStringLiteral("已就位 [订单验证码:4821]");
         QTest::newRow("arrived, empty code")
-            << order("1", QStringLiteral("3"), {{QStringLiteral("code"), QStringLiteral("")}}) << QStringLiteral("已就位 ");
+            << order("1", QStringLiteral("3"), {{QStringLiteral("code"), QStringLiteral("")}})
+            << QStringLiteral("已就位 ");
         QTest::newRow("arrived, no code") << order("1", QStringLiteral("3")) << QStringLiteral("已就位 ");
         QTest::newRow("in service") << order("1", QStringLiteral("4")) << QStringLiteral("服务中 ");
         QTest::newRow("numbers read as their decimal text")
@@ -244,9 +245,11 @@ private slots:
         QTest::addColumn<QString>("driverTel");
         QTest::addColumn<QStringList>("opened");
         QTest::newRow("hotline") << 0 << QStringLiteral("138-0013-8000")
-                                 << QStringList{QStringLiteral("tel://") + CustomCurrentView::dialledNumber(HotlineNumber)};
+                                 << QStringList{QStringLiteral("tel://")
+                                                + CustomCurrentView::dialledNumber(HotlineNumber)};
         QTest::newRow("driver with dashes") << 1 << QStringLiteral("138-0013-8000") << QStringList{"tel://13800138000"};
-        QTest::newRow("driver with a country code") << 1 << QStringLiteral("+86 138 0013 8000") << QStringList{"tel://+8613800138000"};
+        QTest::newRow("driver with a country code")
+            << 1 << QStringLiteral("+86 138 0013 8000") << QStringList{"tel://+8613800138000"};
         QTest::newRow("no digits: nothing dialled") << 1 << QStringLiteral("(none)") << QStringList();
         QTest::newRow("close") << 2 << QStringLiteral("138-0013-8000") << QStringList();
     }
@@ -280,7 +283,8 @@ private slots:
         server().reply(QStringLiteral("cancelOrders.do"), QJsonObject{{"result", 2}, {"orderIDsStatus", "2"}});
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
         QVERIFY(waitFor([&] { return UiTestDriver::topAlert() && UiTestDriver::topAlert()->numberOfButtons() == 1; }));
-        QCOMPARE(server().lastValue(QStringLiteral("cancelOrders.do"), QStringLiteral("orderIDs")), QStringLiteral("22"));
+        QCOMPARE(server().lastValue(QStringLiteral("cancelOrders.do"), QStringLiteral("orderIDs")),
+                 QStringLiteral("22"));
     }
 
     void theCancellationResultFollowsTheRule_data()

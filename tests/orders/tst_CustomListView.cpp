@@ -65,7 +65,10 @@ private:
     IndexPath path(int row) { return IndexPath::indexPathForRow_inSection(row, 0); }
 
     // Each page request gets the next queued answer.
-    void queuePage(const QJsonArray &list) { server().queue(QStringLiteral("orderList.do"), InterceptedReply::respond(bodyOf(list))); }
+    void queuePage(const QJsonArray &list)
+    {
+        server().queue(QStringLiteral("orderList.do"), InterceptedReply::respond(bodyOf(list)));
+    }
     int pageRequests() { return server().count(QStringLiteral("orderList.do")); }
     QString lastPageAsked() { return server().lastValue(QStringLiteral("orderList.do"), QStringLiteral("page")); }
 
@@ -103,7 +106,8 @@ private slots:
         m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
         QVERIFY(waitFor([&] { return pageRequests() == 1; }));
         QCOMPARE(rows(), 1);
-        QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomListView::NameTitleTag))->text(), QStringLiteral("暂无订单"));
+        QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomListView::NameTitleTag))->text(),
+                 QStringLiteral("暂无订单"));
         QVERIFY(!m_list->tableView_canEditRowAtIndexPath(table(), path(0)));
         QVERIFY(UiTestDriver::tapRow(table(), path(0)));
         QCOMPARE(pageRequests(), 1);

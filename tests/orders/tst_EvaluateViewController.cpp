@@ -57,10 +57,7 @@ private:
         return nullptr;
     }
 
-    bool submit()
-    {
-        return UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->rightBarButtonItem());
-    }
+    bool submit() { return UiTestDriver::tapBarButtonItem(m_screen->navigationItem()->rightBarButtonItem()); }
 
 private slots:
     void init()

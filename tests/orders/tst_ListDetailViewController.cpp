@@ -129,7 +129,8 @@ private slots:
             titles << cell(0, row)->textLabel()->text();
             values << cell(0, row)->detailTextLabel()->text();
         }
-        QCOMPARE(titles, QStringList({"订单编号", "开始地址", "结束地址", "开始时间", "结束时间", "司机姓名", "服务公司", "消费金额"}));
+        QCOMPARE(titles, QStringList({"订单编号", "开始地址", "结束地址", "开始时间", "结束时间", "司机姓名",
+                                      "服务公司", "消费金额"}));
         QCOMPARE(values.at(0), QStringLiteral("20001"));
         QCOMPARE(values.at(5), QStringLiteral("王师傅"));
         // A number where a text was expected shows as its decimal text.

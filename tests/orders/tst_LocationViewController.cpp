@@ -24,9 +24,12 @@ namespace {
 
 QJsonObject orderRecord()
 {
-    return QJsonObject{{"orderID", "20001"},          {"driverStatus", "2"},
-                       {"driverBh", "HZ0007"},        {"driverName", "王师傅"},
-                       {"driverTel", "13900000007"},  {"driverLevel", 8},
+    return QJsonObject{{"orderID", "20001"},
+                       {"driverStatus", "2"},
+                       {"driverBh", "HZ0007"},
+                       {"driverName", "王师傅"},
+                       {"driverTel", "13900000007"},
+                       {"driverLevel", 8},
                        {"driverPhotoUrl", "photo/hz0007.png"}};
 }
 
@@ -58,10 +61,7 @@ private:
         UiTestDriver::settle();
     }
 
-    void answerWith(const QByteArray &body)
-    {
-        server().reply(QStringLiteral("driverPosition.do"), body);
-    }
+    void answerWith(const QByteArray &body) { server().reply(QStringLiteral("driverPosition.do"), body); }
 
     // The pin's coordinate, or nothing when there is none.
     std::optional<CLLocationCoordinate2D> pin()
@@ -116,7 +116,8 @@ private slots:
         open();
         QVERIFY(waitFor([&] { return applied() == 1; }));
         QCOMPARE(asked(), 1);
-        QCOMPARE(server().lastValue(QStringLiteral("driverPosition.do"), QStringLiteral("driverBh")), QStringLiteral("HZ0007"));
+        QCOMPARE(server().lastValue(QStringLiteral("driverPosition.do"), QStringLiteral("driverBh")),
+                 QStringLiteral("HZ0007"));
         // Just before the interval is up, then at it (the push's slide took some of it).
         m_clock->advance(Clock::now().msecsTo(opened.addMSecs(DriverRefreshSeconds * 1000 - 100)));
         UiTestDriver::waitForMainQueue();
@@ -151,7 +152,8 @@ private slots:
         QCOMPARE(pin()->longitude, double(120.15f));
         // The map stays where it was put: on the customer.
         QCOMPARE(m_screen->lMapView()->region().center.latitude, 30.2741);
-        auto *view = dynamic_cast<DriverAnnotationView *>(m_screen->lMapView()->viewForAnnotation(m_screen->cAnnotations().first()));
+        auto *view = dynamic_cast<DriverAnnotationView *>(
+            m_screen->lMapView()->viewForAnnotation(m_screen->cAnnotations().first()));
         QVERIFY(view);
         QCOMPARE(view->statusLabel()->text(), QStringLiteral("预约"));
         QVERIFY(!view->canShowCallout());
@@ -236,7 +238,8 @@ private slots:
         open();
         QVERIFY(waitFor([&] {
             const QList<DriverAnnotation *> pins = m_screen->cAnnotations();
-            return !pins.isEmpty() && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
+            return !pins.isEmpty()
+                   && pins.first()->dDriverInfo().dDriverPic().pixelColor(20, 20) == QColor(Qt::darkGreen);
         }));
         tick();
         tick();

@@ -91,10 +91,14 @@ private slots:
     {
         m_world = std::make_unique<TestWorld>(TestWorld::Recording);
         server().reply(QStringLiteral("reservedOrderCount.do"), QJsonObject{{"result", 1}, {"count", 2}});
-        server().reply(QStringLiteral("reservedOrderList.do"),
-                       QJsonArray{QJsonObject{{"orderID", "22"}, {"driverStatus", "2"}, {"driverBh", "HZ0007"},
-                                              {"driverName", "王师傅"}, {"driverTel", "13900000007"}},
-                                  QJsonObject{{"orderID", "21"}, {"driverStatus", "1"}, {"startAddress", "西湖区文三路"}}});
+        server().reply(
+            QStringLiteral("reservedOrderList.do"),
+            QJsonArray{QJsonObject{{"orderID", "22"},
+                                   {"driverStatus", "2"},
+                                   {"driverBh", "HZ0007"},
+                                   {"driverName", "王师傅"},
+                                   {"driverTel", "13900000007"}},
+                       QJsonObject{{"orderID", "21"}, {"driverStatus", "1"}, {"startAddress", "西湖区文三路"}}});
         server().reply(QStringLiteral("orderList.do"),
                        QJsonArray{QJsonObject{{"orderID", "31"}, {"driverStatus", "2"}, {"driverName", "李师傅"}},
                                   QJsonObject{{"orderID", "32"}, {"driverStatus", "3"}, {"driverName", "赵师傅"}}});
@@ -133,18 +137,27 @@ private slots:
             q.insert(more);
             return q;
         };
-        QTest::newRow("badge count") << "the tab appears" << "reservedOrderCount.do" << session;
-        QTest::newRow("current orders") << "the tab appears" << "reservedOrderList.do" << session;
-        QTest::newRow("cancel") << "cancel" << "cancelOrders.do" << with({{"orderIDs", "21"}});
-        QTest::newRow("driver position") << "driver map" << "driverPosition.do" << with({{"driverBh", "HZ0007"}});
-        QTest::newRow("first page") << "history" << "orderList.do" << with({{"page", "1"}});
-        QTest::newRow("next page") << "load more" << "orderList.do" << with({{"page", "2"}});
-        QTest::newRow("removal") << "remove" << "hiddenOrder.do" << with({{"orderID", "32"}});
+        QTest::newRow("badge count") << "the tab appears"
+                                     << "reservedOrderCount.do" << session;
+        QTest::newRow("current orders") << "the tab appears"
+                                        << "reservedOrderList.do" << session;
+        QTest::newRow("cancel") << "cancel"
+                                << "cancelOrders.do" << with({{"orderIDs", "21"}});
+        QTest::newRow("driver position") << "driver map"
+                                         << "driverPosition.do" << with({{"driverBh", "HZ0007"}});
+        QTest::newRow("first page") << "history"
+                                    << "orderList.do" << with({{"page", "1"}});
+        QTest::newRow("next page") << "load more"
+                                   << "orderList.do" << with({{"page", "2"}});
+        QTest::newRow("removal") << "remove"
+                                 << "hiddenOrder.do" << with({{"orderID", "32"}});
         Query detail = session;
         detail.remove("agentID");
         detail.insert("orderID", "32");
-        QTest::newRow("detail") << "detail" << "orderInfo.do" << detail;
-        QTest::newRow("evaluation") << "evaluate" << "submitEvaluate.do"
+        QTest::newRow("detail") << "detail"
+                                << "orderInfo.do" << detail;
+        QTest::newRow("evaluation") << "evaluate"
+                                    << "submitEvaluate.do"
                                     << with({{"orderID", "31"}, {"content", "准时 & 礼貌"}, {"score", "7"}});
     }
     void eachActionSendsItsValues()

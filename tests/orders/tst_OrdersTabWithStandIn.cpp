@@ -51,10 +51,11 @@ private:
     QString bookOrder()
     {
         DriverAPI &api = DriverAPI::sharedInstance();
-        const QString url =
-            HtmlObject::newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
-                ClientVersion, api.dClientTel(), m_clientID, QStringLiteral("西湖区文三路"), QStringLiteral("滨江区江南大道"),
-                QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f, 120.1551f, QStringLiteral("30"), api.dProcotol());
+        const QString url = HtmlObject::
+            newGenerateSubmitOrderWithVer_tel_clientID_startAddr_endAddress_time_count_contactName_contactTel_lat_lon_acc_protocol(
+                ClientVersion, api.dClientTel(), m_clientID, QStringLiteral("西湖区文三路"),
+                QStringLiteral("滨江区江南大道"), QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f,
+                120.1551f, QStringLiteral("30"), api.dProcotol());
         const std::optional<QByteArray> reply = UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000);
         if (!reply)
             return QString();

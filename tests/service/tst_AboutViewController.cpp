@@ -1,8 +1,8 @@
 // About: its rows, the version check against the stand-in's version file (newer,
 // newest, failed), and the hotline call, each alert doing its own thing.
-#include "UiTestDriver.h"
-#include "TestWorld.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 
 #include "config/Settings.h"
 #include "net/HtmlObject.h"
@@ -79,11 +79,16 @@ private slots:
     {
         QCOMPARE(m_screen->title(), QStringLiteral("关于"));
         QCOMPARE(m_screen->aArray(), (QStringList{QStringLiteral("公司简介"), QStringLiteral("检查最新版本"),
-                                                   QStringLiteral("客服热线"), QStringLiteral("使用帮助")}));
+                                                  QStringLiteral("客服热线"), QStringLiteral("使用帮助")}));
         TableView *table = m_screen->aTableView();
-        QCOMPARE(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(1, 0))->detailTextLabel()->text(), AboutViewController::installedVersion());
-        QCOMPARE(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(2, 0))->detailTextLabel()->text(), HotlineNumber);
-        QVERIFY(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0))->detailTextLabel()->text().isEmpty());
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(1, 0))->detailTextLabel()->text(),
+                 AboutViewController::installedVersion());
+        QCOMPARE(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(2, 0))->detailTextLabel()->text(),
+                 HotlineNumber);
+        QVERIFY(table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0))
+                    ->detailTextLabel()
+                    ->text()
+                    .isEmpty());
         QVERIFY(UiTestDriver::findLabel(QStringLiteral("公司简介"))->isVisibleOnScreen());
         ScreenCapture::capture(m_screen, QStringLiteral("about"));
 

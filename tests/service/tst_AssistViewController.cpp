@@ -1,8 +1,8 @@
 // Help: four questions whose answers open and close under their headers, with the row
 // heights their lengths give.
-#include "UiTestDriver.h"
-#include "TestWorld.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -22,8 +22,14 @@ namespace {
 struct Recorder : SectionHeaderViewProtocol
 {
     QStringList calls;
-    void sectionHeaderView_sectionOpened(AssistView *, qint64 section) override { calls << QStringLiteral("open %1").arg(section); }
-    void sectionHeaderView_sectionClosed(AssistView *, qint64 section) override { calls << QStringLiteral("close %1").arg(section); }
+    void sectionHeaderView_sectionOpened(AssistView *, qint64 section) override
+    {
+        calls << QStringLiteral("open %1").arg(section);
+    }
+    void sectionHeaderView_sectionClosed(AssistView *, qint64 section) override
+    {
+        calls << QStringLiteral("close %1").arg(section);
+    }
 };
 } // namespace
 
@@ -62,10 +68,7 @@ private slots:
         nav->pushViewController_animated(m_screen, true);
         UiTestDriver::settle();
     }
-    void cleanup()
-    {
-        m_world.reset();
-    }
+    void cleanup() { m_world.reset(); }
 
     void startsWithTheFourQuestionsClosed()
     {
@@ -93,9 +96,10 @@ private slots:
         QCOMPARE(table()->rectForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 1)).height(), 120.0);
         TableViewCell *cell = table()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 1));
         QVERIFY(cell);
-        QCOMPARE(cell->textLabel()->text(),
-                 QStringLiteral("方式一:呼叫客服热线,直接电话下单.\n方式二:查看司机信息,点击一键预约,直接预约指定司机.\n"
-                                "方式三:登录之后,点击下单模块,提交订单,即可下单"));
+        QCOMPARE(
+            cell->textLabel()->text(),
+            QStringLiteral("方式一:呼叫客服热线,直接电话下单.\n方式二:查看司机信息,点击一键预约,直接预约指定司机.\n"
+                           "方式三:登录之后,点击下单模块,提交订单,即可下单"));
         QCOMPARE(cell->textLabel()->numberOfLines(), 10);
         QVERIFY(qobject_cast<AssistView *>(table()->headerViewForSection(1))->aIsOpenedBtn()->isSelected());
         ScreenCapture::capture(m_screen, QStringLiteral("help-open"));

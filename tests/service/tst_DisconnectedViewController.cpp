@@ -1,9 +1,9 @@
 // The offline screen: the picture and the three buttons placed in fractions of the
 // screen, the hotline dialled without dashes, the network settings, and a reconnect
 // that changes nothing.
-#include "UiTestDriver.h"
-#include "TestWorld.h"
 #include "ScreenCapture.h"
+#include "TestWorld.h"
+#include "UiTestDriver.h"
 
 #include "config/Settings.h"
 #include "platform/foundation/UrlOpener.h"
@@ -39,7 +39,10 @@ private:
         m_presenter->presentViewController_animated_completion(m_screen, true);
         UiTestDriver::settle();
     }
-    Button *button(int tag) const { return qobject_cast<Button *>(m_screen->disconnectedImageView()->viewWithTag(tag)); }
+    Button *button(int tag) const
+    {
+        return qobject_cast<Button *>(m_screen->disconnectedImageView()->viewWithTag(tag));
+    }
 
 private slots:
     void init()
@@ -66,7 +69,8 @@ private slots:
         QTest::addColumn<QList<double>>("tops");
         QTest::addColumn<double>("buttonHeight");
         QTest::newRow("480") << 480.0 << QStringLiteral("disconnected.png") << QList<double>{336, 384, 432} << 38.4;
-        QTest::newRow("568") << 568.0 << QStringLiteral("disconnected_i5.png") << QList<double>{397.6, 454.4, 511.2} << 45.44;
+        QTest::newRow("568") << 568.0 << QStringLiteral("disconnected_i5.png") << QList<double>{397.6, 454.4, 511.2}
+                             << 45.44;
     }
     void buttonsSitInFractionsOfTheScreen()
     {
@@ -97,7 +101,8 @@ private slots:
     {
         present(568);
         QVERIFY(UiTestDriver::tap(button(DisconnectedViewController::TelButtonTag)));
-        QCOMPARE(m_opened, QStringList{QStringLiteral("tel://%1").arg(QString(HotlineNumber).remove(QLatin1Char('-')))});
+        QCOMPARE(m_opened,
+                 QStringList{QStringLiteral("tel://%1").arg(QString(HotlineNumber).remove(QLatin1Char('-')))});
         QVERIFY(UiTestDriver::tap(button(DisconnectedViewController::NetworkButtonTag)));
         QCOMPARE(m_opened.last(), QStringLiteral("prefs:root=WIFI"));
         const QImage before = ScreenCapture::grab(m_presenter);

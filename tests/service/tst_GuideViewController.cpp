@@ -1,9 +1,9 @@
 // The first-run guide: its pages for the phone's height, the go button, the pull past
 // the last page that asks for the service terms exactly once, and accepting them.
 #include "FakeWebEngine.h"
+#include "ScreenCapture.h"
 #include "TestWorld.h"
 #include "UiTestDriver.h"
-#include "ScreenCapture.h"
 
 #include "config/Settings.h"
 #include "net/HtmlObject.h"

@@ -1,12 +1,12 @@
 // The invitation screen: the card with the code and the bonus, the code sent by text
 // message, and activating someone else's code against the stand-in with every answer
 // the server gives.
-#include "platform/services/FakeSmsSender.h"
 #include "TestWorld.h"
+#include "platform/services/FakeSmsSender.h"
 
 #include "AccountQueries.h"
-#include "UiTestDriver.h"
 #include "ScreenCapture.h"
+#include "UiTestDriver.h"
 #include "core/LogCapture.h"
 
 #include "config/FlatUI.h"
@@ -170,7 +170,8 @@ private slots:
         show(QString(), 10);
         QCOMPARE(card()->codeLabel()->text(), QStringLiteral("邀请码: "));
         QCOMPARE(m_screen->messageBody(),
-                 Utils::getShareMessageModelWithInvitationCode(QString()) + QStringLiteral(", 使用时填写我的邀请码:, 我还可以获得10元赠送金额哦。"));
+                 Utils::getShareMessageModelWithInvitationCode(QString())
+                     + QStringLiteral(", 使用时填写我的邀请码:, 我还可以获得10元赠送金额哦。"));
         QVERIFY(!m_screen->messageBody().contains(QStringLiteral("(null)")));
     }
 

@@ -1,12 +1,12 @@
 // The More tab against the stand-in order server: the menu with and without the
 // invitation row as the server answers, the screens its rows open, and sharing to the
 // messaging app and by text message.
-#include "platform/services/FakeSmsSender.h"
 #include "TestWorld.h"
+#include "platform/services/FakeSmsSender.h"
 
 #include "AccountQueries.h"
-#include "UiTestDriver.h"
 #include "ScreenCapture.h"
+#include "UiTestDriver.h"
 #include "core/LogCapture.h"
 
 #include "account/UserCenterViewController.h"
@@ -62,10 +62,7 @@ private:
     QPointer<NavigationController> m_nav;
     QPointer<MoreViewController> m_more;
 
-    QString signIn()
-    {
-        return m_world->signIn().token;
-    }
+    QString signIn() { return m_world->signIn().token; }
     // The tab shell with a first tab and the More tab, the More tab selected.
     void showTab()
     {
@@ -234,7 +231,8 @@ private slots:
         QTest::addColumn<int>("money");
         QTest::newRow("result as text") << 200 << QByteArray(R"({"result":"1","code":"K7","invitemoney":"25"})") << true
                                         << QStringLiteral("K7") << 25;
-        QTest::newRow("granted without a code") << 200 << QByteArray(R"({"result":1})") << true << QStringLiteral("") << 0;
+        QTest::newRow("granted without a code")
+            << 200 << QByteArray(R"({"result":1})") << true << QStringLiteral("") << 0;
         QTest::newRow("no result") << 200 << QByteArray(R"({"code":"K7"})") << false << QStringLiteral("") << 10;
         QTest::newRow("result 2") << 200 << QByteArray(R"({"result":2,"code":"K7","invitemoney":25})") << false
                                   << QStringLiteral("") << 10;
@@ -251,7 +249,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, money);
         signIn();
-        m_standIn->setReply(QStringLiteral("getInvitationCode.do"), 200, R"({"result":1,"code":"KEEP","invitemoney":10})");
+        m_standIn->setReply(QStringLiteral("getInvitationCode.do"), 200,
+                            R"({"result":1,"code":"KEEP","invitemoney":10})");
         showTab();
         QVERIFY(m_more->mInvitation());
 

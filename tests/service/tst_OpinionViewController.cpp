@@ -2,9 +2,9 @@
 // a remark refused when empty, sent with the right name, and a failed send that keeps
 // the text.
 #include "AccountQueries.h"
+#include "ScreenCapture.h"
 #include "TestWorld.h"
 #include "UiTestDriver.h"
-#include "ScreenCapture.h"
 #include "core/LogCapture.h"
 
 #include "config/Settings.h"
@@ -110,8 +110,10 @@ private slots:
         ScreenCapture::capture(m_screen, QStringLiteral("feedback"));
 
         // Newest first, as the server lists them.
-        TableViewCell *pending = m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
-        TableViewCell *answered = m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(1, 0));
+        TableViewCell *pending =
+            m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(0, 0));
+        TableViewCell *answered =
+            m_screen->oTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(1, 0));
         QVERIFY(pending && answered);
         QCOMPARE(static_cast<Label *>(pending->viewWithTag(401))->text(), QStringLiteral("希望增加夜间优惠"));
         QCOMPARE(pending->textLabel()->text(), QStringLiteral("已提交"));
@@ -132,8 +134,10 @@ private slots:
     void eachRowShowsItsTextsWholeAndApart()
     {
         signIn(QStringLiteral("张三"));
-        const QString remark = QStringLiteral("司机师傅非常准时而且开车很稳，全程服务态度也很好，希望以后夜间也能有更多司机可以预约");
-        const QString answer = QStringLiteral("感谢您的宝贵意见，我们已经在增加夜间司机的数量，并会继续改进预约流程和服务质量");
+        const QString remark =
+            QStringLiteral("司机师傅非常准时而且开车很稳，全程服务态度也很好，希望以后夜间也能有更多司机可以预约");
+        const QString answer =
+            QStringLiteral("感谢您的宝贵意见，我们已经在增加夜间司机的数量，并会继续改进预约流程和服务质量");
         show();
         QVERIFY(submit(remark));
         QVERIFY(m_standIn->state().answerFeedback(kTel, answer));
@@ -168,7 +172,7 @@ private slots:
     {
         signIn(QStringLiteral("张三"));
         show();
-        QVERIFY(submit(QStringLiteral("  ")));  // blanks are a remark too
+        QVERIFY(submit(QStringLiteral("  "))); // blanks are a remark too
         QCOMPARE(ProgressHUD::currentForm(), ProgressHUD::Form::Success);
         QCOMPARE(ProgressHUD::currentStatus(), QStringLiteral("感谢您的宝贵意见"));
         UiTestDriver::settle();

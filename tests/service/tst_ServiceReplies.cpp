@@ -24,8 +24,8 @@ private slots:
                                         << true << "K7Q2" << 10;
         // A granted reply without a code still shows the row, with an empty code.
         QTest::newRow("granted, no code") << QByteArray(R"({"result":1})") << true << true << "" << 0;
-        QTest::newRow("refused") << QByteArray(R"({"result":0,"code":"K7Q2","invitemoney":10})") << true << false
-                                 << "" << 0;
+        QTest::newRow("refused") << QByteArray(R"({"result":0,"code":"K7Q2","invitemoney":10})") << true << false << ""
+                                 << 0;
         QTest::newRow("no result") << QByteArray(R"({"code":"K7Q2"})") << true << false << "" << 0;
         QTest::newRow("a list") << QByteArray(R"([{"result":1}])") << false << false << "" << 0;
         QTest::newRow("no reply") << QByteArray() << false << false << "" << 0;
@@ -51,9 +51,7 @@ private slots:
         const qint64 installed = QString(CurrentVersionCode).toLongLong();
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("newer") << QStringLiteral("{\"verCode\":%1,\"verName\":\"x.apk\"}")
-                                      .arg(installed + 1)
-                                      .toUtf8()
+        QTest::newRow("newer") << QStringLiteral("{\"verCode\":%1,\"verName\":\"x.apk\"}").arg(installed + 1).toUtf8()
                                << int(O::Newer);
         QTest::newRow("same") << QStringLiteral("{\"verCode\":\"%1\"}").arg(installed).toUtf8() << int(O::Newest);
         QTest::newRow("no code reads 0") << QByteArray(R"({"verName":"x.apk"})") << int(O::Newest);

@@ -22,7 +22,8 @@ inline QString text(const QImage &code)
     const QString path = dir.path() + QStringLiteral("/code.png");
     paper.save(path);
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
     zbar.waitForFinished(30000);
     QByteArray out = zbar.readAllStandardOutput();
     if (out.endsWith('\n'))

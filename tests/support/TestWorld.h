@@ -39,7 +39,8 @@ public:
 
     // The customer signed in on this side (live session set, signed-in flag on), without
     // the sign-in panel; with the stand-in, signed in there too and with its token.
-    OrderServerState::Session signIn(const QString &tel = TestFixtures::kTel, const QDateTime &signedInAt = QDateTime());
+    OrderServerState::Session signIn(const QString &tel = TestFixtures::kTel,
+                                     const QDateTime &signedInAt = QDateTime());
     // The same, with the customer's record stored as the panel stores it (a null name or
     // sex: absent from the record).
     UserInfo signInWithRecord(const QString &tel = TestFixtures::kTel, const QString &name = TestFixtures::kName,

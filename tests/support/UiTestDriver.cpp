@@ -23,8 +23,8 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 
-#include <QInputMethodEvent>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -197,8 +197,8 @@ bool UiTestDriver::tapBarButtonItem(BarButtonItem *item)
             NavigationItem *top = bar->topItem();
             if (!top)
                 continue;
-            if ((top->leftBarButtonItem() == item && v == bar->leftItemView()) ||
-                (top->rightBarButtonItem() == item && v == bar->rightItemView()))
+            if ((top->leftBarButtonItem() == item && v == bar->leftItemView())
+                || (top->rightBarButtonItem() == item && v == bar->rightItemView()))
                 return tap(v);
         }
     }

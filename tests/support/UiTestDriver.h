@@ -7,10 +7,10 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QTest>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 class ActionSheet;
 class AlertView;
@@ -95,13 +95,13 @@ public:
 
 // A test main that prepares the process for the widgets (shared GL contexts for the
 // web view, the app font) before and after making the QApplication.
-#define VEROLT_UI_TEST_MAIN(TestObject) \
-    int main(int argc, char **argv) \
-    { \
-        UiTestDriver::prepareProcess(); \
-        QApplication app(argc, argv); \
-        UiTestDriver::didCreateApplication(); \
-        TestObject tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
+#define VEROLT_UI_TEST_MAIN(TestObject)                                                                                \
+    int main(int argc, char **argv)                                                                                    \
+    {                                                                                                                  \
+        UiTestDriver::prepareProcess();                                                                                \
+        QApplication app(argc, argv);                                                                                  \
+        UiTestDriver::didCreateApplication();                                                                          \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -40,7 +40,8 @@ using TestFixtures::kTel;
 const QString kSmsCode = QStringLiteral("4821");
 const QString kToken = QStringLiteral("tok9f2c77aa");
 const QString kPayCode = QStringLiteral("PAY13800000000X7Q2");
-const QByteArray kSignedIn = R"({"result":1,"clientID":"C1001","name":"张三","protocol":"tok9f2c77aa","sex":"男","ver":"3.15"})";
+const QByteArray kSignedIn =
+    R"({"result":1,"clientID":"C1001","name":"张三","protocol":"tok9f2c77aa","sex":"男","ver":"3.15"})";
 const QByteArray kPayCodeReply = R"({"result":1,"dimensionalCode":"PAY13800000000X7Q2"})";
 
 // What a signed-out screen does with the panel: lays it over its view and, told of the
@@ -299,9 +300,15 @@ private slots:
         QCOMPARE(parts.at(2), p->lCodeBtn());
         QCOMPARE(parts.at(3), p->loginBtn());
 
-        struct FieldCase { TextField *field; QRectF frame; QString placeholder; };
-        for (const FieldCase &c : {FieldCase{p->lPhoneField(), QRectF(10, 10, 300, 40), QStringLiteral("请输入手机号")},
-                                   FieldCase{p->lCodeField(), QRectF(10, 60, 140, 40), QStringLiteral("请输入验证码")}}) {
+        struct FieldCase
+        {
+            TextField *field;
+            QRectF frame;
+            QString placeholder;
+        };
+        for (const FieldCase &c :
+             {FieldCase{p->lPhoneField(), QRectF(10, 10, 300, 40), QStringLiteral("请输入手机号")},
+              FieldCase{p->lCodeField(), QRectF(10, 60, 140, 40), QStringLiteral("请输入验证码")}}) {
             QCOMPARE(c.field->frame(), c.frame);
             QCOMPARE(c.field->placeholder(), c.placeholder);
             QCOMPARE(c.field->borderStyle(), TextBorderStyle::RoundedRect);
@@ -310,11 +317,17 @@ private slots:
             QCOMPARE(c.field->text(), QStringLiteral(""));
         }
 
-        struct ButtonCase { Button *button; QRectF frame; QString title; QColor background; };
-        for (const ButtonCase &c : {ButtonCase{p->lCodeBtn(), QRectF(170, 60, 140, 40), QStringLiteral("获取验证码"),
-                                               QColor(0xF3, 0x9C, 0x12)},
-                                    ButtonCase{p->loginBtn(), QRectF(10, 110, 300, 40), QStringLiteral("登录"),
-                                               QColor(0xE6, 0x7E, 0x22)}}) {
+        struct ButtonCase
+        {
+            Button *button;
+            QRectF frame;
+            QString title;
+            QColor background;
+        };
+        for (const ButtonCase &c :
+             {ButtonCase{p->lCodeBtn(), QRectF(170, 60, 140, 40), QStringLiteral("获取验证码"),
+                         QColor(0xF3, 0x9C, 0x12)},
+              ButtonCase{p->loginBtn(), QRectF(10, 110, 300, 40), QStringLiteral("登录"), QColor(0xE6, 0x7E, 0x22)}}) {
             QCOMPARE(c.button->frame(), c.frame);
             QCOMPARE(c.button->buttonType(), ButtonType::System);
             QCOMPARE(c.button->titleForState(ControlState::Normal), c.title);
@@ -467,8 +480,8 @@ private slots:
         row("login, empty code", login, kTel, QStringLiteral(""), incomplete);
         row("login, 11 and 4", login, kTel, kSmsCode, QString());
         // Lengths count 16-bit code units; the content is not checked.
-        row("login, chinese phone and code", login, QStringLiteral("一二三四五六七八九十一"), QStringLiteral("四八二一"),
-            QString());
+        row("login, chinese phone and code", login, QStringLiteral("一二三四五六七八九十一"),
+            QStringLiteral("四八二一"), QString());
         row("login, 9 digits and an emoji", login, QStringLiteral("138000000\U0001F600"), kSmsCode, QString());
     }
 
@@ -482,9 +495,9 @@ private slots:
         panel()->lPhoneField()->setText(phone);
         panel()->lCodeField()->setText(code);
         QVERIFY(UiTestDriver::tap(button == QLatin1String("code") ? static_cast<View *>(panel()->lCodeBtn())
-                                                                   : static_cast<View *>(panel()->loginBtn())));
-        const QString operation = button == QLatin1String("code") ? QStringLiteral("captcha.do")
-                                                                   : QStringLiteral("login.do");
+                                                                  : static_cast<View *>(panel()->loginBtn())));
+        const QString operation =
+            button == QLatin1String("code") ? QStringLiteral("captcha.do") : QStringLiteral("login.do");
         if (refusal.isNull()) {
             QTRY_COMPARE(m_server->urls(operation).size(), 1);
         } else {
@@ -658,7 +671,8 @@ private slots:
         const QString wrong = QStringLiteral("温馨提醒：由于验证码错误，导致登陆失败。");
         const QString failed = QStringLiteral("温馨提醒：登陆失败。");
         const QString ok = QStringLiteral("登录成功");
-        const QByteArray rest = R"(,"clientID":"C1001","name":"张三","protocol":"tok9f2c77aa","sex":"男","ver":"3.15"})";
+        const QByteArray rest =
+            R"(,"clientID":"C1001","name":"张三","protocol":"tok9f2c77aa","sex":"男","ver":"3.15"})";
         QTest::newRow("number 1") << true << QByteArray(R"({"result":1)" + rest) << ok << true;
         QTest::newRow("text 1") << true << QByteArray(R"({"result":"1")" + rest) << ok << true;
         QTest::newRow("number 3") << true << QByteArray(R"({"result":3})") << timeout << false;
@@ -683,7 +697,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(bool, success);
-        m_server->reply(QStringLiteral("login.do"), answered ? InterceptedReply::respond(body) : InterceptedReply::fail());
+        m_server->reply(QStringLiteral("login.do"),
+                        answered ? InterceptedReply::respond(body) : InterceptedReply::fail());
         m_server->reply(QStringLiteral("accountQRCode.do"), kPayCodeReply);
         showHost();
         m_host->removesPanel = false;
@@ -785,7 +800,8 @@ private slots:
 
         // The log says what happened and never shows a secret.
         QVERIFY(!firstStartingWith(m_log->lines(), QStringLiteral("获取支付二维码 URL = http://")).isNull());
-        QVERIFY(firstStartingWith(m_log->lines(), QStringLiteral("获取支付二维码 URL = ")).contains(QStringLiteral("ver=0.000000")));
+        QVERIFY(firstStartingWith(m_log->lines(), QStringLiteral("获取支付二维码 URL = "))
+                    .contains(QStringLiteral("ver=0.000000")));
         QVERIFY(!firstStartingWith(m_log->lines(), QStringLiteral("登录 = {")).isNull());
         QVERIFY(m_log->lines().contains(QStringLiteral("登录结束")));
         for (const QString &line : m_log->lines()) {
@@ -811,8 +827,9 @@ private slots:
         panel()->lPhoneField()->setText(edited);
         QVERIFY(QTest::qWaitFor([&] { return m_events.contains(QStringLiteral("downloadCodeImg")); }, 10000));
 
-        QCOMPARE(QUrlQuery(m_server->urls(QStringLiteral("login.do")).first()).queryItemValue(QStringLiteral("clientTel")),
-                 kTel);
+        QCOMPARE(
+            QUrlQuery(m_server->urls(QStringLiteral("login.do")).first()).queryItemValue(QStringLiteral("clientTel")),
+            kTel);
         QCOMPARE(DriverAPI::sharedInstance().dClientTel(), kTel);
         QCOMPARE(DriverAPI::sharedInstance().getUserInfo()->uTel(), kTel);
         QCOMPARE(QUrlQuery(m_server->urls(QStringLiteral("accountQRCode.do")).first())

@@ -98,7 +98,8 @@ private slots:
     {
         QCOMPARE(PhotoLoader::urlForPhotoPath(QStringLiteral("http://pics.example/d1.jpg")),
                  QUrl(QStringLiteral("http://pics.example/d1.jpg")));
-        QCOMPARE(PhotoLoader::urlForPhotoPath(QStringLiteral("photo/d1.jpg")).toString(), ImageBaseURL + QStringLiteral("photo/d1.jpg"));
+        QCOMPARE(PhotoLoader::urlForPhotoPath(QStringLiteral("photo/d1.jpg")).toString(),
+                 ImageBaseURL + QStringLiteral("photo/d1.jpg"));
         const QByteArray wire = PhotoLoader::urlForPhotoPath(QStringLiteral("photo/王 师傅.jpg")).toEncoded();
         QVERIFY2(wire.endsWith("photo/%E7%8E%8B%20%E5%B8%88%E5%82%85.jpg"), wire.constData());
     }
@@ -158,8 +159,8 @@ private slots:
         ImageView first(QRectF(0, 0, 56, 56)), second(QRectF(0, 0, 56, 56));
         PhotoLoader::showDriverPhoto(&first, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         PhotoLoader::showDriverPhoto(&second, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
-        QVERIFY(QTest::qWaitFor([&] { return middleOf(&first) == QColor(Qt::red) && middleOf(&second) == QColor(Qt::red); },
-                                5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return middleOf(&first) == QColor(Qt::red) && middleOf(&second) == QColor(Qt::red); }, 5000));
         ImageView later(QRectF(0, 0, 56, 56));
         PhotoLoader::showDriverPhoto(&later, QStringLiteral("photo/red.png"), QStringLiteral("LOAD:"));
         QCOMPARE(middleOf(&later), QColor(Qt::red));
@@ -175,9 +176,8 @@ private slots:
         UrlSession::sharedSession().setInterceptorForTesting([server = m_server](const QUrl &url) {
             QMutexLocker lock(&server->mutex);
             server->asked.append(url);
-            return url.path().startsWith(QLatin1String("/photo/slow"))
-                       ? InterceptedReply::respond(pngOf(Qt::blue), 400)
-                       : InterceptedReply::respond(pngOf(Qt::red));
+            return url.path().startsWith(QLatin1String("/photo/slow")) ? InterceptedReply::respond(pngOf(Qt::blue), 400)
+                                                                       : InterceptedReply::respond(pngOf(Qt::red));
         });
         std::vector<std::unique_ptr<ImageView>> others;
         for (int i = 0; i < ImageCache::ConcurrentFetches; ++i) {

@@ -255,7 +255,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VEROLT_TERMS_REFUSAL_CHILD"), QStringLiteral("1"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("rejectEndsTheRealProcessWithStatusZero")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("rejectEndsTheRealProcessWithStatusZero")});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);

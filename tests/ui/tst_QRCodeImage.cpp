@@ -26,8 +26,8 @@ QString scan(const QImage &code, const QString &directory)
 
     QProcess zbar;
     // Binary: the bytes of the code as they are, with no guess at their character set.
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                           QStringLiteral("-Sbinary"), path});
+    zbar.start(QStringLiteral("zbarimg"),
+               {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), path});
     if (!zbar.waitForFinished(30000))
         return QStringLiteral("<zbarimg did not finish>");
     QByteArray out = zbar.readAllStandardOutput();

@@ -69,10 +69,7 @@ class TestRatingView : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup()
-    {
-        Bundle::setResourceRootForTesting(QString());
-    }
+    void cleanup() { Bundle::setResourceRootForTesting(QString()); }
 
     void setUpSizesCellsFromTheStarPictures()
     {

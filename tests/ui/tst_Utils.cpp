@@ -144,7 +144,9 @@ private slots:
         server.setRoute(QStringLiteral("/velmarn/clientMobileService/getInvitationCode.do"), body, status);
         // The URL is taken as given: the escapes reach the server untouched.
         const QString url = QString::fromLatin1(
-            server.url(QStringLiteral("/velmarn/clientMobileService/getInvitationCode.do?clientTel=%28null%29&x=%E5%A5%BD"))
+            server
+                .url(QStringLiteral(
+                    "/velmarn/clientMobileService/getInvitationCode.do?clientTel=%28null%29&x=%E5%A5%BD"))
                 .toEncoded());
         LogCapture log;
         const QString reply = Utils::getHtmlContentWithGetSync(url);
@@ -182,7 +184,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return server.requests().size() == 3; }));
         QTest::qWait(50);
         heard.sort();
-        QCOMPARE(heard, (QStringList{QStringLiteral("living {\"result\":1}"), QStringLiteral("nobody {\"result\":1}")}));
+        QCOMPARE(heard,
+                 (QStringList{QStringLiteral("living {\"result\":1}"), QStringLiteral("nobody {\"result\":1}")}));
     }
 
     void syncGetWithoutAnswerGivesNoText()

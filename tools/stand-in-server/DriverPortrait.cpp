@@ -19,7 +19,8 @@ QByteArray DriverPortrait::pngForPath(const QString &path)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         // Uniform jacket in one of a few dark colours.
-        static const QColor jackets[] = {QColor(40, 60, 110), QColor(30, 30, 35), QColor(70, 80, 90), QColor(20, 90, 80)};
+        static const QColor jackets[] = {QColor(40, 60, 110), QColor(30, 30, 35), QColor(70, 80, 90),
+                                         QColor(20, 90, 80)};
         p.setBrush(jackets[byte(1) % 4]);
         p.drawEllipse(QRectF(8, 44, 48, 40));
         const QColor skin = QColor::fromHsv(25, 70 + byte(2) % 50, 200 + byte(3) % 40);

@@ -13,12 +13,18 @@ struct NameOf
 };
 
 const NameOf kNames[] = {
-    {FaultMode::None, "none"},           {FaultMode::Slow, "slow"},
-    {FaultMode::NoBody, "no-body"},      {FaultMode::Dropped, "dropped"},
-    {FaultMode::NotJson, "not-json"},    {FaultMode::JsonScalar, "json-scalar"},
-    {FaultMode::WrongShape, "wrong-shape"}, {FaultMode::WrongTypes, "wrong-types"},
-    {FaultMode::Http500, "http-500"},    {FaultMode::HugeValues, "huge-values"},
-    {FaultMode::HugeBody, "huge-body"},  {FaultMode::EndlessBody, "endless-body"},
+    {FaultMode::None, "none"},
+    {FaultMode::Slow, "slow"},
+    {FaultMode::NoBody, "no-body"},
+    {FaultMode::Dropped, "dropped"},
+    {FaultMode::NotJson, "not-json"},
+    {FaultMode::JsonScalar, "json-scalar"},
+    {FaultMode::WrongShape, "wrong-shape"},
+    {FaultMode::WrongTypes, "wrong-types"},
+    {FaultMode::Http500, "http-500"},
+    {FaultMode::HugeValues, "huge-values"},
+    {FaultMode::HugeBody, "huge-body"},
+    {FaultMode::EndlessBody, "endless-body"},
     {FaultMode::Custom, "custom"},
 };
 
@@ -107,7 +113,6 @@ QJsonDocument FaultModes::transform(FaultMode m, const QJsonDocument &normal)
         if (normal.isArray())
             return QJsonDocument(mapArray(m, normal.array()));
         return QJsonDocument(mapObject(m, normal.object()));
-    default:
-        return normal;
+    default: return normal;
     }
 }

@@ -26,14 +26,32 @@ enum class FaultMode {
 struct Fault
 {
     FaultMode mode = FaultMode::None;
-    int delayMs = 0;     // Slow
-    int remaining = -1;  // answers left to spoil; -1 until cleared
-    int status = 200;    // Custom
-    QByteArray body;     // Custom
+    int delayMs = 0;    // Slow
+    int remaining = -1; // answers left to spoil; -1 until cleared
+    int status = 200;   // Custom
+    QByteArray body;    // Custom
 
-    static Fault slow(int ms) { Fault f; f.mode = FaultMode::Slow; f.delayMs = ms; return f; }
-    static Fault of(FaultMode m) { Fault f; f.mode = m; return f; }
-    static Fault custom(int status, const QByteArray &body) { Fault f; f.mode = FaultMode::Custom; f.status = status; f.body = body; return f; }
+    static Fault slow(int ms)
+    {
+        Fault f;
+        f.mode = FaultMode::Slow;
+        f.delayMs = ms;
+        return f;
+    }
+    static Fault of(FaultMode m)
+    {
+        Fault f;
+        f.mode = m;
+        return f;
+    }
+    static Fault custom(int status, const QByteArray &body)
+    {
+        Fault f;
+        f.mode = FaultMode::Custom;
+        f.status = status;
+        f.body = body;
+        return f;
+    }
 };
 
 class FaultModes

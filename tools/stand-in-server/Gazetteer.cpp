@@ -31,12 +31,14 @@ QJsonObject placeOf(const GazetteerEntry &e, int index)
 {
     QJsonObject o;
     o.insert(QStringLiteral("place_id"), 880000 + index);
-    o.insert(QStringLiteral("osm_type"), e.kind == QLatin1String("road") ? QStringLiteral("way") : QStringLiteral("node"));
+    o.insert(QStringLiteral("osm_type"),
+             e.kind == QLatin1String("road") ? QStringLiteral("way") : QStringLiteral("node"));
     o.insert(QStringLiteral("lat"), QString::number(e.lat, 'f', 7));
     o.insert(QStringLiteral("lon"), QString::number(e.lon, 'f', 7));
     o.insert(QStringLiteral("name"), e.name);
     o.insert(QStringLiteral("display_name"), displayName(e));
-    o.insert(QStringLiteral("class"), e.kind == QLatin1String("road") ? QStringLiteral("highway") : QStringLiteral("amenity"));
+    o.insert(QStringLiteral("class"),
+             e.kind == QLatin1String("road") ? QStringLiteral("highway") : QStringLiteral("amenity"));
     o.insert(QStringLiteral("type"), e.kind);
     o.insert(QStringLiteral("address"), addressOf(e));
     return o;
@@ -92,7 +94,8 @@ double Gazetteer::distanceMetres(double lat1, double lon1, double lat2, double l
     const double r = 6371000.0;
     const double p1 = qDegreesToRadians(lat1), p2 = qDegreesToRadians(lat2);
     const double dp = p2 - p1, dl = qDegreesToRadians(lon2 - lon1);
-    const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    const double a =
+        std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
     return 2 * r * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 

@@ -22,10 +22,14 @@ const QList<OperationForm> &OperationCatalogue::forms()
         {C, "saveNameInfo.do", "", {"ver:F", "clientTel:T", "name:T", "protocol:T", "agentID:A"}},
         {C, "saveSexInfo.do", "", {"ver:F", "clientTel:T", "sex:T", "protocol:T", "agentID:A"}},
         {C, "savePasswordInfo.do", "", {"ver:F", "clientTel:T", "password:T", "protocol:T", "agentID:A"}},
-        {C, "submitOrder.do", "oneKey",
+        {C,
+         "submitOrder.do",
+         "oneKey",
          {"ver:F", "clientTel:T", "clientID:T", "startAddress:T", "lat:F", "lon:F", "accuracy:I", "driverBh:T",
           "protocol:T", "agentID:A"}},
-        {C, "submitOrder.do", "orderForm",
+        {C,
+         "submitOrder.do",
+         "orderForm",
          {"ver:F", "clientID:T", "clientTel:T", "startAddress:T", "endAddress:T", "yuYueTime:T", "driverCount:I",
           "contactName:T", "contactTel:T", "lat:F", "lon:F", "accuracy:T", "protocol:T", "agentID:A"}},
         {C, "getOrdersStatus.do", "", {"ver:F", "orderIDs:T", "protocol:T"}},
@@ -37,23 +41,31 @@ const QList<OperationForm> &OperationCatalogue::forms()
         {C, "orderList.do", "pageText", {"ver:F", "clientTel:T", "protocol:T", "agentID:A", "page:I"}},
         {C, "orderList.do", "pageInt", {"ver:F", "clientTel:T", "page:I", "protocol:T", "agentID:A"}},
         {C, "accountInfoDetail.do", "", {"ver:F", "clientTel:T", "protocol:T", "agentID:A", "page:I"}},
-        {C, "submitEvaluate.do", "",
+        {C,
+         "submitEvaluate.do",
+         "",
          {"ver:F", "orderID:T", "content:T", "score:I", "clientTel:T", "protocol:T", "agentID:A"}},
         {C, "orderInfo.do", "", {"ver:F", "orderID:T", "clientTel:T", "protocol:T"}},
-        {C, "driverLocation.do", "nearby",
+        {C,
+         "driverLocation.do",
+         "nearby",
          {"ver:F", "clientTel:T", "lat:F", "lon:F", "qty:I", "stat:I", "protocol:T", "agentID:A"}},
         {C, "driverLocation.do", "oneDriver", {"ver:F", "driverBh:T", "protocol:T", "agentID:A"}},
         {C, "driverEvaluateList.do", "", {"ver:F", "driverBh:T", "page:I", "protocol:T", "agentID:A"}},
         {C, "getInvitationCode.do", "", {"ver:F", "clientTel:T", "protocol:T", "agentID:A"}},
         {C, "checkInvitationCode.do", "", {"ver:F", "clientTel:T", "invitationCode:T", "protocol:T", "agentID:A"}},
-        {C, "AdviceBack.do", "",
+        {C,
+         "AdviceBack.do",
+         "",
          {"ver:F", "clientName:T", "clientTel:T", "adviceContent:T", "protocol:T", "agentID:A"}},
         {C, "AdviceBackList.do", "", {"ver:F", "clientTel:T", "protocol:T", "agentID:A"}},
         {C, "getIdentifying.do", "", {"ver:F", "clientTel:T", "protocol:T", "agentID:A"}},
         {C, "accountInfo.do", "", {"ver:F", "clientTel:T", "protocol:T", "agentID:A"}},
         {C, "systemClientConfig.do", "", {"ver:F", "mobile:T", "type:I", "agentID:A"}},
         {P, "aliPaycheck.do", "", {"ver:F", "clientTel:T", "accountNum:T", "amount:I", "type:I", "protocol:T"}},
-        {P, "aliPayNotice.do", "",
+        {P,
+         "aliPayNotice.do",
+         "",
          {"ver:F", "notify_id:T", "sign:T", "out_trade_no:T", "trade_status:I", "total_fee:I", "protocol:T"}},
     };
     return all;
@@ -92,8 +104,8 @@ OperationCatalogue::Match OperationCatalogue::match(const QString &service, cons
         const QStringList expected = f.keyNames();
         if (sent != expected) {
             if (closest.isEmpty())
-                closest = QStringLiteral("keys %1, expected %2").arg(sent.join(QLatin1Char(',')),
-                                                                       expected.join(QLatin1Char(',')));
+                closest = QStringLiteral("keys %1, expected %2")
+                              .arg(sent.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
             continue;
         }
         for (int i = 0; i < f.keys.size(); ++i) {

@@ -16,15 +16,14 @@ constexpr double kCell = 0.01; // about a kilometre: drivers are made per cell
 
 const char *const kSurnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "周", "吴",
                                  "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "高", "罗"};
-const char *const kGivenNames[] = {"建国", "志强", "伟", "海涛", "军", "勇", "明", "磊", "强", "超",
-                                   "斌", "俊杰", "文博", "晓东", "国华", "建平", "永刚", "德明"};
-const char *const kComments[] = {"开车很稳，服务周到", "准时到达，很专业", "态度很好", "路线熟悉，很快就到家了",
-                                 "师傅很有耐心", "车开得平稳，下次还找他"};
+const char *const kGivenNames[] = {"建国", "志强", "伟",   "海涛", "军",   "勇",   "明",   "磊",   "强",
+                                   "超",   "斌",   "俊杰", "文博", "晓东", "国华", "建平", "永刚", "德明"};
+const char *const kComments[] = {"开车很稳，服务周到",     "准时到达，很专业", "态度很好",
+                                 "路线熟悉，很快就到家了", "师傅很有耐心",     "车开得平稳，下次还找他"};
 
 } // namespace
 
-OrderServerState::OrderServerState(const OrderServerSettings &settings)
-    : m_settings(settings), m_rng(settings.seed)
+OrderServerState::OrderServerState(const OrderServerSettings &settings) : m_settings(settings), m_rng(settings.seed)
 {
     m_elapsed.start();
     m_startWall = QDateTime::currentDateTime();
@@ -269,7 +268,9 @@ void OrderServerState::populateAround(double lat, double lon)
                 Driver d;
                 d.bh = QStringLiteral("D%1").arg(100 + int(m_drivers.size()));
                 d.name = QString::fromUtf8(kSurnames[cell() % 20]) + QString::fromUtf8(kGivenNames[cell() % 18]);
-                d.tel = QStringLiteral("139-%1-%2").arg(cell() % 10000, 4, 10, QLatin1Char('0')).arg(cell() % 10000, 4, 10, QLatin1Char('0'));
+                d.tel = QStringLiteral("139-%1-%2")
+                            .arg(cell() % 10000, 4, 10, QLatin1Char('0'))
+                            .arg(cell() % 10000, 4, 10, QLatin1Char('0'));
                 d.photoPath = QStringLiteral("upload/%1.png").arg(d.bh.toLower());
                 d.level = 6.0 + 0.5 * (cell() % 9);
                 d.years = 2 + int(cell() % 18);
@@ -405,9 +406,7 @@ void OrderServerState::finish(Order &o, qint64 at)
 bool OrderServerState::step(Order &o, qint64 at)
 {
     switch (o.phase) {
-    case OrderPhase::Dispatching:
-        take(o, at);
-        return o.phase != OrderPhase::Dispatching;
+    case OrderPhase::Dispatching: take(o, at); return o.phase != OrderPhase::Dispatching;
     case OrderPhase::Taken:
         o.phase = OrderPhase::Arrived;
         o.phaseSinceMs = at;
@@ -424,11 +423,8 @@ bool OrderServerState::step(Order &o, qint64 at)
         o.serviceTime = wallAt(at);
         log(QStringLiteral("order %1 in service").arg(o.id));
         return true;
-    case OrderPhase::InService:
-        finish(o, at);
-        return true;
-    default:
-        return false;
+    case OrderPhase::InService: finish(o, at); return true;
+    default: return false;
     }
 }
 

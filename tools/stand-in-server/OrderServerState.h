@@ -136,7 +136,7 @@ private:
         int years;
         qint64 jobs;
         double lat, lon;
-        bool offDuty = false; // busy without an order of ours
+        bool offDuty = false;          // busy without an order of ours
         QList<Evaluation> evaluations; // newest first
     };
     struct Order
@@ -256,7 +256,7 @@ private:
     QString m_verName, m_verNumber = QStringLiteral("3.15");
     QHash<QString, Customer> m_customers;
     QList<Feedback> m_anonymousFeedback; // oldest first
-    std::deque<Driver> m_drivers; // references stay valid as drivers are added
+    std::deque<Driver> m_drivers;        // references stay valid as drivers are added
     QSet<qint64> m_populatedCells;
     QList<Order> m_orders; // oldest first
 };

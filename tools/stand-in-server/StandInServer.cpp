@@ -501,12 +501,8 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         if (fault) {
             record.fault = FaultModes::name(fault->mode);
             switch (fault->mode) {
-            case FaultMode::NoBody:
-                answer = textAnswer(200, QString(), "application/json; charset=utf-8");
-                break;
-            case FaultMode::Dropped:
-                answer.dropped = true;
-                break;
+            case FaultMode::NoBody: answer = textAnswer(200, QString(), "application/json; charset=utf-8"); break;
+            case FaultMode::Dropped: answer.dropped = true; break;
             case FaultMode::NotJson:
                 answer = textAnswer(200, QStringLiteral("<html><body><h1>服务器维护中</h1></body></html>"),
                                     "text/html; charset=utf-8");
@@ -522,9 +518,7 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
                     answer.body = FaultModes::transform(fault->mode, normal).toJson(QJsonDocument::Compact);
                 }
                 break;
-            case FaultMode::Http500:
-                answer.status = 500;
-                break;
+            case FaultMode::Http500: answer.status = 500; break;
             case FaultMode::HugeBody:
                 answer = textAnswer(200, QString(), "application/json; charset=utf-8");
                 answer.generatedBytes = FaultModes::HugeBodyBytes;
@@ -538,8 +532,7 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
                 answer.body = fault->body;
                 break;
             case FaultMode::Slow:
-            case FaultMode::None:
-                break;
+            case FaultMode::None: break;
             }
         }
     }
@@ -553,8 +546,7 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         record.status = 0;
         res.status = 200;
         // The headers promise a body that never comes: the client sees the connection close.
-        res.set_content_provider(
-            64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+        res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
     } else if (answer.generatedBytes != 0) {
         // Made as it goes, never held: the stand-in must not need what it tests the client against.
         record.status = answer.status;
@@ -663,12 +655,14 @@ Route StandInServer::Private::route(const QString &path, const QByteArray &rawQu
         // These follow the public place-search service, which reads form encoding.
         const auto query = WireQuery::parse(rawQuery, true);
         if (!query)
-            return refused(r, QStringLiteral("malformed escape in the query"), textAnswer(400, QStringLiteral("bad request\n")));
+            return refused(r, QStringLiteral("malformed escape in the query"),
+                           textAnswer(400, QStringLiteral("bad request\n")));
         if (r.operation == QLatin1String("search")) {
-            const int limit = query->has(QStringLiteral("limit")) ? qBound(1, query->value(QStringLiteral("limit")).toInt(), 50) : 10;
-            return answered(r, jsonAnswer(QJsonDocument(Gazetteer::search(query->value(QStringLiteral("q")),
-                                                                          query->value(QStringLiteral("city")),
-                                                                          query->value(QStringLiteral("page")).toInt(), limit))));
+            const int limit =
+                query->has(QStringLiteral("limit")) ? qBound(1, query->value(QStringLiteral("limit")).toInt(), 50) : 10;
+            return answered(r, jsonAnswer(QJsonDocument(Gazetteer::search(
+                                   query->value(QStringLiteral("q")), query->value(QStringLiteral("city")),
+                                   query->value(QStringLiteral("page")).toInt(), limit))));
         }
         bool okLat = false, okLon = false;
         const double lat = query->value(QStringLiteral("lat")).toDouble(&okLat);
@@ -718,9 +712,10 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         const QString op = q.value(QStringLiteral("op"));
         const FaultMode mode = FaultModes::fromName(q.value(QStringLiteral("mode")));
         if (op.isEmpty() || (mode == FaultMode::None && q.value(QStringLiteral("mode")) != QLatin1String("none")))
-            return textAnswer(400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
-                                                  "wrong-shape, wrong-types, http-500, huge-values, huge-body, endless-body, custom, "
-                                                  "none)\n"));
+            return textAnswer(
+                400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
+                                    "wrong-shape, wrong-types, http-500, huge-values, huge-body, endless-body, custom, "
+                                    "none)\n"));
         Fault f = Fault::of(mode);
         f.delayMs = q.has(QStringLiteral("ms")) ? q.value(QStringLiteral("ms")).toInt() : 15000;
         f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;
@@ -751,7 +746,8 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
     if (verb == QLatin1String("orders")) {
         QJsonArray list;
         for (const QString &id : state.orderIDs(q.value(QStringLiteral("tel"))))
-            list.append(QJsonObject{{"order", id}, {"phase", phaseName(state.orderPhase(id))}, {"driverBh", state.orderDriver(id)}});
+            list.append(QJsonObject{
+                {"order", id}, {"phase", phaseName(state.orderPhase(id))}, {"driverBh", state.orderDriver(id)}});
         return jsonAnswer(QJsonDocument(list));
     }
     if (verb == QLatin1String("answer-feedback")) {
@@ -766,8 +762,12 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         QJsonArray list;
         QMutexLocker lock(&mutex);
         for (const StandInRequest &r : requests)
-            list.append(QJsonObject{{"operation", r.operation}, {"path", r.path}, {"query", QString::fromUtf8(r.rawQuery)},
-                                    {"status", r.status}, {"rejection", r.rejection}, {"fault", r.fault}});
+            list.append(QJsonObject{{"operation", r.operation},
+                                    {"path", r.path},
+                                    {"query", QString::fromUtf8(r.rawQuery)},
+                                    {"status", r.status},
+                                    {"rejection", r.rejection},
+                                    {"fault", r.fault}});
         return jsonAnswer(QJsonDocument(list));
     }
     return textAnswer(404, QStringLiteral("control verbs: fault, clear-faults, sms, sign-in, advance, refuse, orders, "

@@ -24,7 +24,10 @@ const QColor kRoad(255, 255, 255);
 const QColor kRoadCasing(208, 200, 190);
 const QColor kLabel(70, 70, 70);
 
-struct LatLon { double lat, lon; };
+struct LatLon
+{
+    double lat, lon;
+};
 
 QPointF world(LatLon c, int z)
 {
@@ -37,10 +40,10 @@ QPointF world(LatLon c, int z)
 const QList<LatLon> &westLake()
 {
     static const QList<LatLon> shore = {
-        {30.2600, 120.1380}, {30.2612, 120.1440}, {30.2598, 120.1500}, {30.2590, 120.1550}, {30.2560, 120.1585},
-        {30.2520, 120.1600}, {30.2470, 120.1605}, {30.2420, 120.1590}, {30.2370, 120.1555}, {30.2320, 120.1510},
-        {30.2300, 120.1450}, {30.2320, 120.1390}, {30.2380, 120.1350}, {30.2450, 120.1335}, {30.2520, 120.1340},
-        {30.2570, 120.1355}};
+        {30.2600, 120.1380}, {30.2612, 120.1440}, {30.2598, 120.1500}, {30.2590, 120.1550},
+        {30.2560, 120.1585}, {30.2520, 120.1600}, {30.2470, 120.1605}, {30.2420, 120.1590},
+        {30.2370, 120.1555}, {30.2320, 120.1510}, {30.2300, 120.1450}, {30.2320, 120.1390},
+        {30.2380, 120.1350}, {30.2450, 120.1335}, {30.2520, 120.1340}, {30.2570, 120.1355}};
     return shore;
 }
 
@@ -55,12 +58,18 @@ const QList<LatLon> &qiantang()
 constexpr double kRiverWidthMetres = 1100;
 
 // Each gazetteer road runs through its point at a heading (degrees from north) for a length.
-struct RoadShape { const char *name; double heading; double lengthMetres; };
+struct RoadShape
+{
+    const char *name;
+    double heading;
+    double lengthMetres;
+};
 const RoadShape kRoads[] = {
-    {"文三路", 90, 3200}, {"文二路", 90, 3000}, {"天目山路", 80, 5000}, {"学院路", 0, 2400}, {"教工路", 0, 2600},
-    {"古墩路", 5, 4000}, {"曙光路", 60, 1800}, {"北山街", 100, 2000}, {"南山路", 160, 2600}, {"延安路", 0, 3200},
-    {"庆春路", 90, 2800}, {"解放路", 90, 2600}, {"中河路", 0, 3400}, {"凤起路", 90, 2600}, {"体育场路", 90, 2400},
-    {"环城北路", 90, 2600}, {"莫干山路", 10, 3400}, {"湖墅南路", 15, 2600}, {"钱江路", 20, 3000}, {"新业路", 110, 2200},
+    {"文三路", 90, 3200},   {"文二路", 90, 3000},   {"天目山路", 80, 5000}, {"学院路", 0, 2400},
+    {"教工路", 0, 2600},    {"古墩路", 5, 4000},    {"曙光路", 60, 1800},   {"北山街", 100, 2000},
+    {"南山路", 160, 2600},  {"延安路", 0, 3200},    {"庆春路", 90, 2800},   {"解放路", 90, 2600},
+    {"中河路", 0, 3400},    {"凤起路", 90, 2600},   {"体育场路", 90, 2400}, {"环城北路", 90, 2600},
+    {"莫干山路", 10, 3400}, {"湖墅南路", 15, 2600}, {"钱江路", 20, 3000},   {"新业路", 110, 2200},
 };
 
 LatLon offset(LatLon from, double headingDeg, double metres)
@@ -97,7 +106,8 @@ QByteArray render(int z, int x, int y)
     // Parks around the lake's west side and the wetland, as soft green.
     p.setPen(Qt::NoPen);
     p.setBrush(kPark);
-    for (const auto &[c, r] : {std::pair<LatLon, double>{{30.2450, 120.1290}, 900}, {{30.2705, 120.0700}, 1800},
+    for (const auto &[c, r] : {std::pair<LatLon, double>{{30.2450, 120.1290}, 900},
+                               {{30.2705, 120.0700}, 1800},
                                {{30.2410, 120.1010}, 700}}) {
         const QPointF w = world(c, z);
         p.drawEllipse(w, r * ppm, r * ppm * 0.8);

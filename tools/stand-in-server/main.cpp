@@ -36,23 +36,32 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("verolt-stand-in"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Stand-in for the Verolt order server, on loopback only. SMS codes are printed to the log.\n"
-        "Control (loopback only): /__control/sms?tel=T, sign-in?tel=T, orders?tel=T, advance?order=ID,\n"
-        "refuse?order=ID, answer-feedback?tel=T&text=X, time?advance=MS, requests,\n"
-        "fault?op=OP&mode=M[&ms=N][&times=N][&status=S&body=B], clear-faults.\n"
-        "Fault modes: slow, no-body, dropped, not-json, json-scalar, wrong-shape, wrong-types,\n"
-        "http-500, huge-values, custom, none."));
+    p.setApplicationDescription(
+        QStringLiteral("Stand-in for the Verolt order server, on loopback only. SMS codes are printed to the log.\n"
+                       "Control (loopback only): /__control/sms?tel=T, sign-in?tel=T, orders?tel=T, advance?order=ID,\n"
+                       "refuse?order=ID, answer-feedback?tel=T&text=X, time?advance=MS, requests,\n"
+                       "fault?op=OP&mode=M[&ms=N][&times=N][&status=S&body=B], clear-faults.\n"
+                       "Fault modes: slow, no-body, dropped, not-json, json-scalar, wrong-shape, wrong-types,\n"
+                       "http-500, huge-values, custom, none."));
     p.addHelpOption();
-    p.addOption({QStringLiteral("host"), QStringLiteral("Address to bind: 127.0.0.1 or ::1."), QStringLiteral("host"), QStringLiteral("127.0.0.1")});
-    p.addOption({QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."), QStringLiteral("port"), QString::number(StandInServer::DefaultPort)});
-    p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of drivers, codes and tokens."), QStringLiteral("n"), QStringLiteral("1")});
-    p.addOption({QStringLiteral("dispatch-seconds"), QStringLiteral("Dispatching until a driver takes the order."), QStringLiteral("s"), QStringLiteral("15")});
-    p.addOption({QStringLiteral("arrive-seconds"), QStringLiteral("Driver on the way until arrival."), QStringLiteral("s"), QStringLiteral("30")});
-    p.addOption({QStringLiteral("start-seconds"), QStringLiteral("Arrived until the service starts."), QStringLiteral("s"), QStringLiteral("20")});
-    p.addOption({QStringLiteral("finish-seconds"), QStringLiteral("In service until finished."), QStringLiteral("s"), QStringLiteral("40")});
-    p.addOption({QStringLiteral("code-seconds"), QStringLiteral("Lifetime of an SMS code."), QStringLiteral("s"), QStringLiteral("120")});
-    p.addOption({QStringLiteral("feedback-seconds"), QStringLiteral("Time until the operator answers feedback."), QStringLiteral("s"), QStringLiteral("30")});
+    p.addOption({QStringLiteral("host"), QStringLiteral("Address to bind: 127.0.0.1 or ::1."), QStringLiteral("host"),
+                 QStringLiteral("127.0.0.1")});
+    p.addOption({QStringLiteral("port"), QStringLiteral("Port (0 picks a free one)."), QStringLiteral("port"),
+                 QString::number(StandInServer::DefaultPort)});
+    p.addOption({QStringLiteral("seed"), QStringLiteral("Seed of drivers, codes and tokens."), QStringLiteral("n"),
+                 QStringLiteral("1")});
+    p.addOption({QStringLiteral("dispatch-seconds"), QStringLiteral("Dispatching until a driver takes the order."),
+                 QStringLiteral("s"), QStringLiteral("15")});
+    p.addOption({QStringLiteral("arrive-seconds"), QStringLiteral("Driver on the way until arrival."),
+                 QStringLiteral("s"), QStringLiteral("30")});
+    p.addOption({QStringLiteral("start-seconds"), QStringLiteral("Arrived until the service starts."),
+                 QStringLiteral("s"), QStringLiteral("20")});
+    p.addOption({QStringLiteral("finish-seconds"), QStringLiteral("In service until finished."), QStringLiteral("s"),
+                 QStringLiteral("40")});
+    p.addOption({QStringLiteral("code-seconds"), QStringLiteral("Lifetime of an SMS code."), QStringLiteral("s"),
+                 QStringLiteral("120")});
+    p.addOption({QStringLiteral("feedback-seconds"), QStringLiteral("Time until the operator answers feedback."),
+                 QStringLiteral("s"), QStringLiteral("30")});
     p.process(app);
 
     const QString host = p.value(QStringLiteral("host"));
@@ -87,7 +96,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     });
     if (!server.start(host, quint16(port))) {
-        std::fprintf(stderr, "verolt-stand-in: cannot listen on %s port %u (already in use?)\n", qPrintable(host), port);
+        std::fprintf(stderr, "verolt-stand-in: cannot listen on %s port %u (already in use?)\n", qPrintable(host),
+                     port);
         return 1;
     }
     std::fprintf(stdout, "verolt-stand-in: port %u\n", unsigned(server.port()));

@@ -60,7 +60,10 @@ QString Bundle::pathForResource(const QString &name, const QString &type)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QImage Bundle::imageNamed(const QString &fileName) { return imageNamed(fileName, 1); }
+QImage Bundle::imageNamed(const QString &fileName)
+{
+    return imageNamed(fileName, 1);
+}
 
 QImage Bundle::imageNamed(const QString &fileName, qreal devicePixelRatio)
 {

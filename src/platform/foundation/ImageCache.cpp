@@ -265,7 +265,8 @@ void ImageCache::Private::fetch(const QString &key, const QUrl &url, int timeout
                     if (fresh > 0) {
                         const QString path = p->filePath(key);
                         // A picture that cannot be kept is fetched again next time; nothing else is lost.
-                        if (Sandbox::writeFileAtomically(path, kFileMark + QByteArray::number(expires) + '\n' + *r.data))
+                        if (Sandbox::writeFileAtomically(path,
+                                                         kFileMark + QByteArray::number(expires) + '\n' + *r.data))
                             CacheFolder::trim(p->folder(), DiskBudget);
                     }
                     p->finish(key, image, expires, false);

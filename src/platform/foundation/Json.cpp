@@ -141,12 +141,9 @@ qint64 Json::integerValue(const QJsonValue &v)
         if (auto whole = wholeNumber(v))
             return *whole;
         return toInt64(v.toDouble());
-    case QJsonValue::String:
-        return leadingInteger(v.toString());
-    case QJsonValue::Bool:
-        return v.toBool() ? 1 : 0;
-    default:
-        return 0;
+    case QJsonValue::String: return leadingInteger(v.toString());
+    case QJsonValue::Bool: return v.toBool() ? 1 : 0;
+    default: return 0;
     }
 }
 
@@ -165,14 +162,10 @@ int Json::intValue(const QJsonValue &v)
 double Json::doubleValue(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Double:
-        return v.toDouble();
-    case QJsonValue::String:
-        return leadingDouble(v.toString());
-    case QJsonValue::Bool:
-        return v.toBool() ? 1.0 : 0.0;
-    default:
-        return 0.0;
+    case QJsonValue::Double: return v.toDouble();
+    case QJsonValue::String: return leadingDouble(v.toString());
+    case QJsonValue::Bool: return v.toBool() ? 1.0 : 0.0;
+    default: return 0.0;
     }
 }
 

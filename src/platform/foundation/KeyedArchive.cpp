@@ -21,8 +21,8 @@ constexpr int kDigestSize = 8;
 
 enum Tag : quint8 {
     TagText = 1,
-    TagImage = 2,  // PNG bytes
-    TagDate = 3,   // ms since the epoch, u8 UTC flag
+    TagImage = 2, // PNG bytes
+    TagDate = 3,  // ms since the epoch, u8 UTC flag
     TagBool = 4,
     TagInteger = 5,
     TagReal = 6,
@@ -106,27 +106,20 @@ bool writeValue(QDataStream &out, const QVariant &value)
         out << quint8(TagDate) << qint64(date.toMSecsSinceEpoch()) << quint8(date.timeSpec() == Qt::UTC ? 1 : 0);
         return true;
     }
-    case QMetaType::Bool:
-        out << quint8(TagBool) << quint8(value.toBool() ? 1 : 0);
-        return true;
+    case QMetaType::Bool: out << quint8(TagBool) << quint8(value.toBool() ? 1 : 0); return true;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        out << quint8(TagInteger) << qint64(value.toLongLong());
-        return true;
+    case QMetaType::UShort: out << quint8(TagInteger) << qint64(value.toLongLong()); return true;
     case QMetaType::Double:
-    case QMetaType::Float:
-        out << quint8(TagReal) << value.toDouble();
-        return true;
+    case QMetaType::Float: out << quint8(TagReal) << value.toDouble(); return true;
     case QMetaType::QByteArray:
         out << quint8(TagBytes);
         writeBytes(out, value.toByteArray());
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -183,12 +176,9 @@ bool readValue(Reader &in, QVariant &value)
     if (!in.read(tag))
         return false;
     switch (tag) {
-    case TagText:
-        return readText(in, value);
-    case TagImage:
-        return readImage(in, value);
-    case TagDate:
-        return readDate(in, value);
+    case TagText: return readText(in, value);
+    case TagImage: return readImage(in, value);
+    case TagDate: return readDate(in, value);
     case TagBool: {
         quint8 b = 0;
         if (!in.read(b) || b > 1)
@@ -196,10 +186,8 @@ bool readValue(Reader &in, QVariant &value)
         value = bool(b);
         return true;
     }
-    case TagInteger:
-        return readNumber<qint64>(in, value);
-    case TagReal:
-        return readNumber<double>(in, value);
+    case TagInteger: return readNumber<qint64>(in, value);
+    case TagReal: return readNumber<double>(in, value);
     case TagBytes: {
         QByteArray bytes;
         if (!in.readBytes(bytes))
@@ -207,8 +195,7 @@ bool readValue(Reader &in, QVariant &value)
         value = bytes;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -10,7 +10,7 @@
 struct Notification
 {
     QString name;
-    QVariant object;     // a text code, or a QObject* through QVariant::fromValue
+    QVariant object; // a text code, or a QObject* through QVariant::fromValue
     QVariantMap userInfo;
 };
 

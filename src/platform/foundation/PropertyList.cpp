@@ -105,29 +105,24 @@ std::optional<QByteArray> leafElement(const QVariant &value)
             return std::nullopt;
         return "<string>" + escaped(s) + "</string>";
     }
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArray("<true/>") : QByteArray("<false/>");
+    case QMetaType::Bool: return value.toBool() ? QByteArray("<true/>") : QByteArray("<false/>");
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::Short:
-        return "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>";
+    case QMetaType::Short: return "<integer>" + QByteArray::number(value.toLongLong()) + "</integer>";
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-    case QMetaType::UShort:
-        return "<integer>" + QByteArray::number(value.toULongLong()) + "</integer>";
+    case QMetaType::UShort: return "<integer>" + QByteArray::number(value.toULongLong()) + "</integer>";
     case QMetaType::Double:
-    case QMetaType::Float:
-        return "<real>" + realText(value.toDouble()) + "</real>";
+    case QMetaType::Float: return "<real>" + realText(value.toDouble()) + "</real>";
     case QMetaType::QDateTime: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid())
             return std::nullopt;
         return "<date>" + date.toUTC().toString(Qt::ISODate).toLatin1() + "</date>";
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -136,16 +131,11 @@ bool writeValue(QByteArray &out, const QVariant &value, int depth)
 {
     switch (value.typeId()) {
     case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-        return writeDictionary(out, value, depth);
+    case QMetaType::QVariantHash: return writeDictionary(out, value, depth);
     case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return writeArray(out, value.toList(), depth);
-    case QMetaType::QByteArray:
-        out += dataLines(value.toByteArray(), QByteArray(depth, '\t'));
-        return true;
-    default:
-        break;
+    case QMetaType::QStringList: return writeArray(out, value.toList(), depth);
+    case QMetaType::QByteArray: out += dataLines(value.toByteArray(), QByteArray(depth, '\t')); return true;
+    default: break;
     }
     const std::optional<QByteArray> element = leafElement(value);
     if (!element)
@@ -351,8 +341,8 @@ QString PropertyList::storableText(const QString &text)
             continue;
         }
         const char16_t u = c.unicode();
-        const bool allowed = u == u'\t' || u == u'\n' || u == u'\r'
-                             || (u >= 0x20 && u < 0xD800) || (u >= 0xE000 && u <= 0xFFFD);
+        const bool allowed =
+            u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0x20 && u < 0xD800) || (u >= 0xE000 && u <= 0xFFFD);
         if (allowed)
             out += c;
     }

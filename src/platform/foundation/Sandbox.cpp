@@ -186,7 +186,8 @@ bool Sandbox::keepDamagedAside(const QString &path)
         if (renamed != 0 && errno == EINVAL)
             renamed = ::rename(from.constData(), to.constData());
         if (renamed == 0) {
-            SystemLog::log(lcFoundation(), QStringLiteral("Sandbox: %1 could not be read and is kept as %2").arg(path, aside));
+            SystemLog::log(lcFoundation(),
+                           QStringLiteral("Sandbox: %1 could not be read and is kept as %2").arg(path, aside));
             return true;
         }
         if (errno != EEXIST)

@@ -32,9 +32,13 @@ QString schemeOf(const QString &url)
 bool UrlOpener::canOpenURL(const QString &url)
 {
     static const QStringList schemes = {
-        QStringLiteral("tel"), QStringLiteral("sms"), QStringLiteral("http"), QStringLiteral("https"),
+        QStringLiteral("tel"),
+        QStringLiteral("sms"),
+        QStringLiteral("http"),
+        QStringLiteral("https"),
         // The settings application, under the phone's two spellings.
-        QStringLiteral("prefs"), QStringLiteral("app-settings"),
+        QStringLiteral("prefs"),
+        QStringLiteral("app-settings"),
     };
     return schemes.contains(schemeOf(url));
 }

@@ -4,9 +4,9 @@
 #include "platform/foundation/SystemLog.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -65,8 +65,9 @@ UrlTransferResult resultOf(QNetworkReply *reply, bool gaveUp, bool tooLarge, boo
         r.data = reply->readAll();
         return r;
     }
-    const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-                                 || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    const bool httpStatusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
     if (status.isValid() && httpStatusError && !gaveUp) {
         r.kind = Kind::HttpStatus;
         r.data = reply->readAll();
@@ -94,8 +95,8 @@ void logFailure(const QUrl &url, const UrlTransferResult &r)
 {
     if (r.kind == Kind::Answered)
         return;
-    qCInfo(lcTransfer).noquote()
-        << SystemLog::mask(QStringLiteral("UrlSession: %1 %2").arg(url.toString(QUrl::RemoveQuery), r.description()));
+    qCInfo(lcTransfer).noquote() << SystemLog::mask(
+        QStringLiteral("UrlSession: %1 %2").arg(url.toString(QUrl::RemoveQuery), r.description()));
 }
 
 } // namespace
@@ -127,11 +128,14 @@ QObject *UrlSession::Private::ensureWorker()
     QObject *ownContext = context;
     // finished is emitted on the worker itself, the last moment its objects can be
     // destroyed on their own thread.
-    QObject::connect(thread, &QThread::finished, thread, [this, ownContext] {
-        delete manager;
-        manager = nullptr;
-        delete ownContext;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [this, ownContext] {
+            delete manager;
+            manager = nullptr;
+            delete ownContext;
+        },
+        Qt::DirectConnection);
     thread->start();
     // The session lives for the whole process, but its thread must be gone before the
     // application object is.
@@ -235,8 +239,8 @@ void UrlSession::Private::sendOnWire(const QUrl &url, const Request &original, F
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = original.postBody ? networkManager()->post(request, *original.postBody)
-                                             : networkManager()->get(request);
+    QNetworkReply *reply =
+        original.postBody ? networkManager()->post(request, *original.postBody) : networkManager()->get(request);
     auto gaveUp = std::make_shared<bool>(false);
     if (timeoutMs > 0) {
         // The reply owns the timer: a finished reply takes it along.
@@ -268,11 +272,11 @@ void UrlSession::Private::sendOnWire(const QUrl &url, const Request &original, F
     });
     QObject::connect(reply, &QNetworkReply::finished, reply,
                      [this, reply, gaveUp, tooLarge, timeoutMs, finish = std::move(finish)] {
-        const bool timerAborts = timeoutMs > 0 && !stopping.load();
-        const UrlTransferResult r = resultOf(reply, *gaveUp, *tooLarge, timerAborts);
-        reply->deleteLater();
-        finish(r);
-    });
+                         const bool timerAborts = timeoutMs > 0 && !stopping.load();
+                         const UrlTransferResult r = resultOf(reply, *gaveUp, *tooLarge, timerAborts);
+                         reply->deleteLater();
+                         finish(r);
+                     });
 }
 
 UrlSession::UrlSession() : d(new Private) {}
@@ -317,12 +321,16 @@ void UrlSession::transferTaskWithURL(const QUrl &url, TransferCompletion complet
             completion(r);
             return;
         }
-        QMetaObject::invokeMethod(d->ensureWorker(), [this, url, completion = std::move(completion), timeoutMs, maxReplyBytes] {
-            d->transfer(Request{url, std::nullopt, timeoutMs, maxReplyBytes}, [url, completion](const UrlTransferResult &r) {
-                logFailure(url, r);
-                completion(r);
-            });
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            d->ensureWorker(),
+            [this, url, completion = std::move(completion), timeoutMs, maxReplyBytes] {
+                d->transfer(Request{url, std::nullopt, timeoutMs, maxReplyBytes},
+                            [url, completion](const UrlTransferResult &r) {
+                                logFailure(url, r);
+                                completion(r);
+                            });
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -332,9 +340,8 @@ void UrlSession::enqueue(const Request &request, Completion completion)
         completion = [](const std::optional<QByteArray> &) {};
     // The worker and the network stack start once the first frame is up (a request's
     // time-out counts from when it starts); a request made later goes at once.
-    FirstFrameGate::whenOpen([this, request, completion = std::move(completion)]() mutable {
-        dispatch(request, std::move(completion));
-    });
+    FirstFrameGate::whenOpen(
+        [this, request, completion = std::move(completion)]() mutable { dispatch(request, std::move(completion)); });
 }
 
 void UrlSession::dispatch(const Request &request, Completion completion)
@@ -345,9 +352,12 @@ void UrlSession::dispatch(const Request &request, Completion completion)
         return;
     }
     QObject *ctx = d->ensureWorker();
-    QMetaObject::invokeMethod(ctx, [this, request, completion = std::move(completion)]() mutable {
-        d->startOnWorker(request, std::move(completion));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        ctx,
+        [this, request, completion = std::move(completion)]() mutable {
+            d->startOnWorker(request, std::move(completion));
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<QByteArray> UrlSession::sendSynchronousRequest(const QUrl &url, int timeoutMs, qint64 maxReplyBytes)
@@ -435,5 +445,6 @@ void UrlSession::waitForQueuedRequestsForTesting()
         ctx = d->context;
     }
     if (ctx)
-        QMetaObject::invokeMethod(ctx, [] {}, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            ctx, [] {}, Qt::BlockingQueuedConnection);
 }

@@ -14,9 +14,9 @@ struct InterceptedReply
 {
     enum class Kind { PassThrough, Respond, Fail, Redirect };
     Kind kind = Kind::PassThrough;
-    QByteArray body;      // Respond
-    QUrl redirectTo;      // Redirect: the request goes there instead
-    int delayMs = 0;      // Respond / Fail: answer after this long (real time)
+    QByteArray body;                                  // Respond
+    QUrl redirectTo;                                  // Redirect: the request goes there instead
+    int delayMs = 0;                                  // Respond / Fail: answer after this long (real time)
     QList<std::pair<QByteArray, QByteArray>> headers; // Respond: the response's headers
 
     static InterceptedReply passThrough() { return {}; }

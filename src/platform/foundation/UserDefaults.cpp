@@ -117,13 +117,10 @@ qint64 UserDefaults::integerForKey(const QString &key) const
 {
     const QVariant v = objectForKey(key);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return Json::leadingInteger(v.toString());
+    case QMetaType::QString: return Json::leadingInteger(v.toString());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return Json::toInt64(v.toDouble());
-    default:
-        return v.toLongLong();
+    case QMetaType::Float: return Json::toInt64(v.toDouble());
+    default: return v.toLongLong();
     }
 }
 

@@ -11,9 +11,9 @@ public:
     static UserDefaults &standardUserDefaults();
 
     bool hasValueForKey(const QString &key) const;
-    QVariant objectForKey(const QString &key) const;      // invalid QVariant when absent
-    bool boolForKey(const QString &key) const;            // absent reads as false
-    qint64 integerForKey(const QString &key) const;       // absent reads as 0
+    QVariant objectForKey(const QString &key) const; // invalid QVariant when absent
+    bool boolForKey(const QString &key) const;       // absent reads as false
+    qint64 integerForKey(const QString &key) const;  // absent reads as 0
     void setObject(const QVariant &value, const QString &key);
     void setBool(bool value, const QString &key);
     void removeObjectForKey(const QString &key);

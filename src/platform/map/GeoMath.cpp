@@ -9,7 +9,8 @@ double GeoDistanceMeters(CLLocationCoordinate2D a, CLLocationCoordinate2D b)
     constexpr double earthRadius = 6371008.8; // the mean radius
     const double p1 = qDegreesToRadians(a.latitude), p2 = qDegreesToRadians(b.latitude);
     const double dp = p2 - p1, dl = qDegreesToRadians(b.longitude - a.longitude);
-    const double s = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    const double s =
+        std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
     // Rounding may push s a hair outside [0, 1] for antipodes.
     return 2 * earthRadius * std::asin(std::sqrt(std::clamp(s, 0.0, 1.0)));
 }

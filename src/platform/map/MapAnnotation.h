@@ -50,7 +50,11 @@ public:
     explicit UserLocation(CLLocationCoordinate2D c) : m_location(c), m_hasLocation(true) {}
     CLLocationCoordinate2D coordinate() const override { return m_location; }
     CLLocationCoordinate2D location() const { return m_location; }
-    void setLocation(CLLocationCoordinate2D c) { m_location = c; m_hasLocation = true; }
+    void setLocation(CLLocationCoordinate2D c)
+    {
+        m_location = c;
+        m_hasLocation = true;
+    }
     // False until the first fix.
     bool hasLocation() const { return m_hasLocation; }
     QString title() const override;

@@ -40,8 +40,7 @@ struct MapView::CameraAnimation
     AnimationHandle animation; // stops the camera when the animation is dropped
 };
 
-MapView::MapView(const QRectF &frame)
-    : View(frame), m_tiles(&TileCache::shared()), m_userLocation(new UserLocation)
+MapView::MapView(const QRectF &frame) : View(frame), m_tiles(&TileCache::shared()), m_userLocation(new UserLocation)
 {
     setBackgroundColor(MapStyle::standard().grid.land);
     setClipsToBounds(true);
@@ -132,8 +131,9 @@ double MapView::zoomForSpan(CLLocationCoordinate2D center, MKCoordinateSpan span
         const double bottom = std::max(center.latitude - span.latitudeDelta / 2, -WebMercator::MaxLatitude);
         const double dy = WebMercator::project({bottom, 0}, 0).y() - WebMercator::project({top, 0}, 0).y();
         // The larger half decides, as the centre stays where it was asked to be.
-        const double half = std::max(WebMercator::project({center.latitude, 0}, 0).y() - WebMercator::project({top, 0}, 0).y(),
-                                     WebMercator::project({bottom, 0}, 0).y() - WebMercator::project({center.latitude, 0}, 0).y());
+        const double half =
+            std::max(WebMercator::project({center.latitude, 0}, 0).y() - WebMercator::project({top, 0}, 0).y(),
+                     WebMercator::project({bottom, 0}, 0).y() - WebMercator::project({center.latitude, 0}, 0).y());
         const double needed = std::max(dy, 2 * half);
         if (needed > 0)
             zoom = std::min(zoom, std::log2(h / needed));
@@ -160,7 +160,8 @@ MKCoordinateRegion MapView::region() const
 
 void MapView::setRegion_animated(MKCoordinateRegion region, bool animated)
 {
-    if (!finite(region.center) || !std::isfinite(region.span.latitudeDelta) || !std::isfinite(region.span.longitudeDelta))
+    if (!finite(region.center) || !std::isfinite(region.span.latitudeDelta)
+        || !std::isfinite(region.span.longitudeDelta))
         return;
     const CLLocationCoordinate2D center = normalised(region.center);
     // A span of nothing keeps the zoom: there is no area to fit.

@@ -13,8 +13,8 @@
 #include <cmath>
 
 namespace {
-constexpr double kDragSlop = 4;          // points a press may wander before it is a drag
-constexpr double kLongPressSlop = 10;    // as the phone's long-press recogniser
+constexpr double kDragSlop = 4;       // points a press may wander before it is a drag
+constexpr double kLongPressSlop = 10; // as the phone's long-press recogniser
 constexpr double kLongPressSeconds = 0.5;
 } // namespace
 

@@ -35,9 +35,9 @@ class PoiSearch : public QObject
 public:
     enum ErrorCode {
         NoError = 0,
-        NetworkError = 1,   // no reply
-        BadReply = 2,       // a reply that is not a list of places
-        NotFound = 3        // the page holds no place
+        NetworkError = 1, // no reply
+        BadReply = 2,     // a reply that is not a list of places
+        NotFound = 3      // the page holds no place
     };
     static constexpr int MaxResults = 50; // the most one request may ask of the protocol
 

@@ -80,7 +80,8 @@ void QtPositionSource::startNow()
     }
     if (!d->source) {
         // Reported later, as a source would, not from inside the caller's start.
-        QMetaObject::invokeMethod(this, [this] { emit failed(QStringLiteral("no position source")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(QStringLiteral("no position source")); }, Qt::QueuedConnection);
         return;
     }
     // The map acts on moves of hundreds of metres: a fix every few seconds is plenty,

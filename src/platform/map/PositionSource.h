@@ -46,7 +46,11 @@ class FakePositionSource : public PositionSource
 {
     Q_OBJECT
 public:
-    void startUpdates() override { m_running = true; ++m_starts; }
+    void startUpdates() override
+    {
+        m_running = true;
+        ++m_starts;
+    }
     void stopUpdates() override { m_running = false; }
     bool isRunning() const { return m_running; }
     int startCount() const { return m_starts; }

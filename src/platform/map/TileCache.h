@@ -5,13 +5,13 @@
 // thread) and the tile is announced with tileArrived() on the main thread.
 #pragma once
 
-#include <QObject>
-#include <QPixmap>
-#include <QSizeF>
-#include <QSet>
-#include <QString>
 #include <QHash>
 #include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
 
 class TileCache : public QObject
 {

@@ -121,7 +121,8 @@ bool KdeConnectSmsSender::canSendText()
     return !m_deviceId.isEmpty();
 }
 
-void KdeConnectSmsSender::sendText(const QStringList &recipients, const QString &body, std::function<void(bool sent)> done)
+void KdeConnectSmsSender::sendText(const QStringList &recipients, const QString &body,
+                                   std::function<void(bool sent)> done)
 {
     if (m_deviceId.isEmpty())
         m_deviceId = findDevice();

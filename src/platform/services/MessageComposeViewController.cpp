@@ -35,8 +35,10 @@ MessageComposeViewController::MessageComposeViewController(std::shared_ptr<SmsSe
     m_screen->setTitle(QStringLiteral("新信息"));
     m_screen->setEdgesForExtendedLayout(RectEdge::None);
 
-    m_cancel = new BarButtonItem(QStringLiteral("取消"), BarButtonItemStyle::Plain, [this](BarButtonItem *) { handleCancel(); });
-    m_send = new BarButtonItem(QStringLiteral("发送"), BarButtonItemStyle::Done, [this](BarButtonItem *) { handleSend(); });
+    m_cancel = new BarButtonItem(QStringLiteral("取消"), BarButtonItemStyle::Plain,
+                                 [this](BarButtonItem *) { handleCancel(); });
+    m_send =
+        new BarButtonItem(QStringLiteral("发送"), BarButtonItemStyle::Done, [this](BarButtonItem *) { handleSend(); });
     m_screen->navigationItem()->setLeftBarButtonItem(m_cancel);
     m_screen->navigationItem()->setRightBarButtonItem(m_send);
 
@@ -149,7 +151,8 @@ void MessageComposeViewController::handleSend()
     if (m_sending || m_finished)
         return;
     QString bad;
-    const std::optional<QStringList> numbers = phoneNumbers(m_recipientsField ? m_recipientsField->text() : QString(), &bad);
+    const std::optional<QStringList> numbers =
+        phoneNumbers(m_recipientsField ? m_recipientsField->text() : QString(), &bad);
     if (!numbers) {
         tellCustomer(QStringLiteral("收件人号码无效：%1").arg(bad));
         return;

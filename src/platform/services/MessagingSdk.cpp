@@ -74,7 +74,7 @@ bool MessagingSdk::handleOpenURL(const QString &url, MessagingSdkDelegate *deleg
 
     MessagingResponse response;
     response.kind = query.queryItemValue(QStringLiteral("type")) == kSendType ? MessagingResponse::Kind::SendMessage
-                                                                               : MessagingResponse::Kind::Other;
+                                                                              : MessagingResponse::Kind::Other;
     response.errCode = code;
     response.errStr = query.queryItemValue(QStringLiteral("errstr"), QUrl::FullyDecoded);
     if (delegate)

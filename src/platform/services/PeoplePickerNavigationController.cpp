@@ -13,18 +13,17 @@
 #include <QPointer>
 
 class PeoplePickerNavigationController::ListController : public ViewController,
-                                                           public TableViewDataSource,
-                                                           public TableViewDelegate
+                                                         public TableViewDataSource,
+                                                         public TableViewDelegate
 {
 public:
     explicit ListController(PeoplePickerNavigationController *picker) : m_picker(picker)
     {
         setTitle(QStringLiteral("通讯录"));
-        navigationItem()->setRightBarButtonItem(
-            new BarButtonItem(BarButtonSystemItem::Cancel, [this](BarButtonItem *) {
-                if (m_picker)
-                    m_picker->cancel();
-            }));
+        navigationItem()->setRightBarButtonItem(new BarButtonItem(BarButtonSystemItem::Cancel, [this](BarButtonItem *) {
+            if (m_picker)
+                m_picker->cancel();
+        }));
     }
 
     void viewDidLoad() override
@@ -35,9 +34,9 @@ public:
         view()->setBackgroundColor(st.background);
         // Presented over the whole screen: only the bars above take room.
         const QRectF screen = Screen::mainScreen().bounds();
-        m_table = new TableView(QRectF(0, 0, screen.width(), screen.height() - Screen::StatusBarHeight
-                                                                 - Screen::NavigationBarHeight),
-                                TableViewStyle::Plain);
+        m_table = new TableView(
+            QRectF(0, 0, screen.width(), screen.height() - Screen::StatusBarHeight - Screen::NavigationBarHeight),
+            TableViewStyle::Plain);
         m_table->setRowHeight(st.rowHeight);
         m_table->setDataSource(this);
         m_table->setDelegate(this);

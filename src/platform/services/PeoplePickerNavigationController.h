@@ -20,8 +20,9 @@ class PeoplePickerNavigationControllerDelegate
 {
 public:
     virtual ~PeoplePickerNavigationControllerDelegate() = default;
-    virtual bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson(
-        PeoplePickerNavigationController *peoplePicker, const Person &person) = 0;
+    virtual bool
+    peoplePickerNavigationController_shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *peoplePicker,
+                                                                        const Person &person) = 0;
     virtual bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson_property_identifier(
         PeoplePickerNavigationController *peoplePicker, const Person &person, PersonProperty property, int identifier)
     {

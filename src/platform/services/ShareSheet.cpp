@@ -96,7 +96,8 @@ void ShareSheet::drawRect(QPainter &p, const QRectF &rect)
         p.setFont(nameFont);
         p.setPen(st.nameColor);
         const QRectF name(r.left() + 2, icon.bottom() + st.nameGap, r.width() - 4, metrics.height() + 2);
-        p.drawText(name, Qt::AlignHCenter | Qt::AlignTop, metrics.elidedText(m_targets.at(i).title, Qt::ElideRight, name.width()));
+        p.drawText(name, Qt::AlignHCenter | Qt::AlignTop,
+                   metrics.elidedText(m_targets.at(i).title, Qt::ElideRight, name.width()));
     }
 
     if (m_cancelIndex >= 0) {

@@ -19,9 +19,9 @@ namespace {
 // One unfolded content line: "[group.]NAME;PARAM=..;PARAM:value".
 struct ContentLine
 {
-    QByteArray name;            // upper case, group removed
-    QList<QByteArray> params;   // as written, quotes kept
-    QByteArray value;           // raw bytes, still encoded
+    QByteArray name;          // upper case, group removed
+    QList<QByteArray> params; // as written, quotes kept
+    QByteArray value;         // raw bytes, still encoded
 
     bool isQuotedPrintable() const
     {
@@ -375,13 +375,13 @@ QList<Person> VCardReader::readDirectory(const QString &directory)
         const std::optional<QList<Person>> found = readFile(path, &skipped);
         if (!found)
             SystemLog::log(lcServices(), QStringLiteral("Contacts: skipped an unreadable or damaged vCard file: %1")
-                               .arg(QFileInfo(path).fileName()));
+                                             .arg(QFileInfo(path).fileName()));
         else
             people += *found;
         if (found && skipped > 0)
             SystemLog::log(lcServices(), QStringLiteral("Contacts: skipped %1 damaged card(s) in %2")
-                               .arg(skipped)
-                               .arg(QFileInfo(path).fileName()));
+                                             .arg(skipped)
+                                             .arg(QFileInfo(path).fileName()));
     }
     // Chinese names in the order of their readings, as an address book lists them.
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
@@ -396,7 +396,8 @@ QString VCardReader::contactsDirectory()
     if (!chosen.isEmpty())
         return chosen;
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    const QString base = !xdg.isEmpty() && QDir::isAbsolutePath(xdg) ? QDir::cleanPath(xdg)
-                                                                       : QDir::homePath() + QStringLiteral("/.local/share");
+    const QString base = !xdg.isEmpty() && QDir::isAbsolutePath(xdg)
+                             ? QDir::cleanPath(xdg)
+                             : QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/contacts");
 }

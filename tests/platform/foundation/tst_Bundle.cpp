@@ -39,10 +39,7 @@ private slots:
         QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::blue));
     }
 
-    void nameWithoutExtensionMeansPng()
-    {
-        QCOMPARE(Bundle::imageNamed("plain").size(), QSize(4, 3));
-    }
+    void nameWithoutExtensionMeansPng() { QCOMPARE(Bundle::imageNamed("plain").size(), QSize(4, 3)); }
 
     // A screen of two device pixels a point gets the picture drawn twice as large, marked
     // as such; one without a larger drawing keeps the plain picture.

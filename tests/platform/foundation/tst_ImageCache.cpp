@@ -2,8 +2,8 @@
 // process's memory), requests for an address on its way joining it, a failed address
 // asked again only after the pause, the server's cache headers obeyed, pictures
 // decoded no larger than the app shows them, files under the desktop's cache folder.
-#include "core/VirtualClockScope.h"
 #include "core/TestImages.h"
+#include "core/VirtualClockScope.h"
 #include "platform/foundation/CacheFolder.h"
 #include "platform/foundation/ImageCache.h"
 #include "platform/foundation/UrlSession.h"

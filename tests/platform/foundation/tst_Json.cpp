@@ -9,10 +9,7 @@ class TestJson : public QObject
 {
     Q_OBJECT
 private:
-    static QJsonObject parse(const QByteArray &json)
-    {
-        return QJsonDocument::fromJson(json).object();
-    }
+    static QJsonObject parse(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
 
 private slots:
     void decode_data()
@@ -66,16 +63,15 @@ private slots:
         QTest::newRow("null") << QByteArray("null") << qint64(0) << 0 << 0.0;
         QTest::newRow("array") << QByteArray("[1]") << qint64(0) << 0 << 0.0;
         QTest::newRow("object") << QByteArray(R"({"a":1})") << qint64(0) << 0 << 0.0;
-        QTest::newRow("big integer text")
-            << QByteArray(R"("99999999999")") << qint64(99999999999LL) << std::numeric_limits<int>::max() << 99999999999.0;
+        QTest::newRow("big integer text") << QByteArray(R"("99999999999")") << qint64(99999999999LL)
+                                          << std::numeric_limits<int>::max() << 99999999999.0;
         QTest::newRow("beyond 64 bits text")
             << QByteArray(R"("-99999999999999999999")") << std::numeric_limits<qint64>::min()
             << std::numeric_limits<int>::min() << -99999999999999999999.0;
         QTest::newRow("huge float number")
             << QByteArray("1e300") << std::numeric_limits<qint64>::max() << std::numeric_limits<int>::max() << 1e300;
-        QTest::newRow("exact 64-bit number")
-            << QByteArray("9007199254740993") << qint64(9007199254740993LL) << std::numeric_limits<int>::max()
-            << 9007199254740993.0;
+        QTest::newRow("exact 64-bit number") << QByteArray("9007199254740993") << qint64(9007199254740993LL)
+                                             << std::numeric_limits<int>::max() << 9007199254740993.0;
     }
     void values()
     {

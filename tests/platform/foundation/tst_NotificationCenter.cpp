@@ -16,7 +16,10 @@ private slots:
     {
         int a = 0, b = 0;
         QList<Notification> seen;
-        center().addObserver(&a, "loginSuccess", [&](const Notification &n) { ++a; seen << n; });
+        center().addObserver(&a, "loginSuccess", [&](const Notification &n) {
+            ++a;
+            seen << n;
+        });
         center().addObserver(&b, "loginOrNot", [&](const Notification &) { ++b; });
         center().postNotificationName("loginSuccess", QStringLiteral("1"), {{"address", QStringLiteral("西湖")}});
         QCOMPARE(a, 1); // already, before the post returned
@@ -85,9 +88,8 @@ private slots:
     {
         std::atomic<bool> sameThread{false};
         std::thread::id poster;
-        center().addObserver(this, "downloadCodeImg", [&](const Notification &) {
-            sameThread = std::this_thread::get_id() == poster;
-        });
+        center().addObserver(this, "downloadCodeImg",
+                             [&](const Notification &) { sameThread = std::this_thread::get_id() == poster; });
         std::thread other([&] {
             poster = std::this_thread::get_id();
             center().postNotificationName("downloadCodeImg");

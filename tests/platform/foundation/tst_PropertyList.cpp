@@ -11,28 +11,29 @@ class TestPropertyList : public QObject
 private slots:
     void writesThePhonesXml()
     {
-        const QVariantMap entry{{"address", QStringLiteral("西湖 & <断桥>")}, {"location", QStringLiteral("30.274100,120.155100")}};
+        const QVariantMap entry{{"address", QStringLiteral("西湖 & <断桥>")},
+                                {"location", QStringLiteral("30.274100,120.155100")}};
         const QVariantMap root{{"西湖 & <断桥>", entry}, {"empty", QVariantMap()}, {"n", 5}, {"ok", true}};
-        const QByteArray expected =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<plist version=\"1.0\">\n"
-            "<dict>\n"
-            "\t<key>empty</key>\n"
-            "\t<dict/>\n"
-            "\t<key>n</key>\n"
-            "\t<integer>5</integer>\n"
-            "\t<key>ok</key>\n"
-            "\t<true/>\n"
-            "\t<key>西湖 &amp; &lt;断桥&gt;</key>\n"
-            "\t<dict>\n"
-            "\t\t<key>address</key>\n"
-            "\t\t<string>西湖 &amp; &lt;断桥&gt;</string>\n"
-            "\t\t<key>location</key>\n"
-            "\t\t<string>30.274100,120.155100</string>\n"
-            "\t</dict>\n"
-            "</dict>\n"
-            "</plist>\n";
+        const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                    "<plist version=\"1.0\">\n"
+                                    "<dict>\n"
+                                    "\t<key>empty</key>\n"
+                                    "\t<dict/>\n"
+                                    "\t<key>n</key>\n"
+                                    "\t<integer>5</integer>\n"
+                                    "\t<key>ok</key>\n"
+                                    "\t<true/>\n"
+                                    "\t<key>西湖 &amp; &lt;断桥&gt;</key>\n"
+                                    "\t<dict>\n"
+                                    "\t\t<key>address</key>\n"
+                                    "\t\t<string>西湖 &amp; &lt;断桥&gt;</string>\n"
+                                    "\t\t<key>location</key>\n"
+                                    "\t\t<string>30.274100,120.155100</string>\n"
+                                    "\t</dict>\n"
+                                    "</dict>\n"
+                                    "</plist>\n";
         QCOMPARE(QString::fromUtf8(PropertyList::xmlDataWithObject(root)), QString::fromUtf8(expected));
     }
 
@@ -75,12 +76,11 @@ private slots:
     void readsWhatOthersWrite()
     {
         // Another writer's layout: no DOCTYPE, other indentation, wrapped data.
-        const QByteArray xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-            "<key>a</key><string>x</string>"
-            "<key>d</key><data>\n  AAEC\n  Aw==\n</data>"
-            "<key>r</key><real>1e3</real>"
-            "</dict></plist>";
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                               "<key>a</key><string>x</string>"
+                               "<key>d</key><data>\n  AAEC\n  Aw==\n</data>"
+                               "<key>r</key><real>1e3</real>"
+                               "</dict></plist>";
         const auto root = PropertyList::objectWithXmlData(xml);
         QVERIFY(root);
         QCOMPARE(root->toMap().value("d").toByteArray(), QByteArray("\x00\x01\x02\x03", 4));
@@ -102,9 +102,9 @@ private slots:
         QTest::newRow("element in string") << QByteArray("<plist><string>a<b/></string></plist>");
         QTest::newRow("two roots") << QByteArray("<plist><string>a</string><string>b</string></plist>");
         QTest::newRow("empty plist") << QByteArray("<plist version=\"1.0\"></plist>");
-        QTest::newRow("200,000 nested arrays")
-            << QByteArray("<plist>") + QByteArray("<array>").repeated(200000) + QByteArray("</array>").repeated(200000)
-                   + QByteArray("</plist>");
+        QTest::newRow("200,000 nested arrays") << QByteArray("<plist>") + QByteArray("<array>").repeated(200000)
+                                                      + QByteArray("</array>").repeated(200000)
+                                                      + QByteArray("</plist>");
         QTest::newRow("raw control character") << QByteArray("<plist><string>a\x01b</string></plist>");
     }
 

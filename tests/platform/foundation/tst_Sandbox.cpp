@@ -45,7 +45,8 @@ private slots:
     void missingDataHomeIsCreatedPrivate()
     {
         const QByteArray saved = qgetenv("XDG_DATA_HOME");
-        const QString base = QDir::homePath() + QStringLiteral("/fresh-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        const QString base =
+            QDir::homePath() + QStringLiteral("/fresh-") + QString::number(QDateTime::currentMSecsSinceEpoch());
         qputenv("XDG_DATA_HOME", QFile::encodeName(base + "/a/share"));
         QCOMPARE(Sandbox::rootPath(), base + "/a/share/verolt");
         for (const QString &dir : {base, base + "/a", base + "/a/share", base + "/a/share/verolt"})
@@ -65,7 +66,8 @@ private slots:
         Sandbox::rootPath();
         Sandbox::setRootPathForTesting(QString());
         QFile::remove(file);
-        QVERIFY2(log.lines().filter(QStringLiteral("Sandbox: cannot create")).size() == 1, qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.lines().filter(QStringLiteral("Sandbox: cannot create")).size() == 1,
+                 qPrintable(log.lines().join('\n')));
     }
 
     void directoriesArePrivateAndEndWithSlash()
@@ -115,8 +117,7 @@ private slots:
         // came under the name in one step and never overwrote the old bytes.
         QCOMPARE(reader.readAll(), QByteArray(4096, 'a'));
         QCOMPARE(Sandbox::readFile(path), std::optional<QByteArray>("short"));
-        QCOMPARE(QDir(Sandbox::documentsDirectory()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"test.plist"});
+        QCOMPARE(QDir(Sandbox::documentsDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.plist"});
     }
 
     // A link where a store belongs is not ours to follow: writing through it would

@@ -34,14 +34,22 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("desktop");
-        QTest::newRow("hotline 400-000-0000") << "tel://4000000000" << "tel:4000000000";
-        QTest::newRow("400 number") << "tel://4008123456" << "tel:4008123456";
-        QTest::newRow("mobile") << "tel://13912345678" << "tel:13912345678";
-        QTest::newRow("short number") << "tel://110" << "tel:110";
-        QTest::newRow("already plain") << "tel:4000000000" << "tel:4000000000";
-        QTest::newRow("sms") << "sms://13800000000" << "sms:13800000000";
-        QTest::newRow("query-like text stays in the number") << "tel://400?x=1#y" << "tel:400%3Fx=1%23y";
-        QTest::newRow("http untouched") << "http://127.0.0.1:8765/a.html" << "http://127.0.0.1:8765/a.html";
+        QTest::newRow("hotline 400-000-0000") << "tel://4000000000"
+                                              << "tel:4000000000";
+        QTest::newRow("400 number") << "tel://4008123456"
+                                    << "tel:4008123456";
+        QTest::newRow("mobile") << "tel://13912345678"
+                                << "tel:13912345678";
+        QTest::newRow("short number") << "tel://110"
+                                      << "tel:110";
+        QTest::newRow("already plain") << "tel:4000000000"
+                                       << "tel:4000000000";
+        QTest::newRow("sms") << "sms://13800000000"
+                             << "sms:13800000000";
+        QTest::newRow("query-like text stays in the number") << "tel://400?x=1#y"
+                                                             << "tel:400%3Fx=1%23y";
+        QTest::newRow("http untouched") << "http://127.0.0.1:8765/a.html"
+                                        << "http://127.0.0.1:8765/a.html";
     }
     void theDesktopGetsTheNumberDialled()
     {
@@ -74,10 +82,7 @@ private slots:
         UrlOpener::setRecorderForTesting(nullptr);
     }
 
-    void unknownSchemeIsNotOpened()
-    {
-        QVERIFY(!UrlOpener::openURL("weixin://app/wx/"));
-    }
+    void unknownSchemeIsNotOpened() { QVERIFY(!UrlOpener::openURL("weixin://app/wx/")); }
 };
 
 QTEST_GUILESS_MAIN(TestUrlOpener)

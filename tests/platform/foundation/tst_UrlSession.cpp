@@ -87,10 +87,13 @@ private slots:
         const int normal = 5000;
         QTest::newRow("object") << Route{R"({"result":1})", 200} << normal << Result(R"({"result":1})") << QString("");
         QTest::newRow("array") << Route{"[1,2]", 200} << normal << Result("[1,2]") << QString("");
-        QTest::newRow("not JSON") << Route{"<html>oops</html>", 200, "text/html"} << normal << Result("<html>oops</html>") << QString("");
+        QTest::newRow("not JSON") << Route{"<html>oops</html>", 200, "text/html"} << normal
+                                  << Result("<html>oops</html>") << QString("");
         QTest::newRow("scalar JSON") << Route{"5", 200} << normal << Result("5") << QString("");
-        QTest::newRow("500 with JSON body") << Route{R"({"result":0})", 500} << normal << Result(R"({"result":0})") << QString("HTTP 500");
-        QTest::newRow("404 without body") << Route{"", 404, ""} << normal << Result(QByteArray("")) << QString("HTTP 404");
+        QTest::newRow("500 with JSON body")
+            << Route{R"({"result":0})", 500} << normal << Result(R"({"result":0})") << QString("HTTP 500");
+        QTest::newRow("404 without body")
+            << Route{"", 404, ""} << normal << Result(QByteArray("")) << QString("HTTP 404");
         QTest::newRow("200 without body") << Route{"", 200, ""} << normal << Result(QByteArray("")) << QString("");
         QTest::newRow("closed without answer")
             << Route{"", 200, "", 0, Route::Action::Close} << normal << Result() << QString("failed");
@@ -98,18 +101,20 @@ private slots:
         QTest::newRow("trickling past its time-out")
             << Route{QByteArray(200, ' '), 200, "application/json", 40, Route::Action::Trickle} << 300 << Result()
             << QString("timed out");
-        QTest::newRow("time-out") << Route{"", 200, "", 0, Route::Action::Hang} << 300 << Result() << QString("timed out");
-        QTest::newRow("answer slower than time-out") << Route{"[]", 200, "application/json", 3000} << 300 << Result() << QString("timed out");
+        QTest::newRow("time-out") << Route{"", 200, "", 0, Route::Action::Hang} << 300 << Result()
+                                  << QString("timed out");
+        QTest::newRow("answer slower than time-out")
+            << Route{"[]", 200, "application/json", 3000} << 300 << Result() << QString("timed out");
         // Past the size limit a reply is cut off, whether its length says so or its bytes do.
         QTest::newRow("longer than the limit") << Route{QByteArray(UrlSession::MaxJsonReplyBytes + 1, ' '), 200}
                                                << normal << Result() << QString("too large");
         QTest::newRow("error page longer than the limit")
-            << Route{QByteArray(UrlSession::MaxJsonReplyBytes + 1, ' '), 500} << normal << Result() << QString("too large");
+            << Route{QByteArray(UrlSession::MaxJsonReplyBytes + 1, ' '), 500} << normal << Result()
+            << QString("too large");
         QTest::newRow("endless") << Route{"", 200, "application/json", 0, Route::Action::Endless} << normal << Result()
                                  << QString("too large");
-        QTest::newRow("as long as the limit")
-            << Route{QByteArray(UrlSession::MaxJsonReplyBytes, ' '), 200} << normal
-            << Result(QByteArray(UrlSession::MaxJsonReplyBytes, ' ')) << QString("");
+        QTest::newRow("as long as the limit") << Route{QByteArray(UrlSession::MaxJsonReplyBytes, ' '), 200} << normal
+                                              << Result(QByteArray(UrlSession::MaxJsonReplyBytes, ' ')) << QString("");
     }
     void replies()
     {
@@ -146,7 +151,8 @@ private slots:
     {
         TransferLog log;
         auto outcome = std::make_shared<Outcome>();
-        session().dataTaskWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedLoopbackPort())), recorder(outcome));
+        session().dataTaskWithURL(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(closedLoopbackPort())),
+                                  recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
         drainWorker();
         QCOMPARE(outcome->calls.load(), 1);
@@ -211,7 +217,8 @@ private slots:
     {
         m_server->setRoute("/code", R"({"code":"A1"})");
         QCOMPARE(session().sendSynchronousRequest(m_server->url("/code"), 3000), Result(R"({"code":"A1"})"));
-        QCOMPARE(session().sendSynchronousRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), 3000),
+        QCOMPARE(session().sendSynchronousRequest(
+                     QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), 3000),
                  Result());
     }
 
@@ -306,7 +313,8 @@ private slots:
         session().dataTaskWithURL(m_server->url("/photo"), recorder(outcome), 5000, 100);
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
         QCOMPARE(outcome->data, Result());
-        session().setInterceptorForTesting([](const QUrl &) { return InterceptedReply::respond(QByteArray(101, 'x')); });
+        session().setInterceptorForTesting(
+            [](const QUrl &) { return InterceptedReply::respond(QByteArray(101, 'x')); });
         QCOMPARE(session().sendSynchronousRequest(m_server->url("/photo"), 5000, 100), Result());
     }
 
@@ -328,11 +336,13 @@ private slots:
     void interceptorRedirectsToTheServer()
     {
         m_server->setRoute("/velmarn/clientMobileService/login.do", R"({"result":1})");
-        session().setInterceptorForTesting([&](const QUrl &url) { return InterceptedReply::redirect(m_server->rebased(url)); });
+        session().setInterceptorForTesting(
+            [&](const QUrl &url) { return InterceptedReply::redirect(m_server->rebased(url)); });
         const int before = session().requestCountForTesting();
         auto outcome = std::make_shared<Outcome>();
-        session().dataTaskWithURL(QUrl("http://127.0.0.1:8765/velmarn/clientMobileService/login.do?clientTel=1&captcha=2"),
-                                  recorder(outcome));
+        session().dataTaskWithURL(
+            QUrl("http://127.0.0.1:8765/velmarn/clientMobileService/login.do?clientTel=1&captcha=2"),
+            recorder(outcome));
         QTRY_COMPARE_WITH_TIMEOUT(outcome->calls.load(), 1, 10000);
         QCOMPARE(outcome->data, Result(R"({"result":1})"));
         QCOMPARE(m_server->requests().value(0).target,

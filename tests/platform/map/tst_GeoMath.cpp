@@ -74,8 +74,9 @@ private slots:
     void projectionRoundTrip()
     {
         for (double zoom : {0.0, 7.3, 15.0, 19.0}) {
-            for (const CLLocationCoordinate2D c : {CLLocationCoordinate2D{30.259, 120.148}, CLLocationCoordinate2D{-45.5, -73.25},
-                                                   CLLocationCoordinate2D{85.0, 179.999}}) {
+            for (const CLLocationCoordinate2D c :
+                 {CLLocationCoordinate2D{30.259, 120.148}, CLLocationCoordinate2D{-45.5, -73.25},
+                  CLLocationCoordinate2D{85.0, 179.999}}) {
                 const CLLocationCoordinate2D back = WebMercator::unproject(WebMercator::project(c, zoom), zoom);
                 QVERIFY(std::abs(back.latitude - c.latitude) < 1e-9);
                 QVERIFY(std::abs(back.longitude - c.longitude) < 1e-9);

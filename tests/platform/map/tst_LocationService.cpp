@@ -83,11 +83,11 @@ private slots:
         LocationService service{std::unique_ptr<PositionSource>(fake)};
         Listener listener;
         service.setDelegate(&listener);
-        fake->pushFix(kStart);                     // not started: nothing
+        fake->pushFix(kStart); // not started: nothing
         service.startUserLocationService();
         QVERIFY(fake->isRunning());
         fake->pushFix(kStart);
-        fake->pushFix({qQNaN(), 120.0});           // nonsense from a source is no fix
+        fake->pushFix({qQNaN(), 120.0}); // nonsense from a source is no fix
         fake->pushFix({91.0, 120.0});
         QCOMPARE(listener.fixes.size(), 1);
         fake->fail(QStringLiteral("access denied"));
@@ -95,7 +95,7 @@ private slots:
         service.stopUserLocationService();
         QVERIFY(!fake->isRunning());
         QCOMPARE(listener.stops, 1);
-        service.stopUserLocationService();         // a second stop says nothing
+        service.stopUserLocationService(); // a second stop says nothing
         QCOMPARE(listener.stops, 1);
         fake->pushFix(north(kStart, 100));
         QCOMPARE(listener.fixes.size(), 1);
@@ -105,7 +105,9 @@ private slots:
     {
         auto *fake = new FakePositionSource;
         LocationService service{std::unique_ptr<PositionSource>(fake)};
-        struct QListener : QObject, Listener {};
+        struct QListener : QObject, Listener
+        {
+        };
         auto *listener = new QListener;
         service.setDelegate(listener);
         service.startUserLocationService();

@@ -33,7 +33,9 @@ private slots:
 
     void aRefusedKeyLeavesAnEarlierStart()
     {
-        struct Delegate : MapKitGeneralDelegate {} delegate;
+        struct Delegate : MapKitGeneralDelegate
+        {
+        } delegate;
         MapKitManager manager;
         QVERIFY(manager.start(QStringLiteral("LOCALSTANDINMAPKEY000000"), &delegate));
         QCOMPARE(manager.generalDelegate(), static_cast<MapKitGeneralDelegate *>(&delegate));

@@ -166,7 +166,8 @@ private slots:
     {
         map->setRotation(90);
         // Heading east: east is up.
-        const QPointF east = map->convertCoordinate_toPointToView({kWestLake.latitude, kWestLake.longitude + 0.01}, map);
+        const QPointF east =
+            map->convertCoordinate_toPointToView({kWestLake.latitude, kWestLake.longitude + 0.01}, map);
         QVERIFY(east.y() < map->bounds().center().y() - 50);
         QVERIFY(std::abs(east.x() - map->bounds().center().x()) < 1e-6);
         map->setRotation(-90);
@@ -285,7 +286,8 @@ private slots:
 
         // A pinch that doubles the scale is one zoom level more, around the fingers.
         QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
-                                  inMap + map->widgetOrigin(), inMap + map->widgetOrigin(), QPointF(global), 1.0, QPointF());
+                                  inMap + map->widgetOrigin(), inMap + map->widgetOrigin(), QPointF(global), 1.0,
+                                  QPointF());
         QCoreApplication::sendEvent(map, &pinch);
         QCOMPARE(map->zoomLevel(), zoom + 2);
         QVERIFY(QLineF(map->convertCoordinate_toPointToView(under, map), inMap).length() < 1e-3);
@@ -298,7 +300,7 @@ private slots:
         PointAnnotation other({30.250, 120.140});
         map->addAnnotations({&pin, &other});
         auto *pinView = qobject_cast<PinAnnotationView *>(map->viewForAnnotation(&pin));
-        QVERIFY(pinView);          // the kit's own pin when the delegate gives none
+        QVERIFY(pinView); // the kit's own pin when the delegate gives none
         QVERIFY(pinView->canShowCallout());
         QVERIFY(!map->viewForAnnotation(&other)->canShowCallout()); // nothing to show
 
@@ -403,7 +405,8 @@ private slots:
         const int x = WebMercator::tileX(kWestLake.longitude, z), y = WebMercator::tileY(kWestLake.latitude, z);
         QVERIFY(!TileCache::shared().tile(z, x, y, false).isNull());
         // Written to disk beside the painting, off the main thread.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(TileCache::diskDirectory() + QStringLiteral("%1/%2/%3.png").arg(z).arg(x).arg(y)), 5000);
 
         // From the disk cache once memory forgot it: no new request.
         const int asked = standIn.requests(QStringLiteral("tiles")).size();
@@ -421,7 +424,8 @@ private slots:
         recorder.cards = true;
         std::vector<std::unique_ptr<PointAnnotation>> drivers;
         const QStringList names = {"王师傅", "李师傅", "张师傅", "刘师傅", "陈师傅", "杨师傅"};
-        const double offsets[6][2] = {{0.012, -0.010}, {0.006, 0.011}, {-0.004, -0.013}, {-0.011, 0.006}, {0.015, 0.004}, {-0.016, -0.002}};
+        const double offsets[6][2] = {{0.012, -0.010}, {0.006, 0.011}, {-0.004, -0.013},
+                                      {-0.011, 0.006}, {0.015, 0.004}, {-0.016, -0.002}};
         QList<MapAnnotation *> list;
         for (int i = 0; i < 6; ++i) {
             drivers.push_back(std::make_unique<PointAnnotation>(

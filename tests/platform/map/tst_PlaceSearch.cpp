@@ -111,10 +111,14 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("code");
         QTest::newRow("not JSON") << int(FaultMode::NotJson) << QStringLiteral("路") << 1 << int(PoiSearch::BadReply);
-        QTest::newRow("wrong shape") << int(FaultMode::JsonScalar) << QStringLiteral("路") << 1 << int(PoiSearch::BadReply);
-        QTest::newRow("connection dropped") << int(FaultMode::Dropped) << QStringLiteral("路") << 1 << int(PoiSearch::NetworkError);
-        QTest::newRow("nothing found") << int(FaultMode::None) << QStringLiteral("不存在的地方") << 1 << int(PoiSearch::NotFound);
-        QTest::newRow("past the last page") << int(FaultMode::None) << QStringLiteral("路") << 5 << int(PoiSearch::NotFound);
+        QTest::newRow("wrong shape") << int(FaultMode::JsonScalar) << QStringLiteral("路") << 1
+                                     << int(PoiSearch::BadReply);
+        QTest::newRow("connection dropped")
+            << int(FaultMode::Dropped) << QStringLiteral("路") << 1 << int(PoiSearch::NetworkError);
+        QTest::newRow("nothing found") << int(FaultMode::None) << QStringLiteral("不存在的地方") << 1
+                                       << int(PoiSearch::NotFound);
+        QTest::newRow("past the last page")
+            << int(FaultMode::None) << QStringLiteral("路") << 5 << int(PoiSearch::NotFound);
         QTest::newRow("another city") << int(FaultMode::None) << QStringLiteral("路") << 1 << int(PoiSearch::NotFound);
     }
     void errorCodes()
@@ -129,8 +133,9 @@ private slots:
         PoiSearch search;
         Answers answers;
         search.setDelegate(&answers);
-        const QString city = QLatin1String(QTest::currentDataTag()) == QLatin1String("another city") ? QStringLiteral("北京市")
-                                                                                                       : QStringLiteral("杭州市");
+        const QString city = QLatin1String(QTest::currentDataTag()) == QLatin1String("another city")
+                                 ? QStringLiteral("北京市")
+                                 : QStringLiteral("杭州市");
         QVERIFY(search.poiSearchInCity(city, keyword, page, 10));
         QTRY_COMPARE(answers.codes.size(), 1);
         QCOMPARE(answers.codes[0], code);
@@ -199,9 +204,11 @@ private slots:
         // Its context gone, the completion never runs.
         auto *screen = new QObject;
         bool ran = false;
-        geocoder.reverseGeocodeLocation({30.2590, 120.1480}, screen, [&](const QList<Placemark> &, bool) { ran = true; });
+        geocoder.reverseGeocodeLocation({30.2590, 120.1480}, screen,
+                                        [&](const QList<Placemark> &, bool) { ran = true; });
         delete screen;
-        geocoder.reverseGeocodeLocation({30.2590, 120.1480}, &context, [&](const QList<Placemark> &, bool) { ++calls; });
+        geocoder.reverseGeocodeLocation({30.2590, 120.1480}, &context,
+                                        [&](const QList<Placemark> &, bool) { ++calls; });
         QTRY_COMPARE(calls, 3);
         QVERIFY(!ran);
     }

@@ -3,8 +3,8 @@
 // arguments as a list.
 #include "platform/services/FakeSmsSender.h"
 
-#include "UiTestDriver.h"
 #include "ScreenCapture.h"
+#include "UiTestDriver.h"
 #include "core/LogCapture.h"
 #include "core/VirtualClockScope.h"
 
@@ -163,7 +163,8 @@ private slots:
         tapSend();
 
         QCOMPARE(m_sender->sent.size(), 1);
-        QCOMPARE(m_sender->sent.first().recipients, (QStringList{QStringLiteral("13800000000"), QStringLiteral("13900000000")}));
+        QCOMPARE(m_sender->sent.first().recipients,
+                 (QStringList{QStringLiteral("13800000000"), QStringLiteral("13900000000")}));
         QCOMPARE(m_sender->sent.first().body, body);
         QCOMPARE(m_presenter->results, QList<MessageComposeResult>{result});
         QVERIFY(!m_presenter->presentedViewController());
@@ -197,8 +198,8 @@ private slots:
         QTest::newRow("none") << QString() << QStringLiteral("hi") << QStringLiteral("请输入收件人");
         QTest::newRow("letters") << QStringLiteral("13800000000, bob") << QStringLiteral("hi")
                                  << QStringLiteral("收件人号码无效：bob");
-        QTest::newRow("an option in disguise") << QStringLiteral("--device=x") << QStringLiteral("hi")
-                                               << QStringLiteral("收件人号码无效：--device=x");
+        QTest::newRow("an option in disguise")
+            << QStringLiteral("--device=x") << QStringLiteral("hi") << QStringLiteral("收件人号码无效：--device=x");
         QTest::newRow("empty body") << QStringLiteral("13800000000") << QStringLiteral("  ")
                                     << QStringLiteral("请输入短信内容");
     }
@@ -227,9 +228,9 @@ private slots:
                                     << QStringList{QStringLiteral("13800000000"), QStringLiteral("+8613900000000"),
                                                    QStringLiteral("10086")}
                                     << true;
-        QTest::newRow("dashes and brackets") << QStringLiteral("(010)1234-5678; +86-139-0000-0000")
-                                             << QStringList{QStringLiteral("01012345678"), QStringLiteral("+8613900000000")}
-                                             << true;
+        QTest::newRow("dashes and brackets")
+            << QStringLiteral("(010)1234-5678; +86-139-0000-0000")
+            << QStringList{QStringLiteral("01012345678"), QStringLiteral("+8613900000000")} << true;
         QTest::newRow("too short") << QStringLiteral("12") << QStringList{} << false;
         QTest::newRow("plus inside") << QStringLiteral("138+000") << QStringList{} << false;
         QTest::newRow("empty") << QString() << QStringList{} << true;
@@ -274,8 +275,9 @@ private slots:
         QTRY_COMPARE(outcome, 1);
         const QList<QStringList> calls = client.calls();
         QCOMPARE(calls.size(), 2);
-        QCOMPARE(calls.at(0), (QStringList{QStringLiteral("--device=a1b2c3d4_phone"), QStringLiteral("--send-sms=") + body,
-                                           QStringLiteral("--destination=13800000000")}));
+        QCOMPARE(calls.at(0),
+                 (QStringList{QStringLiteral("--device=a1b2c3d4_phone"), QStringLiteral("--send-sms=") + body,
+                              QStringLiteral("--destination=13800000000")}));
         QCOMPARE(calls.at(1).last(), QStringLiteral("--destination=+8613900000000"));
         QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 

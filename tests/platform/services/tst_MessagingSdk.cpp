@@ -60,15 +60,17 @@ private slots:
         const auto other = MessagingResponse::Kind::Other;
         QTest::newRow("sent") << kAppId + "://resp?type=send&errcode=0" << true << send << 0 << QString();
         QTest::newRow("cancelled") << kAppId + "://resp?type=send&errcode=-2" << true << send << -2 << QString();
-        QTest::newRow("scheme in capitals") << kAppId.toUpper() + "://resp?type=send&errcode=-3" << true << send << -3 << QString();
-        QTest::newRow("error text") << kAppId + "://resp?type=send&errcode=-1&errstr=%E5%A4%B1%E8%B4%A5" << true << send << -1
-                                    << QStringLiteral("失败");
+        QTest::newRow("scheme in capitals")
+            << kAppId.toUpper() + "://resp?type=send&errcode=-3" << true << send << -3 << QString();
+        QTest::newRow("error text") << kAppId + "://resp?type=send&errcode=-1&errstr=%E5%A4%B1%E8%B4%A5" << true << send
+                                    << -1 << QStringLiteral("失败");
         QTest::newRow("another kind") << kAppId + "://resp?type=auth&errcode=0" << true << other << 0 << QString();
         QTest::newRow("another program") << "otherapp://resp?type=send&errcode=0" << false << other << 0 << QString();
         QTest::newRow("web page") << "http://127.0.0.1/resp?type=send&errcode=0" << false << other << 0 << QString();
         QTest::newRow("not an answer") << kAppId + "://oauth?code=1" << false << other << 0 << QString();
         QTest::newRow("no code") << kAppId + "://resp?type=send" << false << other << 0 << QString();
-        QTest::newRow("code not a number") << kAppId + "://resp?type=send&errcode=x1" << false << other << 0 << QString();
+        QTest::newRow("code not a number")
+            << kAppId + "://resp?type=send&errcode=x1" << false << other << 0 << QString();
         QTest::newRow("empty") << QString() << false << other << 0 << QString();
     }
     void answersOfOurOwnSchemeReachTheDelegate()
@@ -90,13 +92,15 @@ private slots:
     {
         MessagingSdk::resetForTesting();
         RecordingDelegate delegate;
-        QVERIFY(!MessagingSdk::handleOpenURL(QStringLiteral("wx00000000standin://resp?type=send&errcode=0"), &delegate));
+        QVERIFY(
+            !MessagingSdk::handleOpenURL(QStringLiteral("wx00000000standin://resp?type=send&errcode=0"), &delegate));
         QVERIFY(delegate.responses.isEmpty());
     }
 
     void answerUrlCarriesKindCodeAndTextBack()
     {
-        const QString url = MessagingSdk::responseURL(MessagingResponse::Kind::SendMessage, -5, QStringLiteral("不支持 & 出错=1"));
+        const QString url =
+            MessagingSdk::responseURL(MessagingResponse::Kind::SendMessage, -5, QStringLiteral("不支持 & 出错=1"));
         QVERIFY(url.startsWith(kAppId + "://"));
         RecordingDelegate delegate;
         QVERIFY(MessagingSdk::handleOpenURL(url, &delegate));

@@ -23,7 +23,7 @@ public:
     QStringList heard;
     QList<Person> chosen;
     bool peoplePickerNavigationController_shouldContinueAfterSelectingPerson(PeoplePickerNavigationController *picker,
-                                                                            const Person &person) override
+                                                                             const Person &person) override
     {
         heard << QStringLiteral("person");
         chosen << person;

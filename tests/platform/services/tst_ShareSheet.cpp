@@ -1,7 +1,7 @@
 // The share sheet: its targets with their pictures, the index each tap reports, the
 // cancel button last, and that every tap closes it while the dimmed screen does not.
-#include "UiTestDriver.h"
 #include "ScreenCapture.h"
+#include "UiTestDriver.h"
 #include "core/VirtualClockScope.h"
 
 #include "platform/services/ShareSheet.h"

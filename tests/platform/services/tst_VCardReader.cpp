@@ -79,28 +79,28 @@ private slots:
                     "TEL;TYPE=work:0571 8765 4321\nEND:VCARD\n")
             << "Zhang Wei" << QStringList{"138-0013-8000", "0571 8765 4321"} << QStringList{"cell,voice", "work"};
         QTest::newRow("3.0 folded with a tab, number without parameters")
-            << crlf("BEGIN:VCARD\nVERSION:3.0\nFN:张\n\t伟\nTEL:13800138000\nEND:VCARD\n")
-            << "张伟" << QStringList{"13800138000"} << QStringList{""};
+            << crlf("BEGIN:VCARD\nVERSION:3.0\nFN:张\n\t伟\nTEL:13800138000\nEND:VCARD\n") << "张伟"
+            << QStringList{"13800138000"} << QStringList{""};
         QTest::newRow("2.1 quoted-printable UTF-8 with a soft line break, bare types")
             << crlf("BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E6=9D=8E=\n=E5=A8=9C\n"
                     "TEL;CELL;PREF:139-5710-2222\nTEL;HOME:0571-8888-1234\nEND:VCARD\n")
             << "李娜" << QStringList{"139-5710-2222", "0571-8888-1234"} << QStringList{"cell,pref", "home"};
-        QTest::newRow("2.1 bare QUOTED-PRINTABLE parameter")
-            << QByteArray("BEGIN:VCARD\nVERSION:2.1\nFN;QUOTED-PRINTABLE;CHARSET=UTF-8:=E7=8E=8B =E8=8A=B3\nEND:VCARD\n")
-            << "王 芳" << QStringList{} << QStringList{};
-        QTest::newRow("4.0 number as a URI, quoted types")
-            << crlf("BEGIN:VCARD\nVERSION:4.0\nFN:王芳\nTEL;VALUE=uri;TYPE=\"cell,voice\";PREF=1:tel:+86-186-5710-3333\n"
-                    "END:VCARD\n")
-            << "王芳" << QStringList{"+86-186-5710-3333"} << QStringList{"cell,voice"};
+        QTest::newRow("2.1 bare QUOTED-PRINTABLE parameter") << QByteArray(
+            "BEGIN:VCARD\nVERSION:2.1\nFN;QUOTED-PRINTABLE;CHARSET=UTF-8:=E7=8E=8B =E8=8A=B3\nEND:VCARD\n")
+                                                             << "王 芳" << QStringList{} << QStringList{};
+        QTest::newRow("4.0 number as a URI, quoted types") << crlf(
+            "BEGIN:VCARD\nVERSION:4.0\nFN:王芳\nTEL;VALUE=uri;TYPE=\"cell,voice\";PREF=1:tel:+86-186-5710-3333\n"
+            "END:VCARD\n") << "王芳" << QStringList{"+86-186-5710-3333"}
+                                                           << QStringList{"cell,voice"};
         QTest::newRow("escapes in the name")
-            << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Doe\\, John\\; Jr\\\\\nEND:VCARD\n")
-            << "Doe, John; Jr\\" << QStringList{} << QStringList{};
+            << QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Doe\\, John\\; Jr\\\\\nEND:VCARD\n") << "Doe, John; Jr\\"
+            << QStringList{} << QStringList{};
         QTest::newRow("no FN: the structured name, Chinese order")
-            << QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:刘;洋;;;\nTEL:150 5710 7788\nEND:VCARD\n")
-            << "刘洋" << QStringList{"150 5710 7788"} << QStringList{""};
+            << QByteArray("BEGIN:VCARD\nVERSION:3.0\nN:刘;洋;;;\nTEL:150 5710 7788\nEND:VCARD\n") << "刘洋"
+            << QStringList{"150 5710 7788"} << QStringList{""};
         QTest::newRow("no FN: the structured name, given name first")
-            << QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:Smith\\;Jones;Anna\nEND:VCARD\n")
-            << "Anna Smith;Jones" << QStringList{} << QStringList{};
+            << QByteArray("BEGIN:VCARD\nVERSION:2.1\nN:Smith\\;Jones;Anna\nEND:VCARD\n") << "Anna Smith;Jones"
+            << QStringList{} << QStringList{};
         QTest::newRow("grouped, lower-case property names")
             << QByteArray("begin:vcard\nversion:3.0\nfn:Li Lei\nitem1.tel;type=cell:13900001111\nend:vcard\n")
             << "Li Lei" << QStringList{"13900001111"} << QStringList{"cell"};

@@ -17,9 +17,18 @@ namespace {
 class Listener : public QObject, public AlertViewDelegate, public ActionSheetDelegate
 {
 public:
-    void alertView_clickedButtonAtIndex(AlertView *a, int i) override { heard << QStringLiteral("alert %1:%2").arg(a->tag()).arg(i); }
-    void alertView_didDismissWithButtonIndex(AlertView *a, int i) override { heard << QStringLiteral("gone %1:%2").arg(a->tag()).arg(i); }
-    void actionSheet_clickedButtonAtIndex(ActionSheet *s, int i) override { heard << QStringLiteral("sheet %1 %2").arg(i).arg(s->buttonTitleAtIndex(i)); }
+    void alertView_clickedButtonAtIndex(AlertView *a, int i) override
+    {
+        heard << QStringLiteral("alert %1:%2").arg(a->tag()).arg(i);
+    }
+    void alertView_didDismissWithButtonIndex(AlertView *a, int i) override
+    {
+        heard << QStringLiteral("gone %1:%2").arg(a->tag()).arg(i);
+    }
+    void actionSheet_clickedButtonAtIndex(ActionSheet *s, int i) override
+    {
+        heard << QStringLiteral("sheet %1 %2").arg(i).arg(s->buttonTitleAtIndex(i));
+    }
     QStringList heard;
 };
 } // namespace
@@ -65,7 +74,8 @@ private slots:
         QTest::newRow("cancel beside one other: cancel") << "关闭" << QStringList{"确定"} << "关闭" << 0;
         QTest::newRow("cancel beside one other: other") << "关闭" << QStringList{"确定"} << "确定" << 1;
         QTest::newRow("stacked: second other") << "关闭" << QStringList{"拨打", "短信"} << "短信" << 2;
-        QTest::newRow("stacked: cancel at the bottom is still 0") << "关闭" << QStringList{"拨打", "短信"} << "关闭" << 0;
+        QTest::newRow("stacked: cancel at the bottom is still 0")
+            << "关闭" << QStringList{"拨打", "短信"} << "关闭" << 0;
         QTest::newRow("single cancel") << "完成" << QStringList{} << "完成" << 0;
         QTest::newRow("no cancel: others from 0") << QString() << QStringList{"好", "不好"} << "不好" << 1;
     }
@@ -83,7 +93,8 @@ private slots:
         QCOMPARE(a->buttonTitleAtIndex(index), tapped);
         // Tap where the title is drawn, as a person would.
         QVERIFY(UiTestDriver::tapAlertButton(a, index));
-        QCOMPARE(listener.heard, QStringList({QStringLiteral("alert 7:%1").arg(index), QStringLiteral("gone 7:%1").arg(index)}));
+        QCOMPARE(listener.heard,
+                 QStringList({QStringLiteral("alert 7:%1").arg(index), QStringLiteral("gone 7:%1").arg(index)}));
         QVERIFY(!UiTestDriver::topAlert());
     }
 

@@ -30,8 +30,8 @@
 #include "platform/ui/text/TextField.h"
 
 #include <QPainter>
-#include <cmath>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 // Simple tab pictures drawn here (the app's own come from its bundle).
@@ -43,10 +43,23 @@ Image icon(int kind)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 2));
     switch (kind) {
-    case 0: p.drawEllipse(QRectF(8, 4, 14, 14)); p.drawLine(QPointF(15, 18), QPointF(15, 27)); break;
-    case 1: p.drawRect(QRectF(6, 5, 18, 21)); p.drawLine(QPointF(10, 11), QPointF(20, 11)); p.drawLine(QPointF(10, 17), QPointF(20, 17)); break;
-    case 2: p.drawRoundedRect(QRectF(5, 7, 20, 17), 3, 3); p.drawLine(QPointF(5, 13), QPointF(25, 13)); break;
-    default: for (int i = 0; i < 3; ++i) p.drawEllipse(QRectF(4 + i * 8, 13, 5, 5)); break;
+    case 0:
+        p.drawEllipse(QRectF(8, 4, 14, 14));
+        p.drawLine(QPointF(15, 18), QPointF(15, 27));
+        break;
+    case 1:
+        p.drawRect(QRectF(6, 5, 18, 21));
+        p.drawLine(QPointF(10, 11), QPointF(20, 11));
+        p.drawLine(QPointF(10, 17), QPointF(20, 17));
+        break;
+    case 2:
+        p.drawRoundedRect(QRectF(5, 7, 20, 17), 3, 3);
+        p.drawLine(QPointF(5, 13), QPointF(25, 13));
+        break;
+    default:
+        for (int i = 0; i < 3; ++i)
+            p.drawEllipse(QRectF(4 + i * 8, 13, 5, 5));
+        break;
     }
     return Image(img);
 }
@@ -63,7 +76,11 @@ public:
         table->setDelegate(this);
         view()->addSubview(table);
     }
-    void viewWillAppear(bool) override { table->setFrame(view()->bounds()); table->reloadData(); }
+    void viewWillAppear(bool) override
+    {
+        table->setFrame(view()->bounds());
+        table->reloadData();
+    }
     int numberOfSectionsInTableView(TableView *) override { return 3; }
     int tableView_numberOfRowsInSection(TableView *, int s) override { return s == 0 ? 2 : s == 1 ? 3 : 4; }
     QString tableView_titleForHeaderInSection(TableView *, int s) override
@@ -78,19 +95,28 @@ public:
     {
         static const TableViewCellStyle styles[] = {TableViewCellStyle::Value1, TableViewCellStyle::Subtitle,
                                                     TableViewCellStyle::Default, TableViewCellStyle::Value2};
-        const TableViewCellStyle st = p.section() == 0 ? (p.row() == 0 ? styles[0] : styles[3]) : p.section() == 1 ? styles[1] : styles[2];
+        const TableViewCellStyle st = p.section() == 0   ? (p.row() == 0 ? styles[0] : styles[3])
+                                      : p.section() == 1 ? styles[1]
+                                                         : styles[2];
         const QString id = QString::number(int(st));
         TableViewCell *c = t->dequeueReusableCellWithIdentifier(id);
         if (!c)
             c = new TableViewCell(st, id);
-        const QStringList texts = {"联系人", "性别", "北京市海淀区中关村大街1号", "上海市浦东新区世纪大道100号", "广州市天河区",
-                                   "价格说明", "服务条款", "意见反馈", "关于我们"};
+        const QStringList texts = {"联系人",
+                                   "性别",
+                                   "北京市海淀区中关村大街1号",
+                                   "上海市浦东新区世纪大道100号",
+                                   "广州市天河区",
+                                   "价格说明",
+                                   "服务条款",
+                                   "意见反馈",
+                                   "关于我们"};
         int index = p.section() == 0 ? p.row() : p.section() == 1 ? 2 + p.row() : 5 + p.row();
         c->textLabel()->setText(texts.at(index));
         if (c->detailTextLabel())
             c->detailTextLabel()->setText(p.section() == 0 ? (p.row() == 0 ? "张三" : "男") : "116.31,39.98");
         c->setAccessoryType(p.section() == 2 ? (p.row() == 1 ? TableViewCellAccessoryType::Checkmark
-                                                                : TableViewCellAccessoryType::DisclosureIndicator)
+                                                             : TableViewCellAccessoryType::DisclosureIndicator)
                                              : TableViewCellAccessoryType::None);
         return c;
     }
@@ -189,10 +215,10 @@ private slots:
         const QImage img = ScreenCapture::grab(Window::keyWindow());
         QVERIFY(!ScreenCapture::save(img, "gallery-grouped-table").isEmpty());
         QCOMPARE(img.size(), QSize(320, 568));
-        QCOMPARE(ScreenCapture::colorAt(img, QPointF(160, 40)), QColor(0x1E, 0x90, 0xFF));      // flat bar
-        QCOMPARE(ScreenCapture::colorAt(img, QPointF(100, 3)), QColor(0x1E, 0x90, 0xFF));      // under the status bar too
-        QCOMPARE(ScreenCapture::colorAt(img, QPointF(300, 70)), QColor(0xEF, 0xEF, 0xF4));    // grey grouped background
-        QCOMPARE(ScreenCapture::colorAt(img, QPointF(2, 560)), QColor(0x1F, 0x1F, 0x1F));     // dark tab bar
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(160, 40)), QColor(0x1E, 0x90, 0xFF)); // flat bar
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(100, 3)), QColor(0x1E, 0x90, 0xFF));  // under the status bar too
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(300, 70)), QColor(0xEF, 0xEF, 0xF4)); // grey grouped background
+        QCOMPARE(ScreenCapture::colorAt(img, QPointF(2, 560)), QColor(0x1F, 0x1F, 0x1F));  // dark tab bar
         QVERIFY(UiTestDriver::isShowing("用户中心"));
         QVERIFY(UiTestDriver::isShowing("2")); // the badge
     }

@@ -141,7 +141,8 @@ private slots:
         m_nav = new NavigationController(m_form);
         m_nav->setTabBarItem(new TabBarItem(QStringLiteral("一"), Image(), 0));
         auto *second = new ViewController;
-        second->setTabBarItem(new TabBarItem(QStringLiteral("二"), Image::imageNamed(QStringLiteral("tab_map.png")), 1));
+        second->setTabBarItem(
+            new TabBarItem(QStringLiteral("二"), Image::imageNamed(QStringLiteral("tab_map.png")), 1));
         m_tabs = new TabBarController;
         m_tabs->setViewControllers({m_nav, second});
         UiTestDriver::showRoot(m_tabs);
@@ -164,19 +165,32 @@ private slots:
         QTest::addColumn<QStringList>("effects");
         QTest::addColumn<int>("tab");
         // Reading order: field, 甲, 乙 (隐 hidden, 停 disabled), the rows, the tab items.
-        QTest::newRow("nothing before a key") << "" << "(none)" << QStringList{} << 0;
-        QTest::newRow("tab to the field begins editing") << "Tab" << "请输入手机号" << QStringList{"begin"} << 0;
-        QTest::newRow("tab on ends it") << "Tab Tab" << "甲" << QStringList{"begin", "end"} << 0;
-        QTest::newRow("return presses") << "Tab Tab Return" << "甲" << QStringList{"begin", "end", "甲"} << 0;
-        QTest::newRow("space presses") << "Tab Tab Tab Space" << "乙" << QStringList{"begin", "end", "乙"} << 0;
-        QTest::newRow("keypad enter presses") << "Tab Tab Tab Enter" << "乙" << QStringList{"begin", "end", "乙"} << 0;
-        QTest::newRow("rows follow") << "Tab Tab Tab Tab Tab Return" << "行1, 详情" << QStringList{"begin", "end", "row 1"} << 0;
-        QTest::newRow("shift-tab starts at the end") << "Backtab" << "二" << QStringList{} << 0;
-        QTest::newRow("return on a tab item") << "Backtab Return" << "二" << QStringList{} << 1;
-        QTest::newRow("shift-tab goes back") << "Tab Tab Tab Backtab" << "甲" << QStringList{"begin", "end"} << 0;
-        QTest::newRow("tab wraps round") << "Backtab Tab" << "请输入手机号" << QStringList{"begin"} << 0;
-        QTest::newRow("return without focus does nothing") << "Return Space" << "(none)" << QStringList{} << 0;
-        QTest::newRow("escape on a root does nothing") << "Tab Tab Escape" << "甲" << QStringList{"begin", "end"} << 0;
+        QTest::newRow("nothing before a key") << ""
+                                              << "(none)" << QStringList{} << 0;
+        QTest::newRow("tab to the field begins editing") << "Tab"
+                                                         << "请输入手机号" << QStringList{"begin"} << 0;
+        QTest::newRow("tab on ends it") << "Tab Tab"
+                                        << "甲" << QStringList{"begin", "end"} << 0;
+        QTest::newRow("return presses") << "Tab Tab Return"
+                                        << "甲" << QStringList{"begin", "end", "甲"} << 0;
+        QTest::newRow("space presses") << "Tab Tab Tab Space"
+                                       << "乙" << QStringList{"begin", "end", "乙"} << 0;
+        QTest::newRow("keypad enter presses") << "Tab Tab Tab Enter"
+                                              << "乙" << QStringList{"begin", "end", "乙"} << 0;
+        QTest::newRow("rows follow") << "Tab Tab Tab Tab Tab Return"
+                                     << "行1, 详情" << QStringList{"begin", "end", "row 1"} << 0;
+        QTest::newRow("shift-tab starts at the end") << "Backtab"
+                                                     << "二" << QStringList{} << 0;
+        QTest::newRow("return on a tab item") << "Backtab Return"
+                                              << "二" << QStringList{} << 1;
+        QTest::newRow("shift-tab goes back") << "Tab Tab Tab Backtab"
+                                             << "甲" << QStringList{"begin", "end"} << 0;
+        QTest::newRow("tab wraps round") << "Backtab Tab"
+                                         << "请输入手机号" << QStringList{"begin"} << 0;
+        QTest::newRow("return without focus does nothing") << "Return Space"
+                                                           << "(none)" << QStringList{} << 0;
+        QTest::newRow("escape on a root does nothing") << "Tab Tab Escape"
+                                                       << "甲" << QStringList{"begin", "end"} << 0;
     }
     void keysMoveAndPress()
     {
@@ -322,7 +336,8 @@ private slots:
 
         QAccessibleInterface *table = accessible(m_form->table);
         QCOMPARE(table->role(), QAccessible::List);
-        QAccessibleInterface *row = accessible(m_form->table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(2, 0)));
+        QAccessibleInterface *row =
+            accessible(m_form->table->cellForRowAtIndexPath(IndexPath::indexPathForRow_inSection(2, 0)));
         QCOMPARE(row->role(), QAccessible::ListItem);
         QCOMPARE(row->text(QAccessible::Name), QStringLiteral("行2, 详情"));
         QVERIFY(table->indexOfChild(row) >= 0);

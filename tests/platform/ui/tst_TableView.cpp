@@ -34,7 +34,10 @@ public:
         view()->addSubview(table);
     }
     int numberOfSectionsInTableView(TableView *) override { return 2; }
-    int tableView_numberOfRowsInSection(TableView *, int s) override { return s == 0 ? accepted.size() : dispatching.size(); }
+    int tableView_numberOfRowsInSection(TableView *, int s) override
+    {
+        return s == 0 ? accepted.size() : dispatching.size();
+    }
     double tableView_heightForRowAtIndexPath(TableView *, const IndexPath &) override { return 70; }
     double tableView_heightForHeaderInSection(TableView *, int s) override { return s == 0 ? 140 : 5; }
     double tableView_heightForFooterInSection(TableView *, int) override { return 5; }
@@ -76,7 +79,8 @@ public:
         return c;
     }
     bool tableView_canEditRowAtIndexPath(TableView *, const IndexPath &p) override { return p.section() == 1; }
-    void tableView_commitEditingStyle_forRowAtIndexPath(TableView *t, TableViewCellEditingStyle style, const IndexPath &p) override
+    void tableView_commitEditingStyle_forRowAtIndexPath(TableView *t, TableViewCellEditingStyle style,
+                                                        const IndexPath &p) override
     {
         heard << QStringLiteral("delete %1 %2").arg(int(style)).arg(p.toString());
         dispatching.removeAt(p.row());
@@ -193,7 +197,9 @@ private slots:
         const QPointF from = t->convertPoint_toView(QPointF(100, 300), nullptr);
         UiTestDriver::drag(from, from - QPointF(0, 100));
         const double most = *std::max_element(screen->offsets.begin(), screen->offsets.end());
-        QVERIFY2(most > bottom + 40, qPrintable(QString::number(most - bottom) + " " + QString::number(bottom) + " " + QString::number(screen->offsets.size()) + " " + QString::number(screen->offsets.first())));
+        QVERIFY2(most > bottom + 40, qPrintable(QString::number(most - bottom) + " " + QString::number(bottom) + " "
+                                                + QString::number(screen->offsets.size()) + " "
+                                                + QString::number(screen->offsets.first())));
         UiTestDriver::settle(0.5);
         QCOMPARE(t->contentOffset().y(), bottom);
     }

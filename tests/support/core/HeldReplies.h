@@ -20,7 +20,10 @@ public:
     // Requests that came in and have no answer yet.
     int waiting() const { return m_server.heldCount(); }
     // Answers the oldest request still waiting; true once the client has it all.
-    bool answerOldest(const QByteArray &body, int timeoutMs = 5000) { return m_server.answerOldestHeld(body, timeoutMs); }
+    bool answerOldest(const QByteArray &body, int timeoutMs = 5000)
+    {
+        return m_server.answerOldestHeld(body, timeoutMs);
+    }
 
 private:
     LoopbackHttpServer m_server;

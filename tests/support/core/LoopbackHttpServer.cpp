@@ -136,7 +136,8 @@ private:
 public:
     static QByteArray head(const LoopbackHttpServer::Route &route, bool withLength = true)
     {
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
+        QByteArray response =
+            "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
         if (!route.contentType.isEmpty())
             response += "Content-Type: " + route.contentType + "\r\n";
         if (withLength)
@@ -379,10 +380,13 @@ bool LoopbackHttpServer::answerOldestHeld(const QByteArray &body, int timeoutMs)
     Route route;
     route.body = body;
     // The client closes once it has the whole answer: the server does not close first.
-    QMetaObject::invokeMethod(context, [held, answer = Connection::head(route) + body] {
-        if (held->socket)
-            held->socket->write(answer);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context,
+        [held, answer = Connection::head(route) + body] {
+            if (held->socket)
+                held->socket->write(answer);
+        },
+        Qt::QueuedConnection);
     return QTest::qWaitFor(
         [&] {
             QMutexLocker lock(&m_shared->mutex);

@@ -31,9 +31,9 @@ public:
     struct Route
     {
         enum class Action {
-            Answer, // status, content type and body after delayMs
-            Close,  // close the connection after delayMs without a byte of answer
-            Hang,   // keep the connection open and never answer (the client times out)
+            Answer,  // status, content type and body after delayMs
+            Close,   // close the connection after delayMs without a byte of answer
+            Hang,    // keep the connection open and never answer (the client times out)
             Trickle, // the headers, then one byte of the body every delayMs
             Endless, // headers without a length, then the body (or blanks) again and again
             Hold,    // wait for answerOldestHeld(): answers then go out in the order the test gives

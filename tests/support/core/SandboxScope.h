@@ -11,8 +11,7 @@ class SandboxScope
 {
 public:
     SandboxScope()
-        : m_path(QDir::homePath() + QStringLiteral("/sandbox-")
-                 + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        : m_path(QDir::homePath() + QStringLiteral("/sandbox-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
         Sandbox::setRootPathForTesting(m_path);
     }

@@ -22,8 +22,9 @@ private:
 private slots:
     void drawnAtItsOwnSizeOnATransparentGround()
     {
-        const QString path = write("我要代驾_返回.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
-                                                   "<rect width=\"15\" height=\"20\" fill=\"#ff0000\"/></svg>");
+        const QString path =
+            write("我要代驾_返回.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"20\">"
+                                       "<rect width=\"15\" height=\"20\" fill=\"#ff0000\"/></svg>");
         const QImage image = Rasterize::drawing(path);
         QCOMPARE(image.size(), QSize(30, 20));
         QCOMPARE(QColor(image.pixel(5, 10)), QColor(Qt::red));

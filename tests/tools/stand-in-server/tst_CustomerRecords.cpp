@@ -20,19 +20,29 @@ class tst_CustomerRecords : public StandInTestCase
     {
         // The token and phone go where the form puts them.
         for (auto &p : pairs) {
-            if (p.first == "protocol") p.second = server->state().token(tel);
-            if (p.first == "clientTel") p.second = tel;
+            if (p.first == "protocol")
+                p.second = server->state().token(tel);
+            if (p.first == "clientTel")
+                p.second = tel;
         }
         return ask(server->port(), op, pairs);
     }
     QString activate(const QString &tel, const QString &code)
     {
-        return asCustomer(tel, "checkInvitationCode.do", {{"ver", kVer}, {"clientTel", ""}, {"invitationCode", code}, {"protocol", ""}, {"agentID", kAgent}})
-            .json().object().value("result").toString();
+        return asCustomer(
+                   tel, "checkInvitationCode.do",
+                   {{"ver", kVer}, {"clientTel", ""}, {"invitationCode", code}, {"protocol", ""}, {"agentID", kAgent}})
+            .json()
+            .object()
+            .value("result")
+            .toString();
     }
     QJsonArray feedback(const QString &tel)
     {
-        return asCustomer(tel, "AdviceBackList.do", {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}}).json().array();
+        return asCustomer(tel, "AdviceBackList.do",
+                          {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}})
+            .json()
+            .array();
     }
 
 private slots:
@@ -49,14 +59,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("result");
-        QTest::newRow("a name with blanks") << "saveNameInfo.do" << "name" << " 张 三 " << 1;
-        QTest::newRow("an empty name") << "saveNameInfo.do" << "name" << "" << 0;
-        QTest::newRow("male") << "saveSexInfo.do" << "sex" << "男" << 1;
-        QTest::newRow("female") << "saveSexInfo.do" << "sex" << "女" << 1;
-        QTest::newRow("neither") << "saveSexInfo.do" << "sex" << "M" << 0;
-        QTest::newRow("six digits") << "savePasswordInfo.do" << "password" << "000000" << 1;
-        QTest::newRow("five digits") << "savePasswordInfo.do" << "password" << "12345" << 0;
-        QTest::newRow("six, not all digits") << "savePasswordInfo.do" << "password" << "12345a" << 0;
+        QTest::newRow("a name with blanks") << "saveNameInfo.do"
+                                            << "name"
+                                            << " 张 三 " << 1;
+        QTest::newRow("an empty name") << "saveNameInfo.do"
+                                       << "name"
+                                       << "" << 0;
+        QTest::newRow("male") << "saveSexInfo.do"
+                              << "sex"
+                              << "男" << 1;
+        QTest::newRow("female") << "saveSexInfo.do"
+                                << "sex"
+                                << "女" << 1;
+        QTest::newRow("neither") << "saveSexInfo.do"
+                                 << "sex"
+                                 << "M" << 0;
+        QTest::newRow("six digits") << "savePasswordInfo.do"
+                                    << "password"
+                                    << "000000" << 1;
+        QTest::newRow("five digits") << "savePasswordInfo.do"
+                                     << "password"
+                                     << "12345" << 0;
+        QTest::newRow("six, not all digits") << "savePasswordInfo.do"
+                                             << "password"
+                                             << "12345a" << 0;
     }
     void profileValues()
     {
@@ -64,7 +90,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(int, result);
-        const Got got = asCustomer(kTel, operation, {{"ver", kVer}, {"clientTel", ""}, {key, value}, {"protocol", ""}, {"agentID", kAgent}});
+        const Got got = asCustomer(
+            kTel, operation, {{"ver", kVer}, {"clientTel", ""}, {key, value}, {"protocol", ""}, {"agentID", kAgent}});
         QCOMPARE(got.json().object().value("result").toVariant().toInt(), result);
         if (operation == "savePasswordInfo.do")
             QCOMPARE(server->state().paymentPassword(kTel), result ? value : QString());
@@ -74,10 +101,17 @@ private slots:
     {
         server->state().setProfile(kTel, "李四", "女");
         asCustomer(kTel, "captcha.do", {{"clientTel", ""}, {"agentID", kAgent}});
-        const QJsonObject login = ask(server->port(), "login.do", {{"clientTel", kTel}, {"captcha", server->state().smsCode(kTel)}, {"agentID", kAgent}}).json().object();
+        const QJsonObject login =
+            ask(server->port(), "login.do",
+                {{"clientTel", kTel}, {"captcha", server->state().smsCode(kTel)}, {"agentID", kAgent}})
+                .json()
+                .object();
         QCOMPARE(login.value("name"), QJsonValue("李四"));
         QCOMPARE(login.value("sex"), QJsonValue("女"));
-        const QJsonObject info = asCustomer(kTel, "clientInfo.do", {{"ver", kVer}, {"clientTel", ""}, {"agentID", kAgent}, {"protocol", ""}}).json().object();
+        const QJsonObject info =
+            asCustomer(kTel, "clientInfo.do", {{"ver", kVer}, {"clientTel", ""}, {"agentID", kAgent}, {"protocol", ""}})
+                .json()
+                .object();
         QCOMPARE(info.value("sex").toVariant().toInt(), 0);
         QCOMPARE(info.value("clientID"), login.value("clientID"));
     }
@@ -85,7 +119,12 @@ private slots:
     void aNewCustomerHasNoNameYet()
     {
         asCustomer("13700000000", "captcha.do", {{"clientTel", ""}, {"agentID", kAgent}});
-        const QJsonObject login = ask(server->port(), "login.do", {{"clientTel", "13700000000"}, {"captcha", server->state().smsCode("13700000000")}, {"agentID", kAgent}}).json().object();
+        const QJsonObject login = ask(server->port(), "login.do",
+                                      {{"clientTel", "13700000000"},
+                                       {"captcha", server->state().smsCode("13700000000")},
+                                       {"agentID", kAgent}})
+                                      .json()
+                                      .object();
         QVERIFY(!login.contains("name"));
         QVERIFY(!login.contains("sex"));
     }
@@ -93,8 +132,12 @@ private slots:
     void paymentCodeIsNewEachTime()
     {
         auto code = [&] {
-            return asCustomer(kTel, "accountQRCode.do", {{"ver", "0.000000"}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}})
-                .json().object().value("dimensionalCode").toString();
+            return asCustomer(kTel, "accountQRCode.do",
+                              {{"ver", "0.000000"}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}})
+                .json()
+                .object()
+                .value("dimensionalCode")
+                .toString();
         };
         const QString first = code();
         QVERIFY(first.contains(kTel));
@@ -112,8 +155,13 @@ private slots:
         QCOMPARE(activate(kTel, theirs), QString("12"));
         // Both sides get the bonus.
         for (const QString &tel : {kTel, kFriend}) {
-            const QJsonObject last = asCustomer(tel, "accountInfoDetail.do", {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}, {"page", "1"}})
-                                         .json().array().first().toObject();
+            const QJsonObject last =
+                asCustomer(tel, "accountInfoDetail.do",
+                           {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}, {"page", "1"}})
+                    .json()
+                    .array()
+                    .first()
+                    .toObject();
             QCOMPARE(last.value("type"), QJsonValue("邀请奖励"));
             QCOMPARE(last.value("cash"), QJsonValue("60.00"));
         }
@@ -127,15 +175,29 @@ private slots:
         QCOMPARE(activate("13500000000", theirs), QString("13"));
         server->state().setInvitationsOpen(false);
         QCOMPARE(activate("13500000000", mine), QString("11"));
-        const QJsonObject closed = asCustomer(kTel, "getInvitationCode.do", {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}}).json().object();
+        const QJsonObject closed = asCustomer(kTel, "getInvitationCode.do",
+                                              {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}})
+                                       .json()
+                                       .object();
         QCOMPARE(closed.value("result").toVariant().toInt(), 0);
     }
 
     void feedbackAndItsAnswers()
     {
         for (const QString &text : {QStringLiteral("第一条"), QStringLiteral("第二条")})
-            QCOMPARE(asCustomer(kTel, "AdviceBack.do", {{"ver", kVer}, {"clientName", "(null)"}, {"clientTel", ""}, {"adviceContent", text}, {"protocol", ""}, {"agentID", kAgent}})
-                         .json().object().value("result").toVariant().toInt(), 1);
+            QCOMPARE(asCustomer(kTel, "AdviceBack.do",
+                                {{"ver", kVer},
+                                 {"clientName", "(null)"},
+                                 {"clientTel", ""},
+                                 {"adviceContent", text},
+                                 {"protocol", ""},
+                                 {"agentID", kAgent}})
+                         .json()
+                         .object()
+                         .value("result")
+                         .toVariant()
+                         .toInt(),
+                     1);
         QJsonArray list = feedback(kTel);
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0).toObject().value("content"), QJsonValue("第二条")); // newest first
@@ -156,11 +218,14 @@ private slots:
         QTest::addColumn<QString>("token"); // "<latest>": the phone's valid token
         QTest::addColumn<bool>("anonymous");
         QTest::addColumn<int>("result");
-        QTest::newRow("empty phone and token") << "" << "" << true << 1;
-        QTest::newRow("absent phone and token") << "(null)" << "(null)" << true << 1;
+        QTest::newRow("empty phone and token") << ""
+                                               << "" << true << 1;
+        QTest::newRow("absent phone and token") << "(null)"
+                                                << "(null)" << true << 1;
         QTest::newRow("phone without a token") << kTel << "" << false << 0;
         QTest::newRow("phone with a wrong token") << kTel << "stale" << false << 0;
-        QTest::newRow("a token without a phone") << "" << "<latest>" << false << 0;
+        QTest::newRow("a token without a phone") << ""
+                                                 << "<latest>" << false << 0;
         QTest::newRow("phone and its token") << kTel << "<latest>" << false << 1;
     }
     void feedbackWithoutASession()
@@ -190,10 +255,22 @@ private slots:
         StandInServer timed(s);
         QVERIFY(timed.start());
         const QString token = timed.state().signIn(kTel).token;
-        ask(timed.port(), "AdviceBack.do", {{"ver", kVer}, {"clientName", "张三"}, {"clientTel", kTel}, {"adviceContent", "建议"}, {"protocol", token}, {"agentID", kAgent}});
+        ask(timed.port(), "AdviceBack.do",
+            {{"ver", kVer},
+             {"clientName", "张三"},
+             {"clientTel", kTel},
+             {"adviceContent", "建议"},
+             {"protocol", token},
+             {"agentID", kAgent}});
         auto response = [&] {
-            return ask(timed.port(), "AdviceBackList.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
-                .json().array().first().toObject().value("response").toString();
+            return ask(timed.port(), "AdviceBackList.do",
+                       {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
+                .json()
+                .array()
+                .first()
+                .toObject()
+                .value("response")
+                .toString();
         };
         QVERIFY(response().isEmpty());
         timed.state().advanceTime(30000);
@@ -213,8 +290,14 @@ private slots:
             QCOMPARE(activate(tel, server->state().invitationCode(kTel)), QString("1"));
         }
         auto page = [&](int n) {
-            return asCustomer(kTel, "accountInfoDetail.do", {{"ver", kVer}, {"clientTel", ""}, {"protocol", ""}, {"agentID", kAgent}, {"page", QString::number(n)}})
-                .json().array();
+            return asCustomer(kTel, "accountInfoDetail.do",
+                              {{"ver", kVer},
+                               {"clientTel", ""},
+                               {"protocol", ""},
+                               {"agentID", kAgent},
+                               {"page", QString::number(n)}})
+                .json()
+                .array();
         };
         QCOMPARE(page(1).size(), 10);
         QCOMPARE(page(1).first().toObject().value("cash"), QJsonValue("150.00")); // newest first

@@ -18,13 +18,22 @@ class tst_Faults : public StandInTestCase
     Q_OBJECT
     QString token;
 
-    Got countAsked() { return ask(server->port(), "reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}}); }
+    Got countAsked()
+    {
+        return ask(server->port(), "reservedOrderCount.do",
+                   {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}});
+    }
     std::string countPath()
     {
-        return target("reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
+        return target("reservedOrderCount.do",
+                      {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
             .toStdString();
     }
-    Got listAsked() { return ask(server->port(), "accountInfoDetail.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", "1"}}); }
+    Got listAsked()
+    {
+        return ask(server->port(), "accountInfoDetail.do",
+                   {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", "1"}});
+    }
 
 private slots:
     void init()
@@ -47,7 +56,8 @@ private slots:
         QTest::newRow("wrong shape") << FaultMode::WrongShape << 200 << QByteArray("[]");
         QTest::newRow("wrong types") << FaultMode::WrongTypes << 200 << QByteArray(R"({"count":0,"result":1})");
         QTest::newRow("http 500") << FaultMode::Http500 << 500 << QByteArray(R"({"count":"0","result":"1"})");
-        QTest::newRow("huge values") << FaultMode::HugeValues << 200 << QByteArray(R"({"count":"99999999999","result":"99999999999"})");
+        QTest::newRow("huge values") << FaultMode::HugeValues << 200
+                                     << QByteArray(R"({"count":"99999999999","result":"99999999999"})");
     }
     void eachModeForOneOperation()
     {
@@ -88,13 +98,16 @@ private slots:
             httplib::Client cli("127.0.0.1", server->port());
             qint64 received = 0;
             std::string length;
-            const auto res = cli.Get(countPath().c_str(), [&](const httplib::Response &r) {
-                length = r.get_header_value("Content-Length");
-                return true;
-            }, [&](const char *, size_t n) {
-                received += qint64(n);
-                return received < 1024 * 1024; // enough: then the client hangs up
-            });
+            const auto res = cli.Get(
+                countPath().c_str(),
+                [&](const httplib::Response &r) {
+                    length = r.get_header_value("Content-Length");
+                    return true;
+                },
+                [&](const char *, size_t n) {
+                    received += qint64(n);
+                    return received < 1024 * 1024; // enough: then the client hangs up
+                });
             QCOMPARE(QByteArray::fromStdString(length), QByteArray::number(FaultModes::HugeBodyBytes));
             QVERIFY(received >= 1024 * 1024);
         }
@@ -103,13 +116,16 @@ private slots:
             httplib::Client cli("127.0.0.1", server->port());
             qint64 received = 0;
             bool chunked = false;
-            cli.Get(countPath().c_str(), [&](const httplib::Response &r) {
-                chunked = r.get_header_value("Transfer-Encoding") == "chunked";
-                return true;
-            }, [&](const char *, size_t n) {
-                received += qint64(n);
-                return received < 4 * 1024 * 1024;
-            });
+            cli.Get(
+                countPath().c_str(),
+                [&](const httplib::Response &r) {
+                    chunked = r.get_header_value("Transfer-Encoding") == "chunked";
+                    return true;
+                },
+                [&](const char *, size_t n) {
+                    received += qint64(n);
+                    return received < 4 * 1024 * 1024;
+                });
             QVERIFY(chunked);
             QVERIFY(received >= 4 * 1024 * 1024);
         }
@@ -155,8 +171,11 @@ private slots:
         ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}});
         QCOMPARE(server->logLines().filter("SMS code for " + tel).size(), 1);
         // Run twice, the login would find its own code already spent.
-        const QJsonObject login = ask(server->port(), "login.do", {{"clientTel", tel}, {"captcha", server->state().smsCode(tel)}, {"agentID", kAgent}})
-                                      .json().object();
+        const QJsonObject login =
+            ask(server->port(), "login.do",
+                {{"clientTel", tel}, {"captcha", server->state().smsCode(tel)}, {"agentID", kAgent}})
+                .json()
+                .object();
         QCOMPARE(login.value("result").toVariant().toInt(), 1);
         QCOMPARE(login.value("protocol").toString(), server->state().token(tel));
         QCOMPARE(server->requests("login.do").last().fault, QString("slow"));
@@ -177,9 +196,11 @@ private slots:
         QCOMPARE(set.status, 200);
         QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).body, QByteArray("1"));
         get(server->port(), "/__control/fault?op=login.do&mode=custom&status=500&body=%7B%22result%22%3A1%7D");
-        QCOMPARE(ask(server->port(), "login.do", {{"clientTel", kTel}, {"captcha", "0"}, {"agentID", kAgent}}).body, QByteArray(R"({"result":1})"));
+        QCOMPARE(ask(server->port(), "login.do", {{"clientTel", kTel}, {"captcha", "0"}, {"agentID", kAgent}}).body,
+                 QByteArray(R"({"result":1})"));
         QCOMPARE(get(server->port(), "/__control/clear-faults").status, 200);
-        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).body, QByteArray(R"({"result":"1"})"));
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).body,
+                 QByteArray(R"({"result":"1"})"));
         QCOMPARE(get(server->port(), "/__control/fault?op=captcha.do&mode=sideways").status, 400);
         // The control route reads codes too, and is itself in the log.
         const QJsonObject sms = get(server->port(), "/__control/sms?tel=13800000000").json().object();

@@ -77,7 +77,7 @@ private slots:
         s->setFault("IOSclient.json", Fault::slow(600000));
         std::thread caller([port = s->port()] { wire::get(port, "/velmarn/APPLink/001/IOSclient.json"); });
         QTest::qWait(200); // let the request reach the server
-        delete s; // must not wait ten minutes
+        delete s;          // must not wait ten minutes
         caller.join();
     }
 
@@ -107,7 +107,12 @@ private slots:
         p.start(program(), {"--port", "0", "--seed", "7"});
         QVERIFY(p.waitForStarted());
         QByteArray out;
-        QVERIFY(QTest::qWaitFor([&] { out += p.readAllStandardOutput(); return out.contains("verolt-stand-in: port "); }, 10000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                out += p.readAllStandardOutput();
+                return out.contains("verolt-stand-in: port ");
+            },
+            10000));
         const int at = out.indexOf("verolt-stand-in: port ") + 22;
         const quint16 port = out.mid(at, out.indexOf('\n', at) - at).toUShort();
         QVERIFY(port != 0);

@@ -25,9 +25,16 @@ class tst_OrderLife : public StandInTestCase
     Got call(const QString &op, const Pairs &p) { return ask(server->port(), op, p); }
     QJsonArray nearby()
     {
-        return call("driverLocation.do", {{"ver", kVer}, {"clientTel", kTel}, {"lat", kLat}, {"lon", kLon}, {"qty", "6"},
-                                          {"stat", "2"}, {"protocol", token}, {"agentID", kAgent}})
-            .json().array();
+        return call("driverLocation.do", {{"ver", kVer},
+                                          {"clientTel", kTel},
+                                          {"lat", kLat},
+                                          {"lon", kLon},
+                                          {"qty", "6"},
+                                          {"stat", "2"},
+                                          {"protocol", token},
+                                          {"agentID", kAgent}})
+            .json()
+            .array();
     }
     QString freeDriver()
     {
@@ -38,53 +45,97 @@ class tst_OrderLife : public StandInTestCase
     }
     QJsonObject oneKey(const QString &bh)
     {
-        return call("submitOrder.do", {{"ver", kVer}, {"clientTel", kTel}, {"clientID", clientID}, {"startAddress", "文三路100号"},
-                                       {"lat", kLat}, {"lon", kLon}, {"accuracy", "1"}, {"driverBh", bh},
-                                       {"protocol", token}, {"agentID", kAgent}})
-            .json().object();
+        return call("submitOrder.do", {{"ver", kVer},
+                                       {"clientTel", kTel},
+                                       {"clientID", clientID},
+                                       {"startAddress", "文三路100号"},
+                                       {"lat", kLat},
+                                       {"lon", kLon},
+                                       {"accuracy", "1"},
+                                       {"driverBh", bh},
+                                       {"protocol", token},
+                                       {"agentID", kAgent}})
+            .json()
+            .object();
     }
     int orderForm(int drivers)
     {
-        return intOf(call("submitOrder.do", {{"ver", kVer}, {"clientID", clientID}, {"clientTel", kTel}, {"startAddress", "武林广场"},
-                                             {"endAddress", ""}, {"yuYueTime", "60"}, {"driverCount", QString::number(drivers)},
-                                             {"contactName", ""}, {"contactTel", kTel}, {"lat", kLat}, {"lon", kLon},
-                                             {"accuracy", "0"}, {"protocol", token}, {"agentID", kAgent}})
-                         .json().object().value("result"));
+        return intOf(call("submitOrder.do", {{"ver", kVer},
+                                             {"clientID", clientID},
+                                             {"clientTel", kTel},
+                                             {"startAddress", "武林广场"},
+                                             {"endAddress", ""},
+                                             {"yuYueTime", "60"},
+                                             {"driverCount", QString::number(drivers)},
+                                             {"contactName", ""},
+                                             {"contactTel", kTel},
+                                             {"lat", kLat},
+                                             {"lon", kLon},
+                                             {"accuracy", "0"},
+                                             {"protocol", token},
+                                             {"agentID", kAgent}})
+                         .json()
+                         .object()
+                         .value("result"));
     }
     QString poll(const QString &ids)
     {
         const QJsonValue v = call("getOrdersStatus.do", {{"ver", kVer}, {"orderIDs", ids}, {"protocol", token}})
-                                 .json().object().value("orderIDsStatus");
+                                 .json()
+                                 .object()
+                                 .value("orderIDsStatus");
         return v.isString() ? v.toString() : QStringLiteral("<not a text>");
     }
     QJsonObject cancel(const QString &ids)
     {
-        return call("cancelOrders.do", {{"ver", kVer}, {"orderIDs", ids}, {"clientTel", kTel}, {"agentID", kAgent}, {"protocol", token}})
-            .json().object();
+        return call("cancelOrders.do",
+                    {{"ver", kVer}, {"orderIDs", ids}, {"clientTel", kTel}, {"agentID", kAgent}, {"protocol", token}})
+            .json()
+            .object();
     }
     QJsonArray current()
     {
-        return call("reservedOrderList.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}}).json().array();
+        return call("reservedOrderList.do",
+                    {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
+            .json()
+            .array();
     }
     int count()
     {
-        return intOf(call("reservedOrderCount.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
-                         .json().object().value("count"));
+        return intOf(call("reservedOrderCount.do",
+                          {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
+                         .json()
+                         .object()
+                         .value("count"));
     }
     QJsonArray past(int page)
     {
-        return call("orderList.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", QString::number(page)}})
-            .json().array();
+        return call("orderList.do", {{"ver", kVer},
+                                     {"clientTel", kTel},
+                                     {"protocol", token},
+                                     {"agentID", kAgent},
+                                     {"page", QString::number(page)}})
+            .json()
+            .array();
     }
     int evaluate(const QString &id, const QString &content)
     {
-        return intOf(call("submitEvaluate.do", {{"ver", kVer}, {"orderID", id}, {"content", content}, {"score", "8"},
-                                                {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}})
-                         .json().object().value("result"));
+        return intOf(call("submitEvaluate.do", {{"ver", kVer},
+                                                {"orderID", id},
+                                                {"content", content},
+                                                {"score", "8"},
+                                                {"clientTel", kTel},
+                                                {"protocol", token},
+                                                {"agentID", kAgent}})
+                         .json()
+                         .object()
+                         .value("result"));
     }
     QJsonObject info(const QString &id)
     {
-        return call("orderInfo.do", {{"ver", kVer}, {"orderID", id}, {"clientTel", kTel}, {"protocol", token}}).json().object();
+        return call("orderInfo.do", {{"ver", kVer}, {"orderID", id}, {"clientTel", kTel}, {"protocol", token}})
+            .json()
+            .object();
     }
 
 private slots:
@@ -122,8 +173,11 @@ private slots:
         for (const char *key : {"driverName", "driverTel", "driverPhotoUrl", "startAddress"})
             QVERIFY2(row.value(key).isString() && !row.value(key).toString().isEmpty(), key);
         QVERIFY(!row.contains("code"));
-        const QJsonObject where = call("driverPosition.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token},
-                                                            {"agentID", kAgent}, {"driverBh", bh}}).json().object();
+        const QJsonObject where =
+            call("driverPosition.do",
+                 {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"driverBh", bh}})
+                .json()
+                .object();
         QVERIFY(qAbs(where.value("lat").toVariant().toDouble() - 30.27) < 0.05);
         for (const QJsonValue &d : nearby())
             if (d.toObject().value("driverBh").toString() == bh)
@@ -150,12 +204,18 @@ private slots:
         QCOMPARE(past(2).size(), 0);
         QJsonObject detail = info(id);
         QVERIFY(detail.size() > 8);
-        for (const char *key : {"orderID", "startAddress", "endAddress", "daijiaTime", "endTime", "driverName", "agentName", "totalPrice"}) {
+        for (const char *key : {"orderID", "startAddress", "endAddress", "daijiaTime", "endTime", "driverName",
+                                "agentName", "totalPrice"}) {
             QVERIFY2(detail.value(key).isString(), key);
             QVERIFY2(!detail.value(key).toString().isEmpty(), key);
         }
-        const QJsonObject charge = call("accountInfoDetail.do", {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token},
-                                                                 {"agentID", kAgent}, {"page", "1"}}).json().array().first().toObject();
+        const QJsonObject charge =
+            call("accountInfoDetail.do",
+                 {{"ver", kVer}, {"clientTel", kTel}, {"protocol", token}, {"agentID", kAgent}, {"page", "1"}})
+                .json()
+                .array()
+                .first()
+                .toObject();
         QCOMPARE(charge.value("type"), QJsonValue("消费"));
         QCOMPARE(charge.value("amount").toString(), "-" + detail.value("totalPrice").toString());
 
@@ -166,14 +226,24 @@ private slots:
         QCOMPARE(detail.value("evaluation"), QJsonValue("很好"));
         QVERIFY(detail.value("evaluationtime").toString().size() >= 8);
         QCOMPARE(past(1).first().toObject().value("driverStatus"), QJsonValue("2"));
-        const QJsonObject comment = call("driverEvaluateList.do", {{"ver", kVer}, {"driverBh", bh}, {"page", "1"},
-                                                                  {"protocol", token}, {"agentID", kAgent}}).json().array().first().toObject();
+        const QJsonObject comment =
+            call("driverEvaluateList.do",
+                 {{"ver", kVer}, {"driverBh", bh}, {"page", "1"}, {"protocol", token}, {"agentID", kAgent}})
+                .json()
+                .array()
+                .first()
+                .toObject();
         QCOMPARE(comment.value("commentContent"), QJsonValue("很好"));
         QCOMPARE(comment.value("clientTel"), QJsonValue(kTel));
 
         // Hidden: gone from the history, its detail stays.
-        QCOMPARE(intOf(call("hiddenOrder.do", {{"ver", kVer}, {"orderID", id}, {"protocol", token}, {"agentID", kAgent}, {"clientTel", kTel}})
-                           .json().object().value("result")), 1);
+        QCOMPARE(
+            intOf(call("hiddenOrder.do",
+                       {{"ver", kVer}, {"orderID", id}, {"protocol", token}, {"agentID", kAgent}, {"clientTel", kTel}})
+                      .json()
+                      .object()
+                      .value("result")),
+            1);
         QCOMPARE(past(1).size(), 0);
         QCOMPARE(info(id).value("orderID"), QJsonValue(id));
     }
@@ -221,13 +291,16 @@ private slots:
 
     void cancellation_data()
     {
-        QTest::addColumn<int>("steps");      // advances before the cancel
-        QTest::addColumn<QString>("extra");  // more ids sent along
+        QTest::addColumn<int>("steps");     // advances before the cancel
+        QTest::addColumn<QString>("extra"); // more ids sent along
         QTest::addColumn<QString>("statuses");
-        QTest::addColumn<int>("left");       // current orders afterwards
-        QTest::newRow("dispatching") << 0 << "" << "2" << 0;
-        QTest::newRow("taken") << 1 << "" << "1" << 1;
-        QTest::newRow("with an unknown id") << 0 << ",99999" << "2,0" << 0;
+        QTest::addColumn<int>("left"); // current orders afterwards
+        QTest::newRow("dispatching") << 0 << ""
+                                     << "2" << 0;
+        QTest::newRow("taken") << 1 << ""
+                               << "1" << 1;
+        QTest::newRow("with an unknown id") << 0 << ",99999"
+                                            << "2,0" << 0;
     }
     void cancellation()
     {
@@ -300,9 +373,17 @@ private slots:
         QVERIFY(other.start());
         auto names = [](quint16 port) {
             QStringList out;
-            const QJsonArray list = ask(port, "driverLocation.do", {{"ver", kVer}, {"clientTel", "(null)"}, {"lat", kLat}, {"lon", kLon},
-                                                                   {"qty", "6"}, {"stat", "1"}, {"protocol", "(null)"}, {"agentID", kAgent}})
-                                        .json().array();
+            const QJsonArray list = ask(port, "driverLocation.do",
+                                        {{"ver", kVer},
+                                         {"clientTel", "(null)"},
+                                         {"lat", kLat},
+                                         {"lon", kLon},
+                                         {"qty", "6"},
+                                         {"stat", "1"},
+                                         {"protocol", "(null)"},
+                                         {"agentID", kAgent}})
+                                        .json()
+                                        .array();
             for (const QJsonValue &d : list)
                 out << d.toObject().value("driverBh").toString() + d.toObject().value("driverName").toString();
             return out;

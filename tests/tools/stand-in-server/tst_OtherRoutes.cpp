@@ -86,12 +86,19 @@ private slots:
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("Wensan Road") << QByteArray("output=json&location=30.278299,120.140503&key=K") << "OK" << "浙江省杭州市西湖区文三路";
-        QTest::newRow("Wulin Square") << QByteArray("output=json&location=30.274500,120.164001&key=K") << "OK" << "浙江省杭州市拱墅区体育场路";
-        QTest::newRow("far away") << QByteArray("output=json&location=0.000000,0.000000&key=K") << "ZERO_RESULTS" << "";
-        QTest::newRow("no key") << QByteArray("output=json&location=30.278299,120.140503&key=") << "INVALID_KEY" << "";
-        QTest::newRow("keys out of order") << QByteArray("location=30.278299,120.140503&output=json&key=K") << "INVALID_REQUEST" << "";
-        QTest::newRow("not a position") << QByteArray("output=json&location=abc&key=K") << "ZERO_RESULTS" << "";
+        QTest::newRow("Wensan Road") << QByteArray("output=json&location=30.278299,120.140503&key=K") << "OK"
+                                     << "浙江省杭州市西湖区文三路";
+        QTest::newRow("Wulin Square") << QByteArray("output=json&location=30.274500,120.164001&key=K") << "OK"
+                                      << "浙江省杭州市拱墅区体育场路";
+        QTest::newRow("far away") << QByteArray("output=json&location=0.000000,0.000000&key=K") << "ZERO_RESULTS"
+                                  << "";
+        QTest::newRow("no key") << QByteArray("output=json&location=30.278299,120.140503&key=") << "INVALID_KEY"
+                                << "";
+        QTest::newRow("keys out of order")
+            << QByteArray("location=30.278299,120.140503&output=json&key=K") << "INVALID_REQUEST"
+            << "";
+        QTest::newRow("not a position") << QByteArray("output=json&location=abc&key=K") << "ZERO_RESULTS"
+                                        << "";
     }
     void reverseGeocoder()
     {
@@ -113,15 +120,21 @@ private slots:
     {
         QTest::addColumn<QByteArray>("query");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("street by name")
-            << QByteArray("q=%E6%96%87%E4%B8%89&city=%E6%9D%AD%E5%B7%9E&page=1&limit=10&format=json") << QStringList{"文三路", "文三数码城"};
+        QTest::newRow("street by name") << QByteArray(
+            "q=%E6%96%87%E4%B8%89&city=%E6%9D%AD%E5%B7%9E&page=1&limit=10&format=json")
+                                        << QStringList{"文三路", "文三数码城"};
         QTest::newRow("second page is empty")
-            << QByteArray("q=%E6%96%87%E4%B8%89&city=%E6%9D%AD%E5%B7%9E%E5%B8%82&page=2&limit=10&format=json") << QStringList{};
+            << QByteArray("q=%E6%96%87%E4%B8%89&city=%E6%9D%AD%E5%B7%9E%E5%B8%82&page=2&limit=10&format=json")
+            << QStringList{};
         QTest::newRow("paged by the limit")
             << QByteArray("q=%E6%96%87%E4%B8%89&city=Hangzhou&page=2&limit=1&format=json") << QStringList{"文三数码城"};
-        QTest::newRow("another city") << QByteArray("q=%E6%96%87%E4%B8%89&city=%E5%8C%97%E4%BA%AC&page=1&limit=10&format=json") << QStringList{};
-        QTest::newRow("nothing asked") << QByteArray("q=&city=%E6%9D%AD%E5%B7%9E&page=1&limit=10&format=json") << QStringList{};
-        QTest::newRow("a station") << QByteArray("q=%E4%B8%9C%E7%AB%99&city=&page=1&limit=10&format=json") << QStringList{"杭州东站"};
+        QTest::newRow("another city") << QByteArray(
+            "q=%E6%96%87%E4%B8%89&city=%E5%8C%97%E4%BA%AC&page=1&limit=10&format=json")
+                                      << QStringList{};
+        QTest::newRow("nothing asked") << QByteArray("q=&city=%E6%9D%AD%E5%B7%9E&page=1&limit=10&format=json")
+                                       << QStringList{};
+        QTest::newRow("a station") << QByteArray("q=%E4%B8%9C%E7%AB%99&city=&page=1&limit=10&format=json")
+                                   << QStringList{"杭州东站"};
     }
     void placeSearch()
     {

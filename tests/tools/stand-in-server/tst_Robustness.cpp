@@ -194,7 +194,8 @@ private slots:
         QTest::newRow("chunked") << QByteArray(
             "POST /velmarn/clientMobileService/AdviceBack.do HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
             "10000\r\n");
-        QTest::newRow("unknown route") << QByteArray("PUT /nowhere HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n");
+        QTest::newRow("unknown route") << QByteArray(
+            "PUT /nowhere HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n");
     }
     void bodiesAreNotRead()
     {

@@ -15,7 +15,10 @@ class tst_SignIn : public StandInTestCase
 {
     Q_OBJECT
 
-    Got captcha(const QString &tel) { return ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}}); }
+    Got captcha(const QString &tel)
+    {
+        return ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}});
+    }
     Got login(const QString &tel, const QString &code)
     {
         return ask(server->port(), "login.do", {{"clientTel", tel}, {"captcha", code}, {"agentID", kAgent}});
@@ -50,7 +53,7 @@ private slots:
 
     void failedLogins_data()
     {
-        QTest::addColumn<QString>("code");     // "" = the right one
+        QTest::addColumn<QString>("code"); // "" = the right one
         QTest::addColumn<qint64>("waitMs");
         QTest::addColumn<int>("result");
         QTest::newRow("wrong code") << "0000x" << qint64(0) << 4;
@@ -96,16 +99,29 @@ private slots:
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QStringList>("keys"); // in wire order; values filled in below
         QTest::addColumn<QByteArray>("refusal");
-        QTest::newRow("payment code") << "accountQRCode.do" << QStringList{"ver", "clientTel", "protocol", "agentID"} << QByteArray(R"({"result":0})");
-        QTest::newRow("client info") << "clientInfo.do" << QStringList{"ver", "clientTel", "agentID", "protocol"} << QByteArray(R"({"result":-1})");
-        QTest::newRow("name") << "saveNameInfo.do" << QStringList{"ver", "clientTel", "name", "protocol", "agentID"} << QByteArray(R"({"result":0})");
-        QTest::newRow("current orders") << "reservedOrderList.do" << QStringList{"ver", "clientTel", "protocol", "agentID"} << QByteArray("[]");
-        QTest::newRow("order count") << "reservedOrderCount.do" << QStringList{"ver", "clientTel", "protocol", "agentID"} << QByteArray(R"({"result":0})");
-        QTest::newRow("past orders") << "orderList.do" << QStringList{"ver", "clientTel", "protocol", "agentID", "page"} << QByteArray("[]");
-        QTest::newRow("account") << "accountInfoDetail.do" << QStringList{"ver", "clientTel", "protocol", "agentID", "page"} << QByteArray("[]");
-        QTest::newRow("invitation") << "checkInvitationCode.do" << QStringList{"ver", "clientTel", "invitationCode", "protocol", "agentID"} << QByteArray(R"({"result":"0"})");
-        QTest::newRow("feedback") << "AdviceBack.do" << QStringList{"ver", "clientName", "clientTel", "adviceContent", "protocol", "agentID"} << QByteArray(R"({"result":0})");
-        QTest::newRow("poll") << "getOrdersStatus.do" << QStringList{"ver", "orderIDs", "protocol"} << QByteArray(R"({"result":0})");
+        QTest::newRow("payment code") << "accountQRCode.do" << QStringList{"ver", "clientTel", "protocol", "agentID"}
+                                      << QByteArray(R"({"result":0})");
+        QTest::newRow("client info") << "clientInfo.do" << QStringList{"ver", "clientTel", "agentID", "protocol"}
+                                     << QByteArray(R"({"result":-1})");
+        QTest::newRow("name") << "saveNameInfo.do" << QStringList{"ver", "clientTel", "name", "protocol", "agentID"}
+                              << QByteArray(R"({"result":0})");
+        QTest::newRow("current orders") << "reservedOrderList.do"
+                                        << QStringList{"ver", "clientTel", "protocol", "agentID"} << QByteArray("[]");
+        QTest::newRow("order count") << "reservedOrderCount.do"
+                                     << QStringList{"ver", "clientTel", "protocol", "agentID"}
+                                     << QByteArray(R"({"result":0})");
+        QTest::newRow("past orders") << "orderList.do" << QStringList{"ver", "clientTel", "protocol", "agentID", "page"}
+                                     << QByteArray("[]");
+        QTest::newRow("account") << "accountInfoDetail.do"
+                                 << QStringList{"ver", "clientTel", "protocol", "agentID", "page"} << QByteArray("[]");
+        QTest::newRow("invitation") << "checkInvitationCode.do"
+                                    << QStringList{"ver", "clientTel", "invitationCode", "protocol", "agentID"}
+                                    << QByteArray(R"({"result":"0"})");
+        QTest::newRow("feedback") << "AdviceBack.do" << QStringList{"ver",           "clientName", "clientTel",
+                                                                    "adviceContent", "protocol",   "agentID"}
+                                  << QByteArray(R"({"result":0})");
+        QTest::newRow("poll") << "getOrdersStatus.do" << QStringList{"ver", "orderIDs", "protocol"}
+                              << QByteArray(R"({"result":0})");
     }
     void tokenChecked()
     {
@@ -119,9 +135,20 @@ private slots:
         const QString clientID = server->state().signIn(kTel).clientID;
         const QString latest = server->state().token(kTel);
         ask(server->port(), "submitOrder.do",
-            {{"ver", kVer}, {"clientID", clientID}, {"clientTel", kTel}, {"startAddress", "文三路"}, {"endAddress", ""},
-             {"yuYueTime", "0"}, {"driverCount", "2"}, {"contactName", ""}, {"contactTel", kTel}, {"lat", "30.274099"},
-             {"lon", "120.155098"}, {"accuracy", "0"}, {"protocol", latest}, {"agentID", kAgent}});
+            {{"ver", kVer},
+             {"clientID", clientID},
+             {"clientTel", kTel},
+             {"startAddress", "文三路"},
+             {"endAddress", ""},
+             {"yuYueTime", "0"},
+             {"driverCount", "2"},
+             {"contactName", ""},
+             {"contactTel", kTel},
+             {"lat", "30.274099"},
+             {"lon", "120.155098"},
+             {"accuracy", "0"},
+             {"protocol", latest},
+             {"agentID", kAgent}});
         const QStringList ids = server->state().orderIDs(kTel);
         QCOMPARE(ids.size(), 2);
         for (int i = 0; i < 4; ++i)
@@ -131,10 +158,14 @@ private slots:
             Pairs pairs;
             for (const QString &k : keys) {
                 QString v = QStringLiteral("1");
-                if (k == "ver") v = kVer;
-                else if (k == "clientTel") v = kTel;
-                else if (k == "agentID") v = kAgent;
-                else if (k == "protocol") v = token;
+                if (k == "ver")
+                    v = kVer;
+                else if (k == "clientTel")
+                    v = kTel;
+                else if (k == "agentID")
+                    v = kAgent;
+                else if (k == "protocol")
+                    v = token;
                 pairs.append({k, v});
             }
             return ask(server->port(), operation, pairs);
@@ -150,15 +181,22 @@ private slots:
     void signedOutRequestsAreAnswered()
     {
         const Got drivers = ask(server->port(), "driverLocation.do",
-                                {{"ver", kVer}, {"clientTel", "(null)"}, {"lat", "30.274099"}, {"lon", "120.155098"},
-                                 {"qty", "6"}, {"stat", "1"}, {"protocol", "(null)"}, {"agentID", kAgent}});
+                                {{"ver", kVer},
+                                 {"clientTel", "(null)"},
+                                 {"lat", "30.274099"},
+                                 {"lon", "120.155098"},
+                                 {"qty", "6"},
+                                 {"stat", "1"},
+                                 {"protocol", "(null)"},
+                                 {"agentID", kAgent}});
         const QJsonArray list = drivers.json().array();
         QVERIFY(!list.isEmpty());
         QVERIFY(list.size() <= 6);
         const QString bh = list.first().toObject().value("driverBh").toString();
         QVERIFY(!bh.isEmpty());
-        const Got comments = ask(server->port(), "driverEvaluateList.do",
-                                 {{"ver", kVer}, {"driverBh", bh}, {"page", "1"}, {"protocol", "stale"}, {"agentID", kAgent}});
+        const Got comments =
+            ask(server->port(), "driverEvaluateList.do",
+                {{"ver", kVer}, {"driverBh", bh}, {"page", "1"}, {"protocol", "stale"}, {"agentID", kAgent}});
         QVERIFY(comments.json().isArray());
     }
 };

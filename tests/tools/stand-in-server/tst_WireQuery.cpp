@@ -13,16 +13,19 @@ private slots:
         QTest::addColumn<QStringList>("values");
 
         QTest::newRow("plain") << QByteArray("a=1&b=2") << QStringList{"a", "b"} << QStringList{"1", "2"};
-        QTest::newRow("plus stays plus") << QByteArray("t=1+2&u=%2B") << QStringList{"t", "u"} << QStringList{"1+2", "+"};
+        QTest::newRow("plus stays plus") << QByteArray("t=1+2&u=%2B") << QStringList{"t", "u"}
+                                         << QStringList{"1+2", "+"};
         QTest::newRow("escaped blank, comma, ampersand, equals")
             << QByteArray("a=x%20y&b=%2C%26%3D") << QStringList{"a", "b"} << QStringList{"x y", ",&="};
-        QTest::newRow("utf-8") << QByteArray("sex=%E7%94%B7&n=%E5%A5%B3") << QStringList{"sex", "n"} << QStringList{"男", "女"};
+        QTest::newRow("utf-8") << QByteArray("sex=%E7%94%B7&n=%E5%A5%B3") << QStringList{"sex", "n"}
+                               << QStringList{"男", "女"};
         QTest::newRow("null text") << QByteArray("p=%28null%29") << QStringList{"p"} << QStringList{"(null)"};
         QTest::newRow("split at the first equals") << QByteArray("a=b=c") << QStringList{"a"} << QStringList{"b=c"};
         QTest::newRow("empty value and bare key")
             << QByteArray("endAddress=&flag") << QStringList{"endAddress", "flag"} << QStringList{"", ""};
         QTest::newRow("lower-case hex accepted") << QByteArray("a=%e7%94%b7") << QStringList{"a"} << QStringList{"男"};
-        QTest::newRow("empty pieces skipped") << QByteArray("&a=1&&b=2&") << QStringList{"a", "b"} << QStringList{"1", "2"};
+        QTest::newRow("empty pieces skipped")
+            << QByteArray("&a=1&&b=2&") << QStringList{"a", "b"} << QStringList{"1", "2"};
         QTest::newRow("repeated key kept in order")
             << QByteArray("a=1&a=2") << QStringList{"a", "a"} << QStringList{"1", "2"};
     }

@@ -18,8 +18,14 @@ Application &Application::sharedApplication()
     return app;
 }
 
-bool Application::openURL(const QString &url) { return UrlOpener::openURL(url); }
-bool Application::canOpenURL(const QString &url) { return UrlOpener::canOpenURL(url); }
+bool Application::openURL(const QString &url)
+{
+    return UrlOpener::openURL(url);
+}
+bool Application::canOpenURL(const QString &url)
+{
+    return UrlOpener::canOpenURL(url);
+}
 
 bool Application::handleIncomingURL(const QString &url, const QString &sourceApplication)
 {
@@ -31,9 +37,15 @@ bool Application::handleIncomingURL(const QString &url, const QString &sourceApp
     return d->application_handleOpenURL(this, url);
 }
 
-Window *Application::keyWindow() const { return Window::keyWindow(); }
+Window *Application::keyWindow() const
+{
+    return Window::keyWindow();
+}
 
-bool Application::isNetworkActivityIndicatorVisible() const { return Window::statusBarState().networkActivity; }
+bool Application::isNetworkActivityIndicatorVisible() const
+{
+    return Window::statusBarState().networkActivity;
+}
 
 void Application::setNetworkActivityIndicatorVisible(bool on)
 {
@@ -42,7 +54,10 @@ void Application::setNetworkActivityIndicatorVisible(bool on)
     Window::setStatusBarState(state);
 }
 
-bool Application::isStatusBarHidden() const { return Window::statusBarState().hidden; }
+bool Application::isStatusBarHidden() const
+{
+    return Window::statusBarState().hidden;
+}
 
 void Application::setStatusBarHidden(bool on)
 {

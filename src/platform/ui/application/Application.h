@@ -18,10 +18,14 @@ class ApplicationDelegate
 {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool application_didFinishLaunchingWithOptions(Application *application, const QVariantMap &options) { return true; }
+    virtual bool application_didFinishLaunchingWithOptions(Application *application, const QVariantMap &options)
+    {
+        return true;
+    }
     virtual bool application_handleOpenURL(Application *application, const QString &url) { return false; }
     virtual bool application_openURL_sourceApplication_annotation(Application *application, const QString &url,
-                                                                  const QString &sourceApplication, const QVariant &annotation)
+                                                                  const QString &sourceApplication,
+                                                                  const QVariant &annotation)
     {
         return application_handleOpenURL(application, url);
     }
@@ -57,8 +61,8 @@ public:
     void finishLaunching(const QVariantMap &options = {});
     void terminate();
 
-    static void prepareProcess();          // before QApplication
-    static void didCreateQApplication();    // after it: fonts and palette
+    static void prepareProcess();        // before QApplication
+    static void didCreateQApplication(); // after it: fonts and palette
     // The process entry: makes the QApplication, the delegate and runs the loop.
     static int ApplicationMain(int argc, char **argv, std::function<ApplicationDelegate *()> makeDelegate);
 

@@ -275,15 +275,9 @@ bool KeyboardNavigation::handleKey(Window *w, QKeyEvent *e)
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     switch (e->key()) {
-    case Qt::Key_Tab:
-        move(w, !(mods & Qt::ShiftModifier));
-        return true;
-    case Qt::Key_Backtab:
-        move(w, false);
-        return true;
-    case Qt::Key_Escape:
-        goBack(w);
-        return true;
+    case Qt::Key_Tab: move(w, !(mods & Qt::ShiftModifier)); return true;
+    case Qt::Key_Backtab: move(w, false); return true;
+    case Qt::Key_Escape: goBack(w); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: {
@@ -296,8 +290,7 @@ bool KeyboardNavigation::handleKey(Window *w, QKeyEvent *e)
         press(s);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -12,11 +12,26 @@ ImageView::ImageView(const Image &image) : View(QRectF(QPointF(0, 0), image.size
     setUserInteractionEnabled(false);
 }
 
-void ImageView::setImage(const Image &image) { m_image = image; update(); }
-void ImageView::setHighlightedImage(const Image &image) { m_highlightedImage = image; update(); }
-void ImageView::setHighlighted(bool on) { m_highlighted = on; update(); }
+void ImageView::setImage(const Image &image)
+{
+    m_image = image;
+    update();
+}
+void ImageView::setHighlightedImage(const Image &image)
+{
+    m_highlightedImage = image;
+    update();
+}
+void ImageView::setHighlighted(bool on)
+{
+    m_highlighted = on;
+    update();
+}
 
-QSizeF ImageView::sizeThatFits(const QSizeF &) const { return m_image.size(); }
+QSizeF ImageView::sizeThatFits(const QSizeF &) const
+{
+    return m_image.size();
+}
 
 void ImageView::drawRect(QPainter &p, const QRectF &rect)
 {

@@ -14,12 +14,36 @@ void repaintAll()
 }
 } // namespace
 
-void Appearance::NavigationBarAppearance::setBarTintColor(const QColor &c) { barTintColor = c; repaintAll(); }
-void Appearance::NavigationBarAppearance::setTintColor(const QColor &c) { tintColor = c; repaintAll(); }
-void Appearance::NavigationBarAppearance::setTitleColor(const QColor &c) { titleColor = c; repaintAll(); }
-void Appearance::TabBarAppearance::setBarTintColor(const QColor &c) { barTintColor = c; repaintAll(); }
-void Appearance::TabBarAppearance::setTintColor(const QColor &c) { tintColor = c; repaintAll(); }
-void Appearance::TabBarAppearance::setUnselectedColor(const QColor &c) { unselectedColor = c; repaintAll(); }
+void Appearance::NavigationBarAppearance::setBarTintColor(const QColor &c)
+{
+    barTintColor = c;
+    repaintAll();
+}
+void Appearance::NavigationBarAppearance::setTintColor(const QColor &c)
+{
+    tintColor = c;
+    repaintAll();
+}
+void Appearance::NavigationBarAppearance::setTitleColor(const QColor &c)
+{
+    titleColor = c;
+    repaintAll();
+}
+void Appearance::TabBarAppearance::setBarTintColor(const QColor &c)
+{
+    barTintColor = c;
+    repaintAll();
+}
+void Appearance::TabBarAppearance::setTintColor(const QColor &c)
+{
+    tintColor = c;
+    repaintAll();
+}
+void Appearance::TabBarAppearance::setUnselectedColor(const QColor &c)
+{
+    unselectedColor = c;
+    repaintAll();
+}
 
 Appearance::NavigationBarAppearance &Appearance::navigationBar()
 {

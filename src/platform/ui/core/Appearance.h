@@ -9,8 +9,8 @@ class Appearance
 public:
     struct NavigationBarAppearance
     {
-        QColor barTintColor;   // invalid: the style's light grey
-        QColor tintColor;      // items and back button
+        QColor barTintColor; // invalid: the style's light grey
+        QColor tintColor;    // items and back button
         QColor titleColor;
         void setBarTintColor(const QColor &c);
         void setTintColor(const QColor &c);
@@ -19,7 +19,7 @@ public:
     struct TabBarAppearance
     {
         QColor barTintColor;
-        QColor tintColor;          // the selected item
+        QColor tintColor; // the selected item
         QColor unselectedColor;
         void setBarTintColor(const QColor &c);
         void setTintColor(const QColor &c);

@@ -17,7 +17,10 @@ struct MediaTimingFunction
     static MediaTimingFunction easeOut() { return {0, 0, 0.58, 1}; }
     static MediaTimingFunction easeInEaseOut() { return {0.42, 0, 0.58, 1}; }
     static MediaTimingFunction defaultFunction() { return {}; }
-    static MediaTimingFunction functionWithControlPoints(double x1, double y1, double x2, double y2) { return {x1, y1, x2, y2}; }
+    static MediaTimingFunction functionWithControlPoints(double x1, double y1, double x2, double y2)
+    {
+        return {x1, y1, x2, y2};
+    }
     // Progress (0..1) of the curve at time fraction t (0..1).
     double valueAt(double t) const;
 };
@@ -27,8 +30,8 @@ struct BasicAnimation
     QString keyPath;
     QVariant fromValue; // absent: the current value
     QVariant toValue;
-    double duration = 0.25;      // seconds
-    double repeatCount = 0;      // 0 = once
+    double duration = 0.25; // seconds
+    double repeatCount = 0; // 0 = once
     MediaTimingFunction timingFunction;
 
     static BasicAnimation animationWithKeyPath(const QString &keyPath)

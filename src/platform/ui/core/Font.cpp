@@ -23,11 +23,26 @@ QFont makeFont(const QString &family, double points, bool bold)
 }
 } // namespace
 
-QFont Font::systemFontOfSize(double points) { return makeFont(familyStore(), points, false); }
-QFont Font::boldSystemFontOfSize(double points) { return makeFont(familyStore(), points, true); }
-QFont Font::fontWithName_size(const QString &family, double points) { return makeFont(family, points, false); }
-QString Font::systemFamily() { return familyStore(); }
-void Font::setSystemFamily(const QString &family) { familyStore() = family; }
+QFont Font::systemFontOfSize(double points)
+{
+    return makeFont(familyStore(), points, false);
+}
+QFont Font::boldSystemFontOfSize(double points)
+{
+    return makeFont(familyStore(), points, true);
+}
+QFont Font::fontWithName_size(const QString &family, double points)
+{
+    return makeFont(family, points, false);
+}
+QString Font::systemFamily()
+{
+    return familyStore();
+}
+void Font::setSystemFamily(const QString &family)
+{
+    familyStore() = family;
+}
 
 double Font::pointSize(const QFont &font)
 {

@@ -48,7 +48,10 @@ void GestureRecognizer::reset()
     m_state = GestureRecognizerState::Possible;
 }
 
-void GestureRecognizer::setState(GestureRecognizerState s) { m_state = s; }
+void GestureRecognizer::setState(GestureRecognizerState s)
+{
+    m_state = s;
+}
 
 void GestureRecognizer::fire()
 {
@@ -102,8 +105,8 @@ bool GestureRecognizer::eventFilter(QObject *watched, QEvent *event)
     if (eat) {
         // What else followed this touch (a scroll view, a table row, a control) hears it
         // end far outside, as a cancelled touch: nothing stays pressed and nothing taps.
-        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-10000, -10000), QPointF(-10000, -10000),
-                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-10000, -10000), QPointF(-10000, -10000), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(watched, &cancel);
     }
     return eat;

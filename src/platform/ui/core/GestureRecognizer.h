@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <functional>
 
-
 class GestureRecognizer : public QObject
 {
     Q_OBJECT

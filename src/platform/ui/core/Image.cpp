@@ -85,8 +85,7 @@ void Image::drawInRect(QPainter &p, const QRectF &rect, ContentMode mode) const
     }
     QRectF target = rect;
     switch (mode) {
-    case ContentMode::ScaleToFill:
-        break;
+    case ContentMode::ScaleToFill: break;
     case ContentMode::ScaleAspectFit:
     case ContentMode::ScaleAspectFill: {
         const double fx = rect.width() / s.width(), fy = rect.height() / s.height();
@@ -96,12 +95,8 @@ void Image::drawInRect(QPainter &p, const QRectF &rect, ContentMode mode) const
         p.setClipRect(rect, Qt::IntersectClip);
         break;
     }
-    case ContentMode::Center:
-        target = QRectF(rect.center() - QPointF(s.width() / 2, s.height() / 2), s);
-        break;
-    case ContentMode::Top:
-        target = QRectF(rect.center().x() - s.width() / 2, rect.top(), s.width(), s.height());
-        break;
+    case ContentMode::Center: target = QRectF(rect.center() - QPointF(s.width() / 2, s.height() / 2), s); break;
+    case ContentMode::Top: target = QRectF(rect.center().x() - s.width() / 2, rect.top(), s.width(), s.height()); break;
     case ContentMode::Bottom:
         target = QRectF(rect.center().x() - s.width() / 2, rect.bottom() - s.height(), s.width(), s.height());
         break;

@@ -43,9 +43,9 @@ public:
     const BasicAnimation *animationForKey(const QString &key) const;
 
     // What the running animations make of the drawing right now (tests and painting).
-    double presentationRotation() const;          // radians, added to the view's own
-    QPointF presentationOffset() const;          // points, added to the view's position
-    double presentationOpacity() const;          // multiplies alpha
+    double presentationRotation() const; // radians, added to the view's own
+    QPointF presentationOffset() const;  // points, added to the view's position
+    double presentationOpacity() const;  // multiplies alpha
 
     View *view() const { return m_view; }
 

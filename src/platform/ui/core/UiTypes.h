@@ -42,7 +42,16 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ControlEvents)
 enum class ButtonType { Custom, System };
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
-enum class KeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress, DecimalPad };
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    EmailAddress,
+    DecimalPad
+};
 enum class ReturnKeyType { Default, Go, Next, Search, Send, Done };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
@@ -69,4 +78,8 @@ enum class GestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, 
 
 // Request cache policies a web view or request may name; the only one the app uses
 // reloads ignoring every cache.
-enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData, ReloadIgnoringLocalAndRemoteCacheData };
+enum class URLRequestCachePolicy {
+    UseProtocolCachePolicy,
+    ReloadIgnoringLocalCacheData,
+    ReloadIgnoringLocalAndRemoteCacheData
+};

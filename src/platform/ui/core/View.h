@@ -19,8 +19,8 @@
 #include <QRectF>
 #include <QWidget>
 #include <array>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class AnimationHandle;
 class GestureRecognizer;

@@ -43,7 +43,7 @@ public:
 
     int addButtonWithTitle(const QString &title); // returns its index
     // numberOfButtons, buttonTitleAtIndex, cancelButtonIndex (-1 when none): DialogView.
-    int firstOtherButtonIndex() const;                              // -1 when none
+    int firstOtherButtonIndex() const; // -1 when none
 
     AlertViewStyle alertViewStyle() const { return m_style; }
     void setAlertViewStyle(AlertViewStyle s);

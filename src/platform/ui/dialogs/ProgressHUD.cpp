@@ -43,7 +43,8 @@ public:
         if (form == ProgressHUD::Form::Success || form == ProgressHUD::Form::Error) {
             if (!m_timer)
                 m_timer = new Timer(this);
-            m_timer->scheduleWithTimeInterval(Style::standard().hud.successErrorSeconds, false, [] { ProgressHUD::dismiss(); });
+            m_timer->scheduleWithTimeInterval(Style::standard().hud.successErrorSeconds, false,
+                                              [] { ProgressHUD::dismiss(); });
         }
         layoutSubviews();
         update();
@@ -137,10 +138,22 @@ void showForm(ProgressHUD::Form form, const QString &status)
 }
 } // namespace
 
-void ProgressHUD::show() { showForm(Form::Spinner, QString()); }
-void ProgressHUD::showWithStatus(const QString &status) { showForm(Form::Spinner, status); }
-void ProgressHUD::showSuccessWithStatus(const QString &status) { showForm(Form::Success, status); }
-void ProgressHUD::showErrorWithStatus(const QString &status) { showForm(Form::Error, status); }
+void ProgressHUD::show()
+{
+    showForm(Form::Spinner, QString());
+}
+void ProgressHUD::showWithStatus(const QString &status)
+{
+    showForm(Form::Spinner, status);
+}
+void ProgressHUD::showSuccessWithStatus(const QString &status)
+{
+    showForm(Form::Success, status);
+}
+void ProgressHUD::showErrorWithStatus(const QString &status)
+{
+    showForm(Form::Error, status);
+}
 
 void ProgressHUD::dismiss()
 {
@@ -151,6 +164,15 @@ void ProgressHUD::dismiss()
     }
 }
 
-bool ProgressHUD::isVisible() { return current() && current()->window(); }
-ProgressHUD::Form ProgressHUD::currentForm() { return current() ? current()->form() : Form::None; }
-QString ProgressHUD::currentStatus() { return current() ? current()->status() : QString(); }
+bool ProgressHUD::isVisible()
+{
+    return current() && current()->window();
+}
+ProgressHUD::Form ProgressHUD::currentForm()
+{
+    return current() ? current()->form() : Form::None;
+}
+QString ProgressHUD::currentStatus()
+{
+    return current() ? current()->status() : QString();
+}

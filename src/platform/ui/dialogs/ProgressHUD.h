@@ -11,7 +11,7 @@ class ProgressHUD
 public:
     enum class Form { None, Spinner, Success, Error };
 
-    static void show();                                 // the bare spinner
+    static void show();                                // the bare spinner
     static void showWithStatus(const QString &status); // an empty status: the bare spinner
     static void showSuccessWithStatus(const QString &status);
     static void showErrorWithStatus(const QString &status);

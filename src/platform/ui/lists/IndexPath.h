@@ -29,5 +29,8 @@ private:
     int m_row = -1;
 };
 
-inline size_t qHash(const IndexPath &p, size_t seed = 0) { return qHashMulti(seed, p.section(), p.row()); }
+inline size_t qHash(const IndexPath &p, size_t seed = 0)
+{
+    return qHashMulti(seed, p.section(), p.row());
+}
 Q_DECLARE_METATYPE(IndexPath)

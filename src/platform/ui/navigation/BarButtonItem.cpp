@@ -39,9 +39,21 @@ BarButtonItem::~BarButtonItem()
         delete m_customView.data();
 }
 
-void BarButtonItem::setTitle(const QString &t) { m_title = t; emit changed(); }
-void BarButtonItem::setEnabled(bool on) { m_enabled = on; emit changed(); }
-void BarButtonItem::setTintColor(const QColor &c) { m_tint = c; emit changed(); }
+void BarButtonItem::setTitle(const QString &t)
+{
+    m_title = t;
+    emit changed();
+}
+void BarButtonItem::setEnabled(bool on)
+{
+    m_enabled = on;
+    emit changed();
+}
+void BarButtonItem::setTintColor(const QColor &c)
+{
+    m_tint = c;
+    emit changed();
+}
 
 void BarButtonItem::trigger()
 {

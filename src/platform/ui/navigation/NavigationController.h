@@ -46,8 +46,10 @@ protected:
     void layoutChildren() override;
 
 private:
-    void transition(ViewController *from, ViewController *to, bool push, bool animated, QList<ViewController *> removed);
-    void slide(ViewController *from, ViewController *to, bool push, bool anim, const QList<QPointer<ViewController>> &gone);
+    void transition(ViewController *from, ViewController *to, bool push, bool animated,
+                    QList<ViewController *> removed);
+    void slide(ViewController *from, ViewController *to, bool push, bool anim,
+               const QList<QPointer<ViewController>> &gone);
     QRectF placeArrivingView(ViewController *from, ViewController *to, bool push);
     void retire(const QList<QPointer<ViewController>> &gone);
     void settleArrival(ViewController *arriving);

@@ -42,7 +42,8 @@ void TabBarController::setViewControllers(const QList<ViewController *> &control
         m_controllers.append(c);
         // A navigation stack shows its root's item unless it has one of its own.
         TabBarItem *item = nullptr;
-        if (auto *nav = qobject_cast<NavigationController *>(c); nav && !nav->m_tabBarItem && !nav->viewControllers().isEmpty())
+        if (auto *nav = qobject_cast<NavigationController *>(c);
+            nav && !nav->m_tabBarItem && !nav->viewControllers().isEmpty())
             item = nav->viewControllers().first()->tabBarItem();
         else
             item = c->tabBarItem();
@@ -98,8 +99,9 @@ void TabBarController::updateTabBarVisibility()
     if (!m_tabBar)
         return;
     m_tabBar->setHidden(isTabBarHidden());
-    m_tabBar->setFrame(QRectF(0, (isViewLoaded() ? view()->bounds().height() : Screen::mainScreen().bounds().height()) - Screen::TabBarHeight,
-                              Screen::Width, Screen::TabBarHeight));
+    m_tabBar->setFrame(QRectF(
+        0, (isViewLoaded() ? view()->bounds().height() : Screen::mainScreen().bounds().height()) - Screen::TabBarHeight,
+        Screen::Width, Screen::TabBarHeight));
     if (m_tabBar->parentWidget())
         m_tabBar->raise();
 }
@@ -118,7 +120,8 @@ void TabBarController::layoutChildren()
         container->insertSubview_belowSubview(v, m_tabBar);
     const bool isContainer = qobject_cast<NavigationController *>(c) || qobject_cast<TabBarController *>(c);
     const QRectF b = container->bounds();
-    v->setFrame(isContainer ? b : c->frameForViewIn(b, Screen::StatusBarHeight, isTabBarHidden() ? 0 : Screen::TabBarHeight));
+    v->setFrame(
+        isContainer ? b : c->frameForViewIn(b, Screen::StatusBarHeight, isTabBarHidden() ? 0 : Screen::TabBarHeight));
     if (m_tabBar->parentWidget())
         m_tabBar->raise();
     c->layoutChildren();

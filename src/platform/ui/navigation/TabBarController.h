@@ -14,20 +14,28 @@ class TabBarControllerDelegate
 {
 public:
     virtual ~TabBarControllerDelegate() = default;
-    virtual bool tabBarController_shouldSelectViewController(TabBarController *tabBarController, ViewController *viewController)
+    virtual bool tabBarController_shouldSelectViewController(TabBarController *tabBarController,
+                                                             ViewController *viewController)
     {
         return true;
     }
-    virtual void tabBarController_didSelectViewController(TabBarController *tabBarController, ViewController *viewController) {}
+    virtual void tabBarController_didSelectViewController(TabBarController *tabBarController,
+                                                          ViewController *viewController)
+    {
+    }
     // With four tabs the bar offers no customising; these never come, but screens may name them.
     virtual void tabBarController_willBeginCustomizingViewControllers(TabBarController *tabBarController,
-                                                                      const QList<ViewController *> &viewControllers) {}
-    virtual void tabBarController_willEndCustomizingViewControllers_changed(TabBarController *tabBarController,
-                                                                            const QList<ViewController *> &viewControllers,
-                                                                            bool changed) {}
-    virtual void tabBarController_didEndCustomizingViewControllers_changed(TabBarController *tabBarController,
-                                                                           const QList<ViewController *> &viewControllers,
-                                                                           bool changed) {}
+                                                                      const QList<ViewController *> &viewControllers)
+    {
+    }
+    virtual void tabBarController_willEndCustomizingViewControllers_changed(
+        TabBarController *tabBarController, const QList<ViewController *> &viewControllers, bool changed)
+    {
+    }
+    virtual void tabBarController_didEndCustomizingViewControllers_changed(
+        TabBarController *tabBarController, const QList<ViewController *> &viewControllers, bool changed)
+    {
+    }
 };
 
 class TabBarController : public ViewController

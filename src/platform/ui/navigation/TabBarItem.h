@@ -16,7 +16,7 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString &t);
-    Image image() const { return m_image; }        // already fitted to 30 x 30
+    Image image() const { return m_image; } // already fitted to 30 x 30
     void setImage(const Image &image);
     Image selectedImage() const { return m_selectedImage; }
     void setSelectedImage(const Image &image);

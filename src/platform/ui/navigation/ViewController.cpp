@@ -195,9 +195,9 @@ void ViewController::presentViewController_animated_completion(ViewController *c
         return;
     if (m_presented) {
         SystemLog::log(lcPlatformUi(), QStringLiteral("ViewController: %1 already presents %2; not presenting %3")
-                           .arg(QString::fromLatin1(metaObject()->className()),
-                                QString::fromLatin1(m_presented->metaObject()->className()),
-                                QString::fromLatin1(controller->metaObject()->className())));
+                                           .arg(QString::fromLatin1(metaObject()->className()),
+                                                QString::fromLatin1(m_presented->metaObject()->className()),
+                                                QString::fromLatin1(controller->metaObject()->className())));
         return;
     }
     Window *w = m_view ? m_view->window() : nullptr;

@@ -30,9 +30,9 @@ public:
     explicit ViewController(QObject *parent = nullptr);
     ~ViewController() override;
 
-    View *view();                      // loads it when needed
+    View *view(); // loads it when needed
     bool isViewLoaded() const { return !m_view.isNull(); }
-    void setView(View *view);          // the controller owns it
+    void setView(View *view); // the controller owns it
 
     QString title() const { return m_title; }
     void setTitle(const QString &title); // also the navigation item's title
@@ -103,7 +103,10 @@ private:
     friend class Window;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     void setParentViewController(ViewController *parent);
-    bool isShowingOrComing() const { return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared; }
+    bool isShowingOrComing() const
+    {
+        return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
+    }
     void finishDismissal(bool animated, std::function<void()> completion);
 
     QPointer<View> m_view;

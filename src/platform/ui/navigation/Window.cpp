@@ -219,7 +219,10 @@ bool Window::isKeyWindow() const
 {
     return keyWindowRef() == this;
 }
-Window::StatusBarState Window::statusBarState() { return statusBarStateRef(); }
+Window::StatusBarState Window::statusBarState()
+{
+    return statusBarStateRef();
+}
 
 void Window::setStatusBarState(const StatusBarState &state)
 {

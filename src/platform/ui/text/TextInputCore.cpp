@@ -10,7 +10,10 @@ TextInputCore::~TextInputCore()
         m_window->m_firstResponder = nullptr;
 }
 
-QFont TextInputCore::font() const { return m_editor->font(); }
+QFont TextInputCore::font() const
+{
+    return m_editor->font();
+}
 
 void TextInputCore::setFont(const QFont &font)
 {
@@ -18,7 +21,10 @@ void TextInputCore::setFont(const QFont &font)
     m_input->update();
 }
 
-QColor TextInputCore::textColor() const { return m_editor->palette().color(QPalette::Text); }
+QColor TextInputCore::textColor() const
+{
+    return m_editor->palette().color(QPalette::Text);
+}
 
 void TextInputCore::setTextColor(const QColor &c)
 {

@@ -52,7 +52,6 @@ void TextView::setText(const QString &text)
     update();
 }
 
-
 void TextView::setTextAlignment(TextAlignment a)
 {
     m_alignment = a;

@@ -11,8 +11,12 @@ struct URLRequest
     URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     double timeoutInterval = 60;
 
-    static URLRequest requestWithURL(const QUrl &url) { return {url, URLRequestCachePolicy::UseProtocolCachePolicy, 60}; }
-    static URLRequest requestWithURL_cachePolicy_timeoutInterval(const QUrl &url, URLRequestCachePolicy policy, double seconds)
+    static URLRequest requestWithURL(const QUrl &url)
+    {
+        return {url, URLRequestCachePolicy::UseProtocolCachePolicy, 60};
+    }
+    static URLRequest requestWithURL_cachePolicy_timeoutInterval(const QUrl &url, URLRequestCachePolicy policy,
+                                                                 double seconds)
     {
         return {url, policy, seconds};
     }

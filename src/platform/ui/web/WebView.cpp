@@ -196,7 +196,9 @@ private:
 
     void fail(const QString &error)
     {
-        SystemLog::log(lcPlatformUi(), QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load").arg(error));
+        SystemLog::log(
+            lcPlatformUi(),
+            QStringLiteral("WebView: the web engine could not be loaded (%1); pages will not load").arg(error));
         m_steps->invalidate();
         m_stage = Stage::Failed;
         m_factory = nullptr;
@@ -319,8 +321,7 @@ double WebView::topBarsOverlap() const
         v = v->superview();
     }
     // Only a screen laid out under the bars starts at the top of its stack's view.
-    if (!owner || !owner->automaticallyAdjustsScrollViewInsets()
-        || !(owner->edgesForExtendedLayout() & RectEdge::Top))
+    if (!owner || !owner->automaticallyAdjustsScrollViewInsets() || !(owner->edgesForExtendedLayout() & RectEdge::Top))
         return 0;
     NavigationController *nav = owner->navigationController();
     if (!nav || nav->isNavigationBarHidden())
