@@ -305,6 +305,13 @@ void DriverAnnotationView::drawOnMap(QPainter &p)
     drawOwnContent(p);
 }
 
+QPixmap DriverAnnotationView::mapPicture()
+{
+    if (!m_hasCard || m_background)
+        return QPixmap();
+    return picture();
+}
+
 void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 {
     if (m_hasCard && !m_background)

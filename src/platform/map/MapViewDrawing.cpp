@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -143,6 +144,10 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
     // than a card's picture.
     const QTransform base = p.transform();
     const double baseOpacity = p.opacity();
+    // As every view's own drawing leaves them.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    bool turned = false;
     for (AnnotationView *view : std::as_const(m_stack)) {
         if (view->isHidden() || view->alpha() < 0.01)
             continue;
@@ -159,6 +164,13 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
             continue;
         if (opacity != p.opacity())
             p.setOpacity(opacity);
+        if (const QPixmap picture = view->mapPicture(); !picture.isNull()) {
+            if (std::exchange(turned, false))
+                p.setTransform(base);
+            p.drawPixmap(at, picture);
+            continue;
+        }
+        turned = true;
         p.setTransform(QTransform::fromTranslate(at.x(), at.y()) * base);
         view->drawOnMap(p);
     }
