@@ -144,6 +144,7 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
     // than a card's picture.
     const QTransform base = p.transform();
     const double baseOpacity = p.opacity();
+    const QPointF wc = worldCentre();
     // As every view's own drawing leaves them.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -152,7 +153,7 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
         if (view->isHidden() || view->alpha() < 0.01)
             continue;
         const QRect widget = view->geometry();
-        QPointF at = widget.topLeft();
+        QPointF at = drawnTopLeft(view, wc);
         double opacity = baseOpacity * view->alpha();
         if (!m_dropping.isEmpty()) {
             if (const auto drop = m_dropping.constFind(view); drop != m_dropping.cend()) {
