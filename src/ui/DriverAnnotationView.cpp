@@ -17,6 +17,7 @@
 #include <QCache>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 
 namespace {
@@ -51,6 +52,34 @@ public:
         p.setRenderHint(QPainter::TextAntialiasing, true);
         drawRect(p, bounds());
         p.restore();
+    }
+};
+
+// Draws a card's parts straight with their own drawRect, as View's paint would for
+// parts with no layer styling (none of the card's has any), in stacking order.
+struct PartPainter : View
+{
+    static void drawTree(QPainter &p, View *card, View *part, const QList<const View *> &skipped)
+    {
+        if (part->isHidden() || skipped.contains(part))
+            return;
+        const QRectF b(QPointF(), part->bounds().size());
+        p.save();
+        p.translate(part->convertPoint_toView(QPointF(), card));
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        if (part->backgroundColor().isValid() && part->backgroundColor().alpha() > 0) {
+            QPainterPath shape;
+            shape.addRect(b);
+            p.fillPath(shape, part->backgroundColor());
+        }
+        if (part->clipsToBounds())
+            p.setClipRect(b);
+        (part->*(&PartPainter::drawRect))(p, b);
+        p.restore();
+        for (QObject *child : part->children())
+            if (auto *view = qobject_cast<View *>(child))
+                drawTree(p, card, view, skipped);
     }
 };
 
@@ -151,20 +180,16 @@ QPixmap DriverAnnotationView::plainCard(double dpr) const
                             .arg(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
     if (const QPixmap *done = plain.object(key))
         return *done;
-    const QString name = m_name->text(), status = m_status->text();
-    const QString number = m_number ? m_number->text() : QString();
-    m_name->setText(QString());
-    m_status->setText(QString());
-    if (m_number)
-        m_number->setText(QString());
     QPixmap picture(QSize(124, 54) * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
-    const_cast<DriverAnnotationView *>(this)->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    m_name->setText(name);
-    m_status->setText(status);
-    if (m_number)
-        m_number->setText(number);
+    QPainter p(&picture);
+    // Each part drawn as its widget paints itself, the texts left out, without the cost
+    // of rendering widgets.
+    const QList<const View *> texts{m_name, m_status, m_number};
+    auto *self = const_cast<DriverAnnotationView *>(this);
+    PartPainter::drawTree(p, self, self, texts);
+    p.end();
     plain.insert(key, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
     return picture;
 }
@@ -278,6 +303,13 @@ void DriverAnnotationView::drawOnMap(QPainter &p)
         return;
     }
     drawOwnContent(p);
+}
+
+QPixmap DriverAnnotationView::mapPicture()
+{
+    if (!m_hasCard || m_background)
+        return QPixmap();
+    return picture();
 }
 
 void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)

@@ -56,6 +56,7 @@ public:
     RatingView *ratingView() const;
 
     void drawOnMap(QPainter &p) override;
+    QPixmap mapPicture() override;
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;

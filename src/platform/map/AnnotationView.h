@@ -6,6 +6,8 @@
 
 #include "platform/ui/core/View.h"
 
+#include <QPixmap>
+
 class MapAnnotation;
 class MapView;
 
@@ -34,6 +36,9 @@ public:
     // corner. The default renders the widget with its children; views that draw
     // themselves alone do it straight (and far cheaper).
     virtual void drawOnMap(QPainter &p);
+    // A view that is no more than one picture at its top-left corner hands it over, and
+    // the map draws it without turning its painter for each view; null for the rest.
+    virtual QPixmap mapPicture() { return QPixmap(); }
 
 protected:
     // The map that holds the view draws again.

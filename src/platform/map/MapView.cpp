@@ -16,6 +16,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double kCameraSeconds = 0.3;
@@ -249,22 +250,57 @@ void MapView::layoutSubviews()
 
 // ---- annotations ----
 
-void MapView::placeView(AnnotationView *view, CLLocationCoordinate2D c, QPointF worldCentre)
+QPointF MapView::project(const AnnotationView *view, CLLocationCoordinate2D c)
 {
     Projected &p = m_projected[view];
     if (p.zoom != m_zoom || p.coordinate.latitude != c.latitude || p.coordinate.longitude != c.longitude)
         p = Projected{c, m_zoom, WebMercator::project(c, m_zoom)};
-    view->setCenter(pointOfWorld(p.world, worldCentre));
+    return p.world;
+}
+
+void MapView::placeView(AnnotationView *view, CLLocationCoordinate2D c, QPointF worldCentre)
+{
+    view->setCenter(pointOfWorld(project(view, c), worldCentre));
 }
 
 void MapView::placeAnnotationViews()
 {
     const QPointF wc = worldCentre();
-    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
-        placeView(it.value(), it.key()->coordinate(), wc);
+    // Moving hundreds of hidden widgets on every frame of a drag costs more than drawing
+    // them: only the views whose widget is read meanwhile (the selected one under its
+    // callout, falling ones whose drop is measured from their place) move now.
+    m_viewsBehind = m_dragging;
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it) {
+        AnnotationView *view = it.value();
+        if (!m_viewsBehind || view == m_selected || m_dropping.contains(view))
+            placeView(view, it.key()->coordinate(), wc);
+        else
+            project(view, it.key()->coordinate());
+    }
     if (m_userView)
         placeView(m_userView, m_userLocation->location(), wc);
     placeCallout();
+}
+
+void MapView::catchUpViews()
+{
+    if (!std::exchange(m_viewsBehind, false))
+        return;
+    const QPointF wc = worldCentre();
+    for (auto it = m_views.cbegin(); it != m_views.cend(); ++it)
+        placeView(it.value(), it.key()->coordinate(), wc);
+}
+
+QPointF MapView::drawnTopLeft(const AnnotationView *view, QPointF wc) const
+{
+    // Where the widget would be, rounded to whole pixels as its geometry is.
+    if (!m_viewsBehind)
+        return view->geometry().topLeft();
+    const QPointF centre = pointOfWorld(m_projected.value(view).world, wc);
+    const QSizeF size = view->frame().size();
+    const QPointF r =
+        widgetOrigin() + QPointF(centre.x() - size.width() / 2, centre.y() - size.height() / 2) - view->widgetOrigin();
+    return QPointF(qRound(r.x()), qRound(r.y()));
 }
 
 AnnotationView *MapView::makeView(MapAnnotation *annotation)

@@ -105,6 +105,10 @@ private:
     struct Entry;
     AnnotationView *makeView(MapAnnotation *annotation);
     void placeAnnotationViews();
+    void catchUpViews();
+    QPointF drawnTopLeft(const AnnotationView *view, QPointF worldCentre) const;
+    // The view's point in the world image, kept while neither zoom nor coordinate change.
+    QPointF project(const AnnotationView *view, CLLocationCoordinate2D c);
     void placeView(AnnotationView *view, CLLocationCoordinate2D c, QPointF worldCentre);
     void placeView(AnnotationView *view, CLLocationCoordinate2D c) { placeView(view, c, worldCentre()); }
     QPointF pointOfWorld(QPointF world, QPointF worldCentre) const;
@@ -145,6 +149,9 @@ private:
         QPointF world;
     };
     QHash<const AnnotationView *, Projected> m_projected;
+    // While a finger drags the map, the resting views' widgets stay where they were and
+    // the map draws them from m_projected; they are put in place when the drag ends.
+    bool m_viewsBehind = false;
     // The views whose layer animates, with what the animation made of them at the last
     // frame: the map draws the state of its last frame, as a widget's effect would.
     struct Dropping

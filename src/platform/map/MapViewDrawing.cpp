@@ -12,6 +12,7 @@
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -143,11 +144,16 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
     // than a card's picture.
     const QTransform base = p.transform();
     const double baseOpacity = p.opacity();
+    const QPointF wc = worldCentre();
+    // As every view's own drawing leaves them.
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    bool turned = false;
     for (AnnotationView *view : std::as_const(m_stack)) {
         if (view->isHidden() || view->alpha() < 0.01)
             continue;
         const QRect widget = view->geometry();
-        QPointF at = widget.topLeft();
+        QPointF at = drawnTopLeft(view, wc);
         double opacity = baseOpacity * view->alpha();
         if (!m_dropping.isEmpty()) {
             if (const auto drop = m_dropping.constFind(view); drop != m_dropping.cend()) {
@@ -159,6 +165,13 @@ void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
             continue;
         if (opacity != p.opacity())
             p.setOpacity(opacity);
+        if (const QPixmap picture = view->mapPicture(); !picture.isNull()) {
+            if (std::exchange(turned, false))
+                p.setTransform(base);
+            p.drawPixmap(at, picture);
+            continue;
+        }
+        turned = true;
         p.setTransform(QTransform::fromTranslate(at.x(), at.y()) * base);
         view->drawOnMap(p);
     }

@@ -20,6 +20,8 @@ constexpr double kLongPressSeconds = 0.5;
 
 AnnotationView *MapView::annotationViewAt(QPointF point) const
 {
+    // Hit tests read the widgets' places.
+    const_cast<MapView *>(this)->catchUpViews();
     for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
         AnnotationView *view = *it;
         if (!view->isHidden() && view->isUserInteractionEnabled() && view->frame().contains(point))
@@ -80,6 +82,7 @@ void MapView::mouseReleaseEvent(QMouseEvent *e)
     m_dragging = false;
     e->accept();
     if (wasDrag) {
+        catchUpViews();
         update(); // again with smoothing
         return;
     }

@@ -271,6 +271,33 @@ private slots:
         QVERIFY(map->findChildren<CardView *>().isEmpty());
     }
 
+    void aDraggedMapDrawsItsPinsWhereTheyWillRest()
+    {
+        // Mid-drag the pins are drawn from the map's own projection, their widgets left
+        // behind until the finger lifts: both must give the same picture, the same taps.
+        recorder.cards = true;
+        PointAnnotation a({30.2713, 120.1437}), b({30.2577, 120.1611});
+        a.setTitle(QStringLiteral("甲"));
+        map->addAnnotations({&a, &b});
+        recorder.cards = false;
+        PointAnnotation c({30.2649, 120.1523});
+        map->addAnnotation(&c);
+        QWindow *window = Window::keyWindow()->windowHandle();
+        const QPoint start = map->convertPoint_toView(QPointF(160, 300), nullptr).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+        for (int i = 1; i <= 5; ++i)
+            QTest::mouseMove(window, start + QPoint(-13 * i, 7 * i));
+        const QImage dragging = map->grab().toImage();
+        const QPointF onA = map->convertCoordinate_toPointToView(a.coordinate(), map);
+        QCOMPARE(map->annotationViewAt(onA), map->viewForAnnotation(&a));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start + QPoint(-65, 35));
+        QCOMPARE(map->grab().toImage(), dragging);
+        for (MapAnnotation *an :
+             {static_cast<MapAnnotation *>(&a), static_cast<MapAnnotation *>(&b), static_cast<MapAnnotation *>(&c)})
+            QCOMPARE(map->viewForAnnotation(an)->center(), map->convertCoordinate_toPointToView(an->coordinate(), map));
+        map->removeAnnotations({&a, &b, &c});
+    }
+
     void wheelAndPinchZoomAroundThePointer()
     {
         const QPointF inMap(80, 100);
