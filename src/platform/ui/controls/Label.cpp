@@ -75,7 +75,7 @@ void Label::setAdjustsFontSizeToFitWidth(bool on)
 
 void Label::textLayoutChanged()
 {
-    m_drawn.valid = false;
+    m_drawn.clear();
     update();
 }
 void Label::setEnabled(bool on)
@@ -168,48 +168,99 @@ QSizeF Label::sizeThatFits(const QSizeF &size) const
     return QSizeF(std::ceil(qMin(r.width(), size.width())), std::ceil(h));
 }
 
+Label::ShapedLine Label::shape(const QString &line, const QFont &font)
+{
+    ShapedLine s;
+    s.layout = std::make_shared<QTextLayout>(line, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    s.layout->setTextOption(opt);
+    s.layout->setCacheEnabled(true); // keeps the glyphs for drawing
+    s.layout->beginLayout();
+    QTextLine tl = s.layout->createLine();
+    if (tl.isValid()) {
+        tl.setLineWidth(1e6); // lays the line out; it never wraps
+        tl.setPosition(QPointF());
+        s.ascent = tl.ascent();
+        s.width = tl.horizontalAdvance();
+    }
+    s.layout->endLayout();
+    // A line's advance leaves out trailing spaces and tabs, which the text's width counts.
+    if (!line.isEmpty() && (line.back().isSpace() || line.contains(QLatin1Char('\t'))))
+        s.width = QFontMetricsF(font).horizontalAdvance(line);
+    return s;
+}
+
+Label::DrawnLines Label::shapeLines(const QSizeF &rect) const
+{
+    DrawnLines d{m_text, rect, frame().size(), m_font, m_font, {}};
+    QFont &f = d.drawnFont;
+    if (m_adjusts && m_lines == 1) {
+        // Shrinks to fit the width, down to half the size, as the phone's minimum scale.
+        const int base = f.pixelSize();
+        for (int px = base; px > qMax(1, base / 2); --px) {
+            f.setPixelSize(px);
+            if (QFontMetricsF(f).horizontalAdvance(m_text) <= rect.width())
+                break;
+        }
+    }
+    if (m_lines == 1 || rect.width() <= 0) {
+        // One line: shaped once, and again only if it must be truncated.
+        QString line = m_text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        d.lines.append(shape(line, f));
+        if (rect.width() > 0 && d.lines.front().width > rect.width()) {
+            const QStringList shown = layoutLines(rect.width(), f);
+            if (shown.size() == 1 && shown.front() != line)
+                d.lines.front() = shape(shown.front(), f);
+        }
+        return d;
+    }
+    for (const QString &line : layoutLines(rect.width(), f))
+        d.lines.append(shape(line, f));
+    return d;
+}
+
+const Label::DrawnLines &Label::drawnLines(const QRectF &rect)
+{
+    for (qsizetype i = 0; i < m_drawn.size(); ++i) {
+        const DrawnLines &d = m_drawn.at(i);
+        if (d.rect == rect.size() && d.frame == frame().size() && d.text == m_text && d.font == m_font) {
+            m_drawn.move(i, 0);
+            return m_drawn.front();
+        }
+    }
+    constexpr qsizetype kept = 4;
+    if (m_drawn.size() == kept)
+        m_drawn.removeLast();
+    m_drawn.prepend(shapeLines(rect.size()));
+    return m_drawn.front();
+}
+
 void Label::drawRect(QPainter &p, const QRectF &rect)
 {
     if (m_text.isEmpty())
         return;
-    if (!m_drawn.valid || m_drawn.rect != rect.size() || m_drawn.frame != frame().size()) {
-        QFont f = m_font;
-        if (m_adjusts && m_lines == 1) {
-            // Shrinks to fit the width, down to half the size, as the phone's minimum scale.
-            QString line = m_text;
-            const int base = f.pixelSize();
-            for (int px = base; px > qMax(1, base / 2); --px) {
-                f.setPixelSize(px);
-                if (QFontMetricsF(f).horizontalAdvance(line) <= rect.width())
-                    break;
-            }
-        }
-        m_drawn.lines = layoutLines(rect.width(), f);
-        m_drawn.font = f;
-        m_drawn.rect = rect.size();
-        m_drawn.frame = frame().size();
-        m_drawn.valid = true;
-    }
-    const QFont &f = m_drawn.font;
-    const QStringList &lines = m_drawn.lines;
-    const QFontMetricsF fm(f);
+    const DrawnLines &drawn = drawnLines(rect);
+    const QFontMetricsF fm(drawn.drawnFont);
     const double lineH = fm.lineSpacing();
-    const double total = lines.size() * lineH - fm.leading();
+    const double total = drawn.lines.size() * lineH - fm.leading();
     double y = rect.top() + (rect.height() - total) / 2; // labels centre their text vertically
     QColor color = m_highlighted && m_highlightedTextColor.isValid() ? m_highlightedTextColor : m_textColor;
     if (!m_enabled)
         color.setAlphaF(color.alphaF() * 0.5);
-    p.setFont(f);
+    p.setFont(drawn.drawnFont);
     p.setPen(color);
     p.setClipRect(rect);
-    for (const QString &line : lines) {
-        const double w = fm.horizontalAdvance(line);
+    for (const ShapedLine &line : drawn.lines) {
         double x = rect.left();
         if (m_alignment == TextAlignment::Center)
-            x = rect.left() + (rect.width() - w) / 2;
+            x = rect.left() + (rect.width() - line.width) / 2;
         else if (m_alignment == TextAlignment::Right)
-            x = rect.right() - w;
-        p.drawText(QPointF(x, y + fm.ascent()), line);
+            x = rect.right() - line.width;
+        // Set on its baseline as the label's font has it (a fallback font may reach higher).
+        line.layout->draw(&p, QPointF(x, y + fm.ascent() - line.ascent));
         y += lineH;
     }
 }

@@ -7,6 +7,10 @@
 
 #include <QFont>
 
+#include <memory>
+
+class QTextLayout;
+
 class Label : public View
 {
     Q_OBJECT
@@ -43,16 +47,27 @@ protected:
 
 private:
     QStringList layoutLines(double width, const QFont &font) const;
-    // Line breaking is the costly part of a paint and labels repaint with whatever is
-    // around them: the lines drawn last, kept until the text, its look or the size change.
+    // Shaping is the costly part of a paint, and labels repaint with whatever is around
+    // them: each line is shaped once, and the shaped lines are kept for the last few
+    // texts drawn (a label that is re-filled, as a card's, draws the same few again)
+    // until the label's look or line settings change.
+    struct ShapedLine
+    {
+        std::shared_ptr<QTextLayout> layout;
+        double width = 0, ascent = 0;
+    };
     struct DrawnLines
     {
-        bool valid = false;
+        QString text;
         QSizeF rect, frame;
-        QFont font;
-        QStringList lines;
+        QFont font; // as asked for; the drawn font may be shrunk to fit
+        QFont drawnFont;
+        QList<ShapedLine> lines;
     };
-    DrawnLines m_drawn;
+    static ShapedLine shape(const QString &line, const QFont &font);
+    DrawnLines shapeLines(const QSizeF &rect) const;
+    const DrawnLines &drawnLines(const QRectF &rect);
+    QList<DrawnLines> m_drawn; // the most recent first
     void textLayoutChanged();
     QString m_text;
     QFont m_font;
