@@ -170,8 +170,9 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
 QPixmap DriverAnnotationView::plainCard(double dpr) const
 {
     // The card without its texts: the same for every driver of one photo, status and
-    // level. Held up to 2 MiB (some seventy cards at one pixel a point).
-    static QCache<QString, QPixmap> plain(2048);
+    // level. Held up to 6 MiB: some 230 cards at one pixel a point, the looks of a
+    // screen full of pins (a cache smaller than what one refresh draws never hits).
+    static QCache<QString, QPixmap> plain(6144);
     const QString key = QStringLiteral("%1|%2|%3|%4|%5")
                             .arg(m_pinLayout)
                             .arg(dpr)
