@@ -200,6 +200,11 @@ private slots:
         const QImage after = ScreenCapture::grab(changed);
         QVERIFY(after != before);
         QCOMPARE(after, ScreenCapture::grab(fresh));
+        if (change == 0) {
+            // A text drawn before and shown again draws as it did, not as the last one.
+            changed->setText(QStringLiteral("温馨提醒：由于验证码超时，导致登陆失败。"));
+            QCOMPARE(ScreenCapture::grab(changed), before);
+        }
     }
 
     void buttonShowsItsStatesPictures()

@@ -23,7 +23,7 @@ void Label::setText(const QString &text)
     // Whoever places the label by its text (a cell's built-in labels) lays out again.
     if (View *owner = superview())
         owner->setNeedsLayout();
-    textLayoutChanged();
+    update(); // the shaped lines are kept by text: a text shown again is not shaped again
 }
 
 void Label::setFont(const QFont &font)
