@@ -1,9 +1,9 @@
 #include "ui/PhotoLoader.h"
 
 #include "net/HTTPClient.h"
+#include "net/OnMainThread.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ImageCache.h"
-#include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/core/Image.h"
@@ -11,7 +11,6 @@
 #include "ui/Utils.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QVariant>
 
 #include <atomic>
@@ -59,16 +58,8 @@ void PhotoLoader::load(const QString &photoPath, const QString &logPrefix, QObje
 {
     const QUrl url = urlForPhotoPath(photoPath);
     SystemLog::log(lcUi(), logPrefix + url.toString());
-    QPointer<QObject> guard(context);
-    ImageCache::shared().imageForURL(
-        url, TimeoutMs,
-        [guard, completion = std::move(completion)](const QImage &photo) {
-            MainQueue::async([guard, completion, photo] {
-                if (guard)
-                    completion(photo);
-            });
-        },
-        std::move(stillWanted));
+    ImageCache::shared().imageForURL(url, TimeoutMs, onMainThread<QImage>(context, std::move(completion)),
+                                     std::move(stillWanted));
 }
 
 void PhotoLoader::showDriverPhoto(ImageView *view, const QString &photoPath, const QString &logPrefix)
