@@ -61,6 +61,18 @@ class TestMapViewController : public QObject
     QStringList m_events;
     QStringList m_opened;
 
+    // A fix near the canned two drivers, then both on the map as pins.
+    bool fixShowsTwoPins()
+    {
+        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
+        return QTest::qWaitFor(
+            [&] {
+                UiTestDriver::waitForMainQueue();
+                return m_map->mMView()->cAnnotations().size() == 2;
+            },
+            5000);
+    }
+
     void launch()
     {
         const MapTab::Shown shown = MapTab::show();
@@ -220,13 +232,7 @@ private slots:
         QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(0).center()));
         QVERIFY(m_map->mMapOrList());
 
-        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                UiTestDriver::waitForMainQueue();
-                return m_map->mMView()->cAnnotations().size() == 2;
-            },
-            5000));
+        QVERIFY(fixShowsTwoPins());
         QVERIFY(UiTestDriver::tap(segment, segment->rectForSegmentAtIndex(1).center()));
         QCOMPARE(m_map->mTView()->cTableView()->numberOfRowsInSection(0), 2);
 
@@ -258,13 +264,7 @@ private slots:
             QStringLiteral("driverLocation.do"),
             R"([{"driverBh":"D1","driverName":"王一","driverStatus":1},{"driverBh":"D2","driverName":"李二","driverStatus":2}])");
         launch();
-        m_source->pushFix(CLLocationCoordinate2D{30.259, 120.148});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                UiTestDriver::waitForMainQueue();
-                return m_map->mMView()->cAnnotations().size() == 2;
-            },
-            5000));
+        QVERIFY(fixShowsTwoPins());
         m_clock->advance(1000); // the first drop is over
         MapView *mapView = m_map->mMView()->cMapView();
         DriverAnnotation *first = m_map->mMView()->cAnnotations().first();
