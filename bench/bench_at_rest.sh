@@ -32,6 +32,8 @@ stop() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/
 trap stop EXIT
 for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && grep -q "port" "$work/stand-in.log" && break; sleep 0.1; done
 export DISPLAY=:$n QT_QPA_PLATFORM=xcb
+# Chromium's sandbox (behind the web pages) refuses to run as root.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # KiB of /proc/PID: resident, and private (clean + dirty).
 memory() {
@@ -46,6 +48,16 @@ HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cac
 app=$!
 pids+=("$app")
 sleep 6
+# A first start shows the guide: three pages swiped away, then its enter button, and
+# the terms of service accepted where they are asked for.
+for _ in 1 2 3; do
+    xdotool mousemove 280 300 mousedown 1 mousemove 200 300 mousemove 60 300 mouseup 1
+    sleep 1
+done
+xdotool mousemove 290 490 click 1
+sleep 2
+xdotool mousemove 240 538 click 1
+sleep 2
 # The tab bar's four tabs, then back to the map, each given time to load and settle.
 for x in 40 120 200 280 40; do
     xdotool mousemove "$x" 543 click 1
