@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <optional>
 
 namespace {
 
@@ -83,6 +84,11 @@ struct PartPainter : View
     }
 };
 
+Image backgroundImage(bool free)
+{
+    return Image::imageNamed(free ? QStringLiteral("map_driver_free.png") : QStringLiteral("map_driver_busy.png"));
+}
+
 DriverInfo recordOf(MapAnnotation *annotation)
 {
     if (auto *driver = dynamic_cast<DriverAnnotation *>(annotation))
@@ -133,14 +139,10 @@ const QPixmap &DriverAnnotationView::picture()
     return m_picture;
 }
 
-QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &info, bool pinLayout, double dpr)
+DriverAnnotationView *DriverAnnotationView::stampFor(bool pinLayout)
 {
-    // Cards on one map mostly differ, but the same driver's card comes back after the
-    // map tab replays its pins, and both layouts' stamps are built only once.
-    static QCache<QString, QPixmap> pictures(16);
+    // Both layouts' stamps are built only once.
     static QPointer<DriverAnnotationView> stamps[2];
-    if (const QPixmap *done = pictures.object(key))
-        return *done;
     QPointer<DriverAnnotationView> &stamp = stamps[pinLayout ? 1 : 0];
     if (!stamp) {
         stamp = new DriverAnnotationView(QRectF(0, 0, 124, 54));
@@ -153,6 +155,17 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
                 delete s.data();
         });
     }
+    return stamp;
+}
+
+QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &info, bool pinLayout, double dpr)
+{
+    // Cards on one map mostly differ, but the same driver's card comes back after the
+    // map tab replays its pins.
+    static QCache<QString, QPixmap> pictures(16);
+    if (const QPixmap *done = pictures.object(key))
+        return *done;
+    DriverAnnotationView *stamp = stampFor(pinLayout);
     stamp->m_dDriverInf = info;
     stamp->fillCard();
     QPixmap picture = stamp->plainCard(dpr);
@@ -165,6 +178,55 @@ QPixmap DriverAnnotationView::pictureOf(const QString &key, const DriverInfo &in
     p.end();
     pictures.insert(key, new QPixmap(picture));
     return picture;
+}
+
+QPixmap DriverAnnotationView::backdropPicture()
+{
+    if (!m_hasCard || m_background)
+        return QPixmap();
+    // The background alone, as the card's picture draws it under the parts; asked for
+    // each card on every frame of a crowded map.
+    const double dpr = devicePixelRatioF();
+    const bool free = isFree(m_dDriverInf.dDriverStatus());
+    static QPixmap backdrops[2][2];
+    QPixmap &backdrop = backdrops[m_pinLayout ? 1 : 0][free ? 1 : 0];
+    if (!backdrop.isNull() && backdrop.devicePixelRatio() == dpr)
+        return backdrop;
+    DriverAnnotationView *stamp = stampFor(m_pinLayout);
+    stamp->m_background->setImage(backgroundImage(free));
+    backdrop = QPixmap(QSize(124, 54) * dpr);
+    backdrop.setDevicePixelRatio(dpr);
+    backdrop.fill(Qt::transparent);
+    QPainter p(&backdrop);
+    PartPainter::drawTree(p, stamp, stamp, stamp->detailParts());
+    p.end();
+    return backdrop;
+}
+
+QRect DriverAnnotationView::detailRect() const
+{
+    if (!m_hasCard)
+        return AnnotationView::detailRect();
+    // Where the photo, the texts and the stars lie (a point more for the text's soft
+    // edges), within the card.
+    static QRect details[2];
+    QRect &detail = details[m_pinLayout ? 1 : 0];
+    if (detail.isNull()) {
+        DriverAnnotationView *stamp = stampFor(m_pinLayout);
+        QRectF parts;
+        for (const View *part : stamp->detailParts())
+            parts |= QRectF(part->convertPoint_toView(QPointF(), stamp), part->bounds().size());
+        detail = parts.toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, 124, 54);
+    }
+    return detail;
+}
+
+QList<const View *> DriverAnnotationView::detailParts() const
+{
+    QList<const View *> parts{m_photo, m_name, m_status, m_rating};
+    if (m_number)
+        parts.append(m_number);
+    return parts;
 }
 
 QPixmap DriverAnnotationView::plainCard(double dpr) const
@@ -313,6 +375,18 @@ QPixmap DriverAnnotationView::mapPicture()
     return picture();
 }
 
+QRect DriverAnnotationView::opaqueRect() const
+{
+    if (!m_hasCard)
+        return QRect();
+    // The card's body is its background's; the photo, texts and stars lie on it.
+    static std::optional<QRect> cores[2];
+    std::optional<QRect> &core = cores[isFree(m_dDriverInf.dDriverStatus()) ? 1 : 0];
+    if (!core)
+        core = opaqueCoreOf(backgroundImage(isFree(m_dDriverInf.dDriverStatus())).toQImage(), QSizeF(124, 54));
+    return *core;
+}
+
 void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 {
     if (m_hasCard && !m_background)
@@ -322,8 +396,7 @@ void DriverAnnotationView::drawRect(QPainter &p, const QRectF &)
 void DriverAnnotationView::fillCard() const
 {
     const bool free = isFree(m_dDriverInf.dDriverStatus());
-    m_background->setImage(
-        Image::imageNamed(free ? QStringLiteral("map_driver_free.png") : QStringLiteral("map_driver_busy.png")));
+    m_background->setImage(backgroundImage(free));
     // Rounding a photo is the costly part of a card: done again only for another photo.
     const QImage photo = m_dDriverInf.dDriverPic();
     if (photo.cacheKey() != m_photoKey || m_photo->image().isNull()) {

@@ -57,6 +57,9 @@ public:
 
     void drawOnMap(QPainter &p) override;
     QPixmap mapPicture() override;
+    QRect opaqueRect() const override;
+    QPixmap backdropPicture() override;
+    QRect detailRect() const override;
 
 protected:
     void drawRect(QPainter &p, const QRectF &rect) override;
@@ -67,6 +70,9 @@ private:
     // What the picture of a record depends on (its position does not count).
     static QString pictureKey(const DriverInfo &info, bool pinLayout, double dpr);
     const QPixmap &picture();
+    // The hidden card, built of the real parts, that draws the pictures of a layout.
+    static DriverAnnotationView *stampFor(bool pinLayout);
+    QList<const View *> detailParts() const;
     QPixmap plainCard(double dpr) const;
     void buildCard() const;
     void fillCard() const;

@@ -67,6 +67,32 @@ private slots:
         QCOMPARE(pictured.nameLabel()->text(), built.nameLabel()->text());
         QCOMPARE(drawn(pictured), picture);
     }
+
+    // A crowded map trusts what a card says of itself: what it calls solid hides what
+    // lies under it, and outside its details it looks like the backdrop it shares.
+    void whatTheCardSaysOfItsLookHolds_data() { pictureMatchesTheParts_data(); }
+    void whatTheCardSaysOfItsLookHolds()
+    {
+        QFETCH(bool, pinLayout);
+        QFETCH(QString, status);
+        QFETCH(float, level);
+        QFETCH(QString, name);
+        DriverAnnotation record(driver(status, level, name, QStringLiteral("HZ0012")));
+        DriverAnnotationView card(&record, QStringLiteral("driverAnnotation"), pinLayout);
+        const QImage picture = card.mapPicture().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage backdrop = card.backdropPicture().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect solid = card.opaqueRect(), details = card.detailRect();
+        QVERIFY(solid.width() > 60 && solid.height() > 30);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (solid.contains(x, y))
+                    QVERIFY2(qAlpha(picture.pixel(x, y)) == 255, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                if (!details.contains(x, y))
+                    QVERIFY2(picture.pixel(x, y) == backdrop.pixel(x, y),
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
+    }
 };
 
 VEROLT_UI_TEST_MAIN(TestDriverCardPicture)

@@ -39,6 +39,18 @@ public:
     // A view that is no more than one picture at its top-left corner hands it over, and
     // the map draws it without turning its painter for each view; null for the rest.
     virtual QPixmap mapPicture() { return QPixmap(); }
+    // For maps crowded with views. A rectangle of the view, in its own coordinates, that
+    // hides whatever lies under it when the view is drawn at full opacity (empty: none);
+    // the map draws no view that such rectangles above it hide whole.
+    virtual QRect opaqueRect() const { return QRect(); }
+    // A picture that many views share and that looks like this one everywhere outside
+    // detailRect(): where views above hide the details, the map draws the shared picture
+    // and this view's own is never made. Null: the view has none.
+    virtual QPixmap backdropPicture() { return QPixmap(); }
+    virtual QRect detailRect() const { return QRect(QPoint(), frame().size().toSize()); }
+    // The largest solid rectangle through the middle of a picture drawn at `drawnSize`
+    // points (for views whose look is one picture under opaque parts).
+    static QRect opaqueCoreOf(const QImage &picture, const QSizeF &drawnSize);
 
 protected:
     // The map that holds the view draws again.

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <vector>
 
 class AnnotationView;
 class CalloutView;
@@ -118,6 +119,16 @@ private:
     void drawTiles(QPainter &p);
     void drawScale(QPainter &p);
     void drawAnnotationViews(QPainter &p, const QRectF &dirty);
+    // A view as this paint draws it: where, how opaque, and whether as its backdrop.
+    struct Drawn
+    {
+        AnnotationView *view;
+        QPointF at;
+        double opacity;
+        bool backdrop;
+    };
+    std::vector<Drawn> &viewsToDraw(double baseOpacity, const QRectF &dirty);
+    static void leaveOutCovered(std::vector<Drawn> &drawn, const QRectF &dirty);
     void adoptView(AnnotationView *view, bool atBottom);
     void followDrops(const QList<AnnotationView *> &views);
     void discardView(AnnotationView *view);
@@ -140,6 +151,7 @@ private:
     QList<MapAnnotation *> m_annotations;
     QHash<MapAnnotation *, AnnotationView *> m_views;
     QList<AnnotationView *> m_stack; // drawing order, the user mark first
+    std::vector<Drawn> m_drawn;      // kept between paints for its capacity
     // Each view's point in the world image, kept while neither zoom nor coordinate
     // changes, so that a pan only shifts the views.
     struct Projected

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,76 @@ void drawMissingTile(QPainter &p, TileCache &tiles, const QRectF &target, double
         p.drawLine(QPointF(target.left(), target.top() + o), QPointF(target.right(), target.top() + o));
     }
 }
+
+// The pixels of an area that views drawn later hide for sure, a bit each, a row of the
+// area a run of 64-bit words.
+class Coverage
+{
+public:
+    explicit Coverage(const QRect &area)
+        : m_area(area),
+          m_words((std::max(1, area.width()) + 63) / 64),
+          m_bits(size_t(std::max(1, area.height())) * size_t(m_words), 0)
+    {
+    }
+
+    // Whether every pixel of `r` within the area is hidden.
+    bool covers(const QRect &r) const
+    {
+        const QRect in = r & m_area;
+        if (in.isEmpty())
+            return true;
+        const Span span = spanOf(in);
+        for (int y = in.top(); y <= in.bottom(); ++y) {
+            const quint64 *row = rowAt(y);
+            if ((row[span.w0] & span.first) != span.first || (row[span.w1] & span.last) != span.last)
+                return false;
+            for (int w = span.w0 + 1; w < span.w1; ++w)
+                if (~row[w])
+                    return false;
+        }
+        return true;
+    }
+
+    void add(const QRect &r)
+    {
+        const QRect in = r & m_area;
+        if (in.isEmpty())
+            return;
+        const Span span = spanOf(in);
+        for (int y = in.top(); y <= in.bottom(); ++y) {
+            quint64 *row = rowAt(y);
+            row[span.w0] |= span.first;
+            row[span.w1] |= span.last;
+            for (int w = span.w0 + 1; w < span.w1; ++w)
+                row[w] = ~quint64(0);
+        }
+    }
+
+private:
+    // The words a run of pixels spans, and the bits it takes of the first and the last.
+    struct Span
+    {
+        int w0, w1;
+        quint64 first, last;
+    };
+
+    Span spanOf(const QRect &in) const
+    {
+        const int x0 = in.left() - m_area.left(), x1 = in.right() - m_area.left();
+        Span span{x0 / 64, x1 / 64, ~quint64(0) << (x0 % 64), ~quint64(0) >> (63 - x1 % 64)};
+        if (span.w0 == span.w1)
+            span.first = span.last = span.first & span.last;
+        return span;
+    }
+
+    quint64 *rowAt(int y) { return &m_bits[size_t(y - m_area.top()) * size_t(m_words)]; }
+    const quint64 *rowAt(int y) const { return &m_bits[size_t(y - m_area.top()) * size_t(m_words)]; }
+
+    QRect m_area;
+    int m_words;
+    std::vector<quint64> m_bits;
+};
 
 } // namespace
 
@@ -136,44 +207,74 @@ void MapView::drawScale(QPainter &p)
     p.restore();
 }
 
-void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
+std::vector<MapView::Drawn> &MapView::viewsToDraw(double baseOpacity, const QRectF &dirty)
 {
     // Each view where Qt would have put its widget (whole pixels), shifted by a running
     // drop, in the order of its place in the stack (the user mark at the bottom).
+    m_drawn.clear();
+    const QPointF wc = worldCentre();
+    for (AnnotationView *view : std::as_const(m_stack)) {
+        if (view->isHidden() || view->alpha() < 0.01)
+            continue;
+        Drawn d{view, drawnTopLeft(view, wc), baseOpacity * view->alpha(), false};
+        if (!m_dropping.isEmpty()) {
+            if (const auto drop = m_dropping.constFind(view); drop != m_dropping.cend()) {
+                d.at += drop->offset;
+                d.opacity *= drop->opacity;
+            }
+        }
+        // On whole pixels, where a picture lands anyway, so that what hides what is exact.
+        d.at = d.at.toPoint();
+        if (QRectF(d.at, view->geometry().size()).intersects(dirty))
+            m_drawn.push_back(d);
+    }
+    leaveOutCovered(m_drawn, dirty);
+    return m_drawn;
+}
+
+void MapView::leaveOutCovered(std::vector<Drawn> &drawn, const QRectF &dirty)
+{
+    // From the top down: a view whose part in the dirty area lies under the solid parts
+    // of views above it would be drawn over whole (a crowd of pins hides most of its
+    // cards), so neither its picture is made nor is it drawn; one whose details lie
+    // under them is drawn as the picture it shares with its like.
+    Coverage covered(dirty.toAlignedRect());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        AnnotationView *view = it->view;
+        const QPoint at = it->at.toPoint();
+        if (covered.covers(QRect(at, view->geometry().size()))) {
+            it->view = nullptr;
+            continue;
+        }
+        it->backdrop = covered.covers(view->detailRect().translated(at)) && !view->backdropPicture().isNull();
+        if (it->opacity >= 1)
+            covered.add(view->opaqueRect().translated(at));
+    }
+    drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [](const Drawn &d) { return !d.view; }), drawn.end());
+}
+
+void MapView::drawAnnotationViews(QPainter &p, const QRectF &dirty)
+{
     // No save and restore per view: with the map's clip in the state they cost more
     // than a card's picture.
     const QTransform base = p.transform();
     const double baseOpacity = p.opacity();
-    const QPointF wc = worldCentre();
     // As every view's own drawing leaves them.
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     bool turned = false;
-    for (AnnotationView *view : std::as_const(m_stack)) {
-        if (view->isHidden() || view->alpha() < 0.01)
-            continue;
-        const QRect widget = view->geometry();
-        QPointF at = drawnTopLeft(view, wc);
-        double opacity = baseOpacity * view->alpha();
-        if (!m_dropping.isEmpty()) {
-            if (const auto drop = m_dropping.constFind(view); drop != m_dropping.cend()) {
-                at += drop->offset;
-                opacity *= drop->opacity;
-            }
-        }
-        if (!QRectF(at, widget.size()).intersects(dirty))
-            continue;
-        if (opacity != p.opacity())
-            p.setOpacity(opacity);
-        if (const QPixmap picture = view->mapPicture(); !picture.isNull()) {
+    for (const Drawn &d : viewsToDraw(baseOpacity, dirty)) {
+        if (d.opacity != p.opacity())
+            p.setOpacity(d.opacity);
+        if (const QPixmap picture = d.backdrop ? d.view->backdropPicture() : d.view->mapPicture(); !picture.isNull()) {
             if (std::exchange(turned, false))
                 p.setTransform(base);
-            p.drawPixmap(at, picture);
+            p.drawPixmap(d.at, picture);
             continue;
         }
         turned = true;
-        p.setTransform(QTransform::fromTranslate(at.x(), at.y()) * base);
-        view->drawOnMap(p);
+        p.setTransform(QTransform::fromTranslate(d.at.x(), d.at.y()) * base);
+        d.view->drawOnMap(p);
     }
     p.setTransform(base);
     p.setOpacity(baseOpacity);

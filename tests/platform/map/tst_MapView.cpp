@@ -22,6 +22,7 @@
 #include "platform/ui/navigation/Window.h"
 
 #include <QNativeGestureEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -45,6 +46,40 @@ public:
         label->setFont(Font::boldSystemFontOfSize(12));
         addSubview(label);
     }
+};
+
+// A card of one colour that says which of its parts are solid and which are its own,
+// for the map's leaving out of hidden views; it counts how often it is drawn.
+class Sheet : public AnnotationView
+{
+public:
+    Sheet(MapAnnotation *a, QColor colour, QSize size) : AnnotationView(a, QStringLiteral("sheet")), m_colour(colour)
+    {
+        setFrame(QRectF(QPointF(), QSizeF(size)));
+    }
+    QPixmap mapPicture() override
+    {
+        ++ownDrawn;
+        QPixmap picture(frame().size().toSize());
+        picture.fill(m_colour);
+        QPainter p(&picture);
+        p.fillRect(detailRect(), m_colour.darker());
+        return picture;
+    }
+    QPixmap backdropPicture() override
+    {
+        ++backdropDrawn;
+        QPixmap picture(frame().size().toSize());
+        picture.fill(m_colour);
+        return picture;
+    }
+    QRect opaqueRect() const override { return solid ? QRect(QPoint(), frame().size().toSize()) : QRect(); }
+    QRect detailRect() const override { return QRect(10, 10, int(frame().width()) - 20, int(frame().height()) - 20); }
+    static inline bool solid = true;
+    int ownDrawn = 0, backdropDrawn = 0;
+
+private:
+    QColor m_colour;
 };
 
 struct Recorder : MapViewDelegate
@@ -296,6 +331,66 @@ private slots:
              {static_cast<MapAnnotation *>(&a), static_cast<MapAnnotation *>(&b), static_cast<MapAnnotation *>(&c)})
             QCOMPARE(map->viewForAnnotation(an)->center(), map->convertCoordinate_toPointToView(an->coordinate(), map));
         map->removeAnnotations({&a, &b, &c});
+    }
+
+    void viewsHiddenUnderSolidOnesAreLeftOut_data()
+    {
+        QTest::addColumn<QPoint>("shift"); // of the top sheet from the bottom one
+        QTest::addColumn<QSize>("topSize");
+        QTest::addColumn<double>("topAlpha");
+        QTest::addColumn<QString>("bottomDrawn"); // "own", "backdrop" or "none"
+        const QSize big(80, 60), small(60, 40);
+        QTest::newRow("covered whole") << QPoint() << big << 1.0 << "none";
+        QTest::newRow("covered but for a pixel") << QPoint(1, 0) << big << 1.0 << "backdrop";
+        QTest::newRow("details covered") << QPoint(10, 10) << small << 1.0 << "backdrop";
+        QTest::newRow("details peek out") << QPoint(11, 10) << small << 1.0 << "own";
+        QTest::newRow("see-through cover") << QPoint() << big << 0.5 << "own";
+        QTest::newRow("apart") << QPoint(100, 0) << big << 1.0 << "own";
+    }
+
+    // Leaving out what is hidden must never change a pixel: the picture with the sheets'
+    // solid parts declared is the picture with none declared.
+    void viewsHiddenUnderSolidOnesAreLeftOut()
+    {
+        QFETCH(QPoint, shift);
+        QFETCH(QSize, topSize);
+        QFETCH(double, topAlpha);
+        QFETCH(QString, bottomDrawn);
+        struct Sheets : MapViewDelegate
+        {
+            QSize topSize;
+            AnnotationView *mapView_viewForAnnotation(MapView *, MapAnnotation *a) override
+            {
+                const bool first = !bottom;
+                auto *sheet =
+                    new Sheet(a, first ? QColor(200, 60, 60) : QColor(60, 60, 200), first ? QSize(80, 60) : topSize);
+                (first ? bottom : top) = sheet;
+                return sheet;
+            }
+            Sheet *bottom = nullptr, *top = nullptr;
+        } sheets;
+        sheets.topSize = topSize;
+        map->setDelegate(&sheets);
+        const QPointF at(150, 200);
+        // Sizes differ: the top sheet's corner sits `shift` from the bottom one's.
+        const QPointF topCentre = at - QPointF(40, 30) + shift + QPointF(topSize.width(), topSize.height()) / 2;
+        PointAnnotation below(map->convertPoint_toCoordinateFromView(at, map));
+        PointAnnotation above(map->convertPoint_toCoordinateFromView(topCentre, map));
+        map->addAnnotations({&below, &above});
+        sheets.top->setAlpha(topAlpha);
+
+        Sheet::solid = false;
+        const QImage everything = map->grab().toImage();
+        QCOMPARE(sheets.bottom->ownDrawn, 1);
+        sheets.bottom->ownDrawn = 0;
+        Sheet::solid = true;
+        const QImage leftOut = map->grab().toImage();
+        Sheet::solid = true;
+        QCOMPARE(leftOut, everything);
+        QCOMPARE(sheets.bottom->ownDrawn, bottomDrawn == "own" ? 1 : 0);
+        QCOMPARE(sheets.bottom->backdropDrawn > 0, bottomDrawn == "backdrop");
+        map->removeAnnotations({&below, &above});
+        map->setDelegate(&recorder);
     }
 
     void wheelAndPinchZoomAroundThePointer()
