@@ -1,7 +1,8 @@
 // The map with many drivers, offscreen: how long adding 500 driver pins (the real
 // cards, with their drop) blocks the window, how long a refresh that keeps them
 // takes, and frame times while a finger pans over tiles that no cache holds, beside
-// a plain QPainter drawing of the same tiles and cards (the floor). Reports the
+// a plain QPainter drawing of the same tiles and cards, each card its own picture as
+// the map's are, every one drawn in full (the floor). Reports the
 // mean, the 95th percentile and the worst of each (targets: adding under 16 ms; the
 // pan's 95th percentile at most twice the floor's).
 #include "model/DriverInfo.h"
@@ -185,15 +186,15 @@ int main(int argc, char **argv)
     }
     send(&map, QEvent::MouseButtonRelease, finger);
 
-    // The floor: the same grid tiles and the same cards (each as one picture) drawn
-    // with a plain QPainter at the same places.
-    QImage card(124, 54, QImage::Format_ARGB32_Premultiplied);
-    card.fill(Qt::transparent);
-    if (AnnotationView *any = map.viewForAnnotation(map.annotations().first()))
-        any->render(&card, QPoint(), QRegion(), QWidget::DrawChildren);
-    std::vector<QPointF> centres;
-    for (MapAnnotation *a : map.annotations())
-        centres.push_back(map.convertCoordinate_toPointToView(a->coordinate(), nullptr));
+    // The floor: the same grid tiles and the same cards, each as its own picture (the
+    // pictures the map made), drawn with a plain QPainter at the same places, every one
+    // in full, bottom first.
+    std::vector<std::pair<QPointF, QPixmap>> pictures;
+    for (MapAnnotation *a : map.annotations()) {
+        AnnotationView *view = map.viewForAnnotation(a);
+        const QPointF centre = map.convertCoordinate_toPointToView(a->coordinate(), nullptr);
+        pictures.emplace_back(centre - QPointF(62, 27), view ? view->mapPicture() : QPixmap());
+    }
     std::vector<double> floor;
     QPointF offset;
     for (int i = 0; i < kSteps; ++i) {
@@ -212,10 +213,10 @@ int main(int argc, char **argv)
                 }
             }
         }
-        for (const QPointF &c : centres) {
-            const QPointF at = c + offset - QPointF(62, 27);
+        for (const auto &[topLeft, picture] : pictures) {
+            const QPointF at = topLeft + offset;
             if (QRectF(at, QSizeF(124, 54)).intersects(QRectF(image.rect())))
-                p.drawImage(at, card);
+                p.drawPixmap(at, picture);
         }
         p.end();
         floor.push_back(timer.nsecsElapsed() / 1e6);
