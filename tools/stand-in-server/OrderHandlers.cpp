@@ -187,3 +187,52 @@ QJsonDocument OrderServerState::onEvaluate(const Request &r)
     log(QStringLiteral("order %1 evaluated").arg(o->id));
     return result(1);
 }
+
+int OrderServerState::addPastOrders(const QString &tel, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    count = qBound(0, count, MaxPastOrders);
+    if (count == 0)
+        return 0;
+    Customer &c = customerFor(tel);
+    const QList<GazetteerEntry> &places = Gazetteer::entries();
+    constexpr int kHaunts = 5;
+    QList<const GazetteerEntry *> haunts;
+    for (int i = 0; i < kHaunts; ++i) {
+        haunts.append(&places.at(int(m_rng() % places.size())));
+        populateAround(haunts.last()->lat, haunts.last()->lon);
+    }
+    qint64 before = nowMs();
+    for (const Order &o : m_orders)
+        if (o.tel == c.tel)
+            before = qMin(before, qMin(o.phaseSinceMs, o.closedMs));
+    // About one drive every nine hours, the newest an hour before what is there.
+    constexpr qint64 kHour = 3600 * 1000;
+    QList<Order> history;
+    for (int i = 0; i < count; ++i) {
+        const GazetteerEntry &from = *haunts.at(int(m_rng() % kHaunts));
+        QList<const Driver *> near;
+        for (const Driver &d : m_drivers)
+            if (Gazetteer::distanceMetres(from.lat, from.lon, d.lat, d.lon) <= 2000)
+                near.append(&d);
+        const GazetteerEntry &to = places.at(int(m_rng() % places.size()));
+        const qint64 closed = before - qint64(count - i) * 9 * kHour - qint64(m_rng() % kHour);
+        Order o;
+        o.id = nextOrderID();
+        o.tel = c.tel;
+        o.lat = from.lat;
+        o.lon = from.lon;
+        o.startAddress = Gazetteer::formattedAddress(from.lat, from.lon);
+        o.endAddress = Gazetteer::formattedAddress(to.lat, to.lon);
+        o.driverBh = near.isEmpty() ? QString() : near.at(int(m_rng() % near.size()))->bh;
+        o.phase = OrderPhase::Finished;
+        o.phaseSinceMs = o.closedMs = closed;
+        o.created = wallAt(closed - kHour);
+        o.serviceTime = wallAt(closed - 40 * 60 * 1000);
+        o.totalPrice = money(3900 + 100 * qint64(m_rng() % 60));
+        history.append(o);
+    }
+    m_orders = history + m_orders; // oldest first
+    log(QStringLiteral("%1 past orders added for %2").arg(count).arg(c.tel));
+    return count;
+}

@@ -94,6 +94,12 @@ public:
     QString orderDriver(const QString &orderID) const;
     bool advanceOrder(const QString &orderID); // one step along the life
     bool refuseOrder(const QString &orderID);  // dispatching -> refused
+    // A long history: count finished orders of tel's, older than any it has, from a few
+    // places the customer often starts at, each driven by a driver of the roster near its
+    // start (so that drivers, and their photos, come back order after order). At most
+    // MaxPastOrders at a time; returns how many were added.
+    static constexpr int MaxPastOrders = 10000;
+    int addPastOrders(const QString &tel, int count);
 
     // Drivers.
     bool setDriverBusy(const QString &driverBh, bool busy);

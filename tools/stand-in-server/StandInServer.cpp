@@ -750,6 +750,15 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
                 {"order", id}, {"phase", phaseName(state.orderPhase(id))}, {"driverBh", state.orderDriver(id)}});
         return jsonAnswer(QJsonDocument(list));
     }
+    if (verb == QLatin1String("history")) {
+        bool counted = false;
+        const int count = q.value(QStringLiteral("count")).toInt(&counted);
+        const QString tel = q.value(QStringLiteral("tel"));
+        if (tel.isEmpty() || !counted || count < 1 || count > OrderServerState::MaxPastOrders)
+            return textAnswer(
+                400, QStringLiteral("history needs tel= and count= (1 to %1)\n").arg(OrderServerState::MaxPastOrders));
+        return ok({{"tel", tel}, {"added", state.addPastOrders(tel, count)}});
+    }
     if (verb == QLatin1String("answer-feedback")) {
         const bool done = state.answerFeedback(q.value(QStringLiteral("tel")), q.value(QStringLiteral("text")));
         return ok({{"changed", done}});
@@ -771,5 +780,5 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         return jsonAnswer(QJsonDocument(list));
     }
     return textAnswer(404, QStringLiteral("control verbs: fault, clear-faults, sms, sign-in, advance, refuse, orders, "
-                                          "answer-feedback, time, requests\n"));
+                                          "history, answer-feedback, time, requests\n"));
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace wire;
@@ -365,6 +366,42 @@ private slots:
         }
         QVERIFY(sawNumber);
         QVERIFY(sawText);
+    }
+
+    // A long history comes before what the customer rode already, in pages, with drivers
+    // of the roster coming back.
+    void aLongHistoryThroughControl()
+    {
+        const QString ridden = oneKey(freeDriver()).value("orderID").toArray().first().toString();
+        for (int step = 0; step < 4; ++step)
+            QVERIFY(server->state().advanceOrder(ridden));
+        const Got added = get(server->port(), "/__control/history?tel=" + kTel.toLatin1() + "&count=25");
+        QCOMPARE(added.json().object().value("added"), QJsonValue(25));
+
+        QStringList ids, photos;
+        for (int page = 1; page <= 3; ++page) {
+            const QJsonArray rows = past(page);
+            QCOMPARE(rows.size(), page < 3 ? 10 : 6);
+            for (const QJsonValue &v : rows) {
+                const QJsonObject row = v.toObject();
+                QCOMPARE(row.value("driverStatus"), QJsonValue("2"));
+                QVERIFY(!row.value("driverName").toString().isEmpty());
+                ids << row.value("orderID").toString();
+                photos << row.value("driverPhotoUrl").toString();
+            }
+        }
+        QCOMPARE(ids.first(), ridden);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 26);
+        const qsizetype drivers = QSet<QString>(photos.begin(), photos.end()).size();
+        QVERIFY2(drivers > 2 && drivers < 26, qPrintable(QString::number(drivers)));
+        QVERIFY(!info(ids.last()).value("endAddress").toString().isEmpty());
+        QCOMPARE(count(), 0);
+        QCOMPARE(server->state().orderIDs(kTel).last(), ridden); // oldest first
+
+        for (const char *bad :
+             {"?tel=13800000000&count=0", "?tel=13800000000&count=many", "?tel=13800000000&count=10001", "?count=5"})
+            QCOMPARE(get(server->port(), QByteArray("/__control/history") + bad).status, 400);
+        QCOMPARE(past(3).size(), 6);
     }
 
     void driversAreTheSameForTheSameSeed()
