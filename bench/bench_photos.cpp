@@ -12,17 +12,22 @@
 #include "TestWorld.h"
 #include "UiTestDriver.h"
 #include "app/AppDelegate.h"
+#include "model/DriverInfo.h"
 #include "net/RunTimeShare.h"
 #include "ordering/CustomMapView.h"
 #include "ordering/MapViewController.h"
 #include "orders/CustomListView.h"
 #include "orders/OrderViewController.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/map/LocationService.h"
 #include "platform/map/PositionSource.h"
 #include "platform/ui/application/Application.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/core/Image.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/navigation/TabBarController.h"
 #include "ui/PhotoLoader.h"
@@ -53,6 +58,10 @@ struct Figures
     int addresses = 0;  // handed to the screens or downloaded
     int downloaded = 0; // distinct addresses downloaded
     int downloads = 0;
+    // Photos on the last screen of the history and on the map's pins, of those wanted:
+    // none fetched and none shown would read as a cache that works.
+    int shown = 0;
+    int wanted = 0;
 
     double perAddress() const { return addresses ? double(downloads) / addresses : 0.0; }
 };
@@ -78,7 +87,7 @@ void scrollToEnd(TableView *table)
 }
 
 // The history scrolled through, a page loaded at each end; the orders scrolled, or -1.
-int scrollHistory(TabBarController *tabs, QSet<QString> &addresses)
+int scrollHistory(TabBarController *tabs, QSet<QString> &addresses, Figures &f)
 {
     if (!UiTestDriver::tapTab(tabs, kOrdersTab))
         return -1;
@@ -102,6 +111,21 @@ int scrollHistory(TabBarController *tabs, QSet<QString> &addresses)
         if (history->cListOrderArr().size() == shown)
             break; // the page after the last is empty
     }
+    const QImage fallback = PhotoLoader::defaultRoundPhoto();
+    auto photosOnScreen = [&] {
+        QPair<int, int> seen;
+        for (TableViewCell *cell : table->visibleCells()) {
+            auto *photo = qobject_cast<ImageView *>(cell->viewWithTag(CustomListView::PhotoTag));
+            if (!photo || photo->isHidden())
+                continue;
+            ++seen.second;
+            seen.first += photo->image().toQImage() != fallback ? 1 : 0;
+        }
+        return seen;
+    };
+    waitUntil([&] { return photosOnScreen().first == photosOnScreen().second; }, 5000);
+    f.shown += photosOnScreen().first;
+    f.wanted += photosOnScreen().second;
     for (const QJsonObject &order : history->cListOrderArr()) {
         const QString path = order.value(QStringLiteral("driverPhotoUrl")).toString();
         if (PhotoLoader::wantsDownload(path))
@@ -123,6 +147,19 @@ int refreshMap(TabBarController *tabs, StandInFixture &standIn)
         ++done;
     }
     return done;
+}
+
+void countPinPhotos(TabBarController *tabs, Figures &f)
+{
+    auto *nav = qobject_cast<NavigationController *>(tabs->viewControllers().at(kMapTab));
+    auto *map = qobject_cast<MapViewController *>(nav ? nav->topViewController() : nullptr);
+    if (!map || !map->mMView())
+        return;
+    const QImage fallback = Bundle::imageNamed(QStringLiteral("driver_default.png"));
+    for (const DriverInfo &d : map->mMView()->cDriversInfoArr().value_or(QList<DriverInfo>())) {
+        ++f.wanted;
+        f.shown += d.dDriverPic() != fallback ? 1 : 0;
+    }
 }
 
 Figures runPass(int orderCount)
@@ -154,9 +191,10 @@ Figures runPass(int orderCount)
             if (standIn.waitForRequests(QStringLiteral("driverLocation.do"), 1, 10000)) {
                 UiTestDriver::settle(1.0);
                 QSet<QString> addresses;
-                f.orders = scrollHistory(tabs, addresses);
+                f.orders = scrollHistory(tabs, addresses, f);
                 f.refreshes = refreshMap(tabs, standIn);
                 UiTestDriver::settle(1.0); // the last photos in
+                countPinPhotos(tabs, f);
                 QSet<QString> downloaded;
                 for (const StandInRequest &r : standIn.requests(QStringLiteral("photo"))) {
                     downloaded.insert(r.path);
@@ -176,8 +214,8 @@ Figures runPass(int orderCount)
 void print(const char *pass, const Figures &f)
 {
     std::printf("%-12s orders scrolled %5d   map refreshes %2d   distinct photo addresses %4d   downloads %4d   "
-                "downloads per address %.2f\n",
-                pass, f.orders, f.refreshes, f.addresses, f.downloads, f.perAddress());
+                "downloads per address %.2f   photos shown %d of %d\n",
+                pass, f.orders, f.refreshes, f.addresses, f.downloads, f.perAddress(), f.shown, f.wanted);
     std::fflush(stdout);
 }
 
@@ -207,7 +245,8 @@ int main(int argc, char **argv)
     UiTestDriver::didCreateApplication();
 
     const Figures f = runPass(orders);
-    const bool met = f.orders == orders && f.refreshes == kRefreshes && f.addresses > 0
+    const bool met = f.orders == orders && f.refreshes == kRefreshes && f.addresses > 0 && f.wanted > 0
+                     && f.shown == f.wanted
                      && (warm ? f.downloads == 0 : f.downloads == f.downloaded && f.downloaded == f.addresses);
     print(warm ? "warm cache:" : "cold cache:", f);
     if (warm)
