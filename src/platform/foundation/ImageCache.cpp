@@ -202,7 +202,9 @@ void ImageCache::Private::readDisk(const QString &key, const QUrl &url)
 void ImageCache::Private::startFetches()
 {
     QList<std::pair<QString, QUrl>> toStart;
-    QList<std::pair<QString, int>> dropped;
+    // Taken with the decision, under one lock: a request joining an address between the
+    // two would be answered with nothing instead of starting a fetch of its own.
+    QList<Waiter> dropped;
     {
         QMutexLocker lock(&mutex);
         while (fetching < ConcurrentFetches && !waiting.isEmpty()) {
@@ -214,22 +216,15 @@ void ImageCache::Private::startFetches()
             for (const Waiter &w : flight->waiters)
                 wanted = wanted || !w.stillWanted || w.stillWanted();
             if (!wanted) {
-                dropped.append({next.first, 0});
+                dropped += flights.take(next.first).waiters;
                 continue;
             }
             ++fetching;
             toStart.append(next);
         }
     }
-    for (const auto &drop : std::as_const(dropped)) {
-        QList<Waiter> waiters;
-        {
-            QMutexLocker lock(&mutex);
-            waiters = flights.take(drop.first).waiters;
-        }
-        for (const Waiter &w : std::as_const(waiters))
-            w.completion(QImage());
-    }
+    for (const Waiter &w : std::as_const(dropped))
+        w.completion(QImage());
     for (const auto &[key, url] : std::as_const(toStart)) {
         int timeoutMs = 0;
         {
