@@ -107,6 +107,24 @@ private slots:
         QCOMPARE(SystemLog::mask(line), masked);
     }
 
+    // A line masked before is answered from memory; a secret added since is still masked
+    // in it, and a line masked once masks the same the next time.
+    void aLineLoggedAgainIsMaskedAgain()
+    {
+        const QString line = QStringLiteral("pin D7 at LATE-SECRET-9 for 13900000005");
+        const QString before = QStringLiteral("pin D7 at LATE-SECRET-9 for *******0005");
+        QCOMPARE(SystemLog::mask(line), before);
+        QCOMPARE(SystemLog::mask(line), before);
+        SystemLog::addSecret(QStringLiteral("LATE-SECRET-9"));
+        QCOMPARE(SystemLog::mask(line), QStringLiteral("pin D7 at *** for *******0005"));
+
+        // Far more lines than the memo holds, then the first again.
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(SystemLog::mask(QStringLiteral("row %1 protocol=t%1").arg(i)),
+                     QStringLiteral("row %1 protocol=***").arg(i));
+        QCOMPARE(SystemLog::mask(line), QStringLiteral("pin D7 at *** for *******0005"));
+    }
+
     void everyLineGoesThroughTheMask()
     {
         QStringList lines;
