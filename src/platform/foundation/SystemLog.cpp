@@ -159,12 +159,34 @@ QString maskGroup(const QString &line, const QRegularExpression &re, int group,
     return out;
 }
 
+// Whether a phone pattern could change the line: each needs seven digits or more (see
+// keepLastFourDigits), and either a phone's name or, for a mobile number, eleven digits
+// in one run of digits, blanks and hyphens. Most lines (coordinates, times, ids) fail it
+// and never reach the regex engine.
+bool mayHoldAPhone(const QString &line)
+{
+    qsizetype digits = 0, run = 0;
+    bool mobileRun = false;
+    for (QChar c : line) {
+        if (c.isDigit()) {
+            ++digits;
+            mobileRun = mobileRun || ++run >= 11;
+        } else if (c != u' ' && c != u'-') {
+            run = 0;
+        }
+    }
+    if (digits < 7)
+        return false;
+    static const QStringList names = kPhoneNames.split(QLatin1Char('|'));
+    return mobileRun || std::any_of(names.cbegin(), names.cend(), [&line](const QString &name) {
+               return line.contains(name, Qt::CaseInsensitive);
+           });
+}
+
 // The patterns, in their order, over a line whose literal secrets are masked already.
 QString maskPatterns(QString out)
 {
-    // Every phone pattern needs seven digits or more to change anything (see
-    // keepLastFourDigits); most lines have fewer and never reach the regex engine.
-    if (std::count_if(out.cbegin(), out.cend(), [](QChar c) { return c.isDigit(); }) >= 7) {
+    if (mayHoldAPhone(out)) {
         out = maskGroup(out, phoneJsonPattern(), 2, keepLastFourDigits);
         out = maskGroup(out, phoneAssignmentPattern(), 3, keepLastFourDigits);
         out = maskGroup(out, mobileNumberPattern(), 1, keepLastFourDigits);

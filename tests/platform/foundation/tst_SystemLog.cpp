@@ -97,6 +97,10 @@ private slots:
                                            << "openURL: tel://4008001234";
         QTest::newRow("longer digit runs stay") << "orderID=201512011380000000&time=1765732800000&n=12800000000"
                                                 << "orderID=201512011380000000&time=1765732800000&n=12800000000";
+        QTest::newRow("coordinates and times stay") << "pin D105 at 30.274100,120.155100 since 1765732800"
+                                                    << "pin D105 at 30.274100,120.155100 since 1765732800";
+        QTest::newRow("phone under its name in short runs") << "{\"driverTel\":\"0571.8888.123\"}"
+                                                            << "{\"driverTel\":\"****.***8.123\"}";
         QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad"
                                         << "***OrderViewController viewDidLoad";
     }
