@@ -72,6 +72,12 @@ int main(int argc, char **argv)
         }
     }
 
+    // The app's few regular expressions (the log's mask, a header or two) run seldom
+    // and on short lines: interpreted, they leave the compiler of the regex engine's
+    // JIT (about 0.2 MiB) out of the resident memory.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
+
     // The build's service keys never reach a log line.
     SystemLog::addSecret(MapKitKey);
     SystemLog::addSecret(GeocoderKey);

@@ -67,6 +67,20 @@ qint64 httpDateMs(const QByteArray &value)
     return utc.toMSecsSinceEpoch();
 }
 
+// The format of what photo servers send, told by its first bytes. A reader given the
+// format loads the one plugin it needs (none for PNG); one left to find out asks every
+// image-format plugin installed, which maps them all (and an SVG engine) for good.
+QByteArray formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    return QByteArray();
+}
+
 } // namespace
 
 struct ImageCache::Private
@@ -295,7 +309,9 @@ QImage ImageCache::decode(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const QByteArray format = formatOf(bytes);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(format.isEmpty());
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide)) {
         if (!reader.supportsOption(QImageIOHandler::ScaledSize)

@@ -1,6 +1,9 @@
 #include "platform/foundation/SystemLog.h"
 
+#include <algorithm>
+
 #include <QDebug>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,6 +21,24 @@ QStringList &secrets()
 {
     static QStringList s;
     return s;
+}
+
+// Screens and the map log the same lines again and again (the map two per driver pin):
+// a line masked once is a lookup the next time. Short lines only, and not many, so the
+// memo stays a few pages; it starts afresh when full and whenever a secret is added
+// (a line memoised before must now be masked with it). Guarded by mutex().
+struct Memo
+{
+    static constexpr qsizetype kMaxLines = 256;
+    static constexpr qsizetype kMaxLineLength = 160;
+    QHash<QString, QString> lines;
+    quint64 generation = 0; // moves on with every secret added
+};
+
+Memo &memo()
+{
+    static Memo m;
+    return m;
 }
 
 std::function<void(const QString &)> &sink()
@@ -119,13 +140,15 @@ QString keepLastFourDigits(QStringView value)
 }
 
 // Replaces capture group `group` of every match by what `replace` makes of it,
-// keeping the rest.
+// keeping the rest (and the line itself, shared, when nothing matches).
 QString maskGroup(const QString &line, const QRegularExpression &re, int group,
                   const std::function<QString(QStringView)> &replace)
 {
+    auto it = re.globalMatch(line);
+    if (!it.hasNext())
+        return line;
     QString out;
     qsizetype last = 0;
-    auto it = re.globalMatch(line);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += QStringView(line).mid(last, m.capturedStart(group) - last);
@@ -133,6 +156,45 @@ QString maskGroup(const QString &line, const QRegularExpression &re, int group,
         last = m.capturedEnd(group);
     }
     out += QStringView(line).mid(last);
+    return out;
+}
+
+// Whether a phone pattern could change the line: each needs seven digits or more (see
+// keepLastFourDigits), and either a phone's name or, for a mobile number, eleven digits
+// in one run of digits, blanks and hyphens. Most lines (coordinates, times, ids) fail it
+// and never reach the regex engine.
+bool mayHoldAPhone(const QString &line)
+{
+    qsizetype digits = 0, run = 0;
+    bool mobileRun = false;
+    for (QChar c : line) {
+        if (c.isDigit()) {
+            ++digits;
+            mobileRun = mobileRun || ++run >= 11;
+        } else if (c != u' ' && c != u'-') {
+            run = 0;
+        }
+    }
+    if (digits < 7)
+        return false;
+    static const QStringList names = kPhoneNames.split(QLatin1Char('|'));
+    return mobileRun || std::any_of(names.cbegin(), names.cend(), [&line](const QString &name) {
+               return line.contains(name, Qt::CaseInsensitive);
+           });
+}
+
+// The patterns, in their order, over a line whose literal secrets are masked already.
+QString maskPatterns(QString out)
+{
+    if (mayHoldAPhone(out)) {
+        out = maskGroup(out, phoneJsonPattern(), 2, keepLastFourDigits);
+        out = maskGroup(out, phoneAssignmentPattern(), 3, keepLastFourDigits);
+        out = maskGroup(out, mobileNumberPattern(), 1, keepLastFourDigits);
+    }
+    if (!namesASecret(out))
+        return out;
+    out = maskGroup(out, jsonPattern(), 2, [](QStringView) { return QStringLiteral("\"***\""); });
+    out = maskGroup(out, assignmentPattern(), 3, [](QStringView) { return kMasked; });
     return out;
 }
 
@@ -155,22 +217,33 @@ void SystemLog::log(const QLoggingCategory &category, const QString &line)
 
 QString SystemLog::mask(const QString &line)
 {
-    QString out = line;
+    const bool memoised = line.size() <= Memo::kMaxLineLength;
     QStringList known;
+    quint64 generation = 0;
     {
         QMutexLocker lock(&mutex());
+        if (memoised) {
+            const auto it = memo().lines.constFind(line);
+            if (it != memo().lines.cend())
+                return *it;
+        }
         known = secrets();
+        generation = memo().generation;
     }
+    QString out = line;
     // Literal secrets first: a key may appear anywhere, not only after its name.
     for (const QString &secret : std::as_const(known))
         out.replace(secret, kMasked);
-    out = maskGroup(out, phoneJsonPattern(), 2, keepLastFourDigits);
-    out = maskGroup(out, phoneAssignmentPattern(), 3, keepLastFourDigits);
-    out = maskGroup(out, mobileNumberPattern(), 1, keepLastFourDigits);
-    if (!namesASecret(out))
-        return out;
-    out = maskGroup(out, jsonPattern(), 2, [](QStringView) { return QStringLiteral("\"***\""); });
-    out = maskGroup(out, assignmentPattern(), 3, [](QStringView) { return kMasked; });
+    out = maskPatterns(std::move(out));
+    if (memoised) {
+        QMutexLocker lock(&mutex());
+        // Masked without a secret added meanwhile: only then may the line be kept.
+        if (memo().generation == generation) {
+            if (memo().lines.size() >= Memo::kMaxLines)
+                memo().lines.clear();
+            memo().lines.insert(line, out);
+        }
+    }
     return out;
 }
 
@@ -187,6 +260,8 @@ void SystemLog::addSecret(const QString &secret)
     }
     // Longer forms first, so that a secret containing another is masked whole.
     std::sort(s.begin(), s.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    memo().lines.clear();
+    ++memo().generation;
 }
 
 void SystemLog::setSinkForTesting(std::function<void(const QString &)> s)

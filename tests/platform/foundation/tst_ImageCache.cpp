@@ -55,6 +55,12 @@ auto recorder(const std::shared_ptr<Outcome> &outcome)
     };
 }
 
+bool mapped(const char *library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
 } // namespace
 
 class TestImageCache : public QObject
@@ -62,6 +68,19 @@ class TestImageCache : public QObject
     Q_OBJECT
 
 private slots:
+    // A photo in a format its bytes tell is decoded without asking every image-format
+    // plugin whether it wants it (which maps them all for good). First, before any test
+    // has written or decoded a picture, and from a file's bytes: writing one loads them.
+    void photosLoadNoPluginTheyDoNotNeed()
+    {
+        if (mapped("/imageformats/"))
+            QSKIP("image-format plugins are mapped already");
+        QFile file(QStringLiteral(":/images/call.png"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!ImageCache::decode(file.readAll()).isNull());
+        QVERIFY(!mapped("/imageformats/"));
+    }
+
     void init()
     {
         ImageCache::shared().clearForTesting();

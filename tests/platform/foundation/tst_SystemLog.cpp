@@ -97,6 +97,10 @@ private slots:
                                            << "openURL: tel://4008001234";
         QTest::newRow("longer digit runs stay") << "orderID=201512011380000000&time=1765732800000&n=12800000000"
                                                 << "orderID=201512011380000000&time=1765732800000&n=12800000000";
+        QTest::newRow("coordinates and times stay") << "pin D105 at 30.274100,120.155100 since 1765732800"
+                                                    << "pin D105 at 30.274100,120.155100 since 1765732800";
+        QTest::newRow("phone under its name in short runs") << "{\"driverTel\":\"0571.8888.123\"}"
+                                                            << "{\"driverTel\":\"****.***8.123\"}";
         QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad"
                                         << "***OrderViewController viewDidLoad";
     }
@@ -105,6 +109,24 @@ private slots:
         QFETCH(QString, line);
         QFETCH(QString, masked);
         QCOMPARE(SystemLog::mask(line), masked);
+    }
+
+    // A line masked before is answered from memory; a secret added since is still masked
+    // in it, and a line masked once masks the same the next time.
+    void aLineLoggedAgainIsMaskedAgain()
+    {
+        const QString line = QStringLiteral("pin D7 at LATE-SECRET-9 for 13900000005");
+        const QString before = QStringLiteral("pin D7 at LATE-SECRET-9 for *******0005");
+        QCOMPARE(SystemLog::mask(line), before);
+        QCOMPARE(SystemLog::mask(line), before);
+        SystemLog::addSecret(QStringLiteral("LATE-SECRET-9"));
+        QCOMPARE(SystemLog::mask(line), QStringLiteral("pin D7 at *** for *******0005"));
+
+        // Far more lines than the memo holds, then the first again.
+        for (int i = 0; i < 1000; ++i)
+            QCOMPARE(SystemLog::mask(QStringLiteral("row %1 protocol=t%1").arg(i)),
+                     QStringLiteral("row %1 protocol=***").arg(i));
+        QCOMPARE(SystemLog::mask(line), QStringLiteral("pin D7 at *** for *******0005"));
     }
 
     void everyLineGoesThroughTheMask()
