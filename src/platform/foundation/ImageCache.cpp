@@ -67,20 +67,6 @@ qint64 httpDateMs(const QByteArray &value)
     return utc.toMSecsSinceEpoch();
 }
 
-// The format of what photo servers send, told by its first bytes. A reader given the
-// format loads the one plugin it needs (none for PNG); one left to find out asks every
-// image-format plugin installed, which maps them all (and an SVG engine) for good.
-QByteArray formatOf(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (bytes.startsWith("\xff\xd8\xff"))
-        return "jpeg";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
-    return QByteArray();
-}
-
 } // namespace
 
 struct ImageCache::Private
@@ -304,14 +290,43 @@ void ImageCache::Private::finish(const QString &key, const QImage &image, qint64
         w.completion(image);
 }
 
+QByteArray ImageCache::formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    return QByteArray();
+}
+
+// A reader of the bytes that knows their format where the bytes tell it.
+struct ImageCache::Reading
+{
+    explicit Reading(const QByteArray &bytes) : format(formatOf(bytes))
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(format.isEmpty());
+    }
+    QByteArray format;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+QImage ImageCache::decodeWhole(const QByteArray &bytes)
+{
+    Reading reading(bytes);
+    return reading.reader.read();
+}
+
 QImage ImageCache::decode(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = formatOf(bytes);
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(format.isEmpty());
+    Reading reading(bytes);
+    QImageReader &reader = reading.reader;
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide)) {
         if (!reader.supportsOption(QImageIOHandler::ScaledSize)

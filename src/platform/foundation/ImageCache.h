@@ -22,6 +22,14 @@ public:
     // fetch is dropped (the completion then gets a null image).
     using StillWanted = std::function<bool()>;
 
+    // The format of what image servers send (PNG, JPEG, GIF), told by its first bytes;
+    // empty for anything else. A reader given the format loads the one plugin it needs
+    // (none for PNG); one left to find out asks every image-format plugin installed,
+    // which maps them all (and an SVG engine) for good.
+    static QByteArray formatOf(const QByteArray &bytes);
+    // Decodes bytes of any such format whole.
+    static QImage decodeWhole(const QByteArray &bytes);
+
     // The longest side a picture is decoded at: the full-screen photo of the driver
     // centre is 320 points wide.
     static constexpr int MaxSide = 320;
@@ -58,5 +66,6 @@ public:
 private:
     ImageCache();
     struct Private;
+    struct Reading;
     Private *d;
 };

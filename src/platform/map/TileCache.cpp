@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "platform/foundation/CacheFolder.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ImageCache.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
@@ -158,7 +159,7 @@ void TileCache::load(int z, int x, int y)
     CacheFolder::diskPool().start([z, x, y, url, deliver] {
         const QString path = diskPath(z, x, y);
         if (const auto data = Sandbox::readFile(path)) {
-            const QImage image = QImage::fromData(*data);
+            const QImage image = ImageCache::decodeWhole(*data);
             if (acceptable(image)) {
                 deliver(image, false);
                 return;
@@ -177,7 +178,7 @@ void TileCache::load(int z, int x, int y)
             [z, x, y, path, deliver](const std::optional<QByteArray> &data) {
                 QImage image;
                 if (data)
-                    image = QImage::fromData(*data);
+                    image = ImageCache::decodeWhole(*data);
                 if (!acceptable(image)) {
                     deliver(QImage(), true);
                     return;

@@ -68,7 +68,7 @@ class TestImageCache : public QObject
     Q_OBJECT
 
 private slots:
-    // A photo in a format its bytes tell is decoded without asking every image-format
+    // A photo or a tile in a format its bytes tell is decoded without asking every image-format
     // plugin whether it wants it (which maps them all for good). First, before any test
     // has written or decoded a picture, and from a file's bytes: writing one loads them.
     void photosLoadNoPluginTheyDoNotNeed()
@@ -77,7 +77,9 @@ private slots:
             QSKIP("image-format plugins are mapped already");
         QFile file(QStringLiteral(":/images/call.png"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!ImageCache::decode(file.readAll()).isNull());
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!ImageCache::decode(bytes).isNull());
+        QVERIFY(!ImageCache::decodeWhole(bytes).isNull()); // as map tiles are
         QVERIFY(!mapped("/imageformats/"));
     }
 
