@@ -2,6 +2,7 @@
 // stand-in, on the virtual clock: the first start, the map, sign-in, a booking followed
 // to its end and evaluated, a second booking from the form that is cancelled, the user
 // centre, the More tab's pages, and sign-out, after which the old token is never heard.
+#include "MemoryCensus.h"
 #include "ScreenCapture.h"
 #include "TestWorld.h"
 #include "UiTestDriver.h"
@@ -738,6 +739,8 @@ private slots:
         m_log.reset();
         m_printed.reset();
         m_world.reset();
+        // The long-day benchmark reads what the process holds between two days from here.
+        MemoryCensus::report(QStringLiteral("day-end"));
     }
 
     void aCustomersDay()

@@ -20,10 +20,16 @@ StandInFixture::StandInFixture(const OrderServerSettings &settings) : m_server(s
 {
     if (qEnvironmentVariableIsSet("VEROLT_STANDIN_LOG"))
         m_server.setLogPrinter([](const QString &line) { qInfo("stand-in: %s", qPrintable(line)); });
-    if (!m_server.start(QStringLiteral("127.0.0.1"), 0)) {
+    // The tests of one process meet the stand-in at one address, as the app meets its one
+    // server: each new address would leave the transport one more cached connection to a
+    // server that is gone, held until it expires minutes later.
+    static quint16 lastPort = 0;
+    const QString host = QStringLiteral("127.0.0.1");
+    if (!(lastPort && m_server.start(host, lastPort)) && !m_server.start(host, 0)) {
         qWarning("StandInFixture: the stand-in could not start");
         return;
     }
+    lastPort = m_server.port();
     const QSet<QString> targets = {authority(QUrl(ServerBaseURL)), authority(QUrl(ImageBaseURL)),
                                    authority(QUrl(GeocoderBaseURL)), authority(QUrl(PlaceSearchBaseURL))};
     const quint16 port = m_server.port();

@@ -279,7 +279,11 @@ void ImageCache::Private::finish(const QString &key, const QImage &image, qint64
         QMutexLocker lock(&mutex);
         waiters = flights.take(key).waiters;
         if (failed) {
-            failedAt.insert(key, Clock::monotonicMs());
+            // A failure past its pause holds nothing back any more: dropped, so that a
+            // long day of addresses that never answer leaves no growing table.
+            const qint64 now = Clock::monotonicMs();
+            failedAt.removeIf([now](const auto &entry) { return now - entry.value() >= RetryPauseMs; });
+            failedAt.insert(key, now);
         } else {
             failedAt.remove(key);
             if (expiresEpochMs > Clock::epochMs())
@@ -390,4 +394,10 @@ void ImageCache::forgetMemoryForTesting()
 int ImageCache::fetchCountForTesting() const
 {
     return d->fetchCount.load();
+}
+
+int ImageCache::failuresHeldForTesting() const
+{
+    QMutexLocker lock(&d->mutex);
+    return int(d->failedAt.size());
 }

@@ -61,6 +61,7 @@ public:
     void clearForTesting();
     void forgetMemoryForTesting();
     int fetchCountForTesting() const;
+    int failuresHeldForTesting() const; // addresses whose failure is remembered
     QString diskFolder() const;
 
 private:

@@ -154,6 +154,23 @@ private slots:
         QCOMPARE(ImageCache::shared().fetchCountForTesting(), 2);
     }
 
+    // Addresses that never answer, all day long: only the failures still in their
+    // pause are remembered.
+    void failuresAreRememberedOnlyForThePause()
+    {
+        VirtualClockScope clock;
+        auto outcome = std::make_shared<Outcome>();
+        for (int i = 0; i < 5; ++i)
+            ImageCache::shared().imageForURL(url(QStringLiteral("/gone-%1.png").arg(i)), 5000, recorder(outcome));
+        QTRY_COMPARE(outcome->count(), 5);
+        QCOMPARE(ImageCache::shared().failuresHeldForTesting(), 5);
+
+        clock.advance(ImageCache::RetryPauseMs);
+        ImageCache::shared().imageForURL(url("/gone-later.png"), 5000, recorder(outcome));
+        QTRY_COMPARE(outcome->count(), 6);
+        QCOMPARE(ImageCache::shared().failuresHeldForTesting(), 1);
+    }
+
     void serverHeadersDecideHowLongAPictureIsUsed_data()
     {
         QTest::addColumn<Headers>("headers");
