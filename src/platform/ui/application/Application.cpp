@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <malloc.h>
 
 Application &Application::sharedApplication()
 {
@@ -88,6 +89,11 @@ void Application::terminate()
 
 void Application::prepareProcess()
 {
+    // Two malloc arenas, before any thread starts: glibc gives each new thread an arena
+    // of its own, and the short-lived threads of network, disk and web work leave a few
+    // live blocks in each, which pin their pages for good; over a long day the process
+    // then only grows.
+    mallopt(M_ARENA_MAX, 2);
     // A point is a device-independent pixel: Qt scales the window to the screen (two
     // device pixels a point on a 192-dpi screen), and a 1.5x screen gets 1.5, not 2.
     // Logical sizes stay at 96 dpi, so a point never grows twice.
