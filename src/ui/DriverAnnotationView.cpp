@@ -82,6 +82,17 @@ struct PartPainter : View
             if (auto *view = qobject_cast<View *>(child))
                 drawTree(p, card, view, skipped);
     }
+
+    // A card-sized picture of the card with some of its parts left out.
+    static QPixmap pictureOf(View *card, double dpr, const QList<const View *> &leftOut)
+    {
+        QPixmap picture(QSize(124, 54) * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        drawTree(p, card, card, leftOut);
+        return picture;
+    }
 };
 
 Image backgroundImage(bool free)
@@ -194,12 +205,7 @@ QPixmap DriverAnnotationView::backdropPicture()
         return backdrop;
     DriverAnnotationView *stamp = stampFor(m_pinLayout);
     stamp->m_background->setImage(backgroundImage(free));
-    backdrop = QPixmap(QSize(124, 54) * dpr);
-    backdrop.setDevicePixelRatio(dpr);
-    backdrop.fill(Qt::transparent);
-    QPainter p(&backdrop);
-    PartPainter::drawTree(p, stamp, stamp, stamp->detailParts());
-    p.end();
+    backdrop = PartPainter::pictureOf(stamp, dpr, stamp->detailParts());
     return backdrop;
 }
 
@@ -243,16 +249,10 @@ QPixmap DriverAnnotationView::plainCard(double dpr) const
                             .arg(Json::toInt32(double(m_dDriverInf.dDriverLevel())));
     if (const QPixmap *done = plain.object(key))
         return *done;
-    QPixmap picture(QSize(124, 54) * dpr);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
     // Each part drawn as its widget paints itself, the texts left out, without the cost
     // of rendering widgets.
-    const QList<const View *> texts{m_name, m_status, m_number};
-    auto *self = const_cast<DriverAnnotationView *>(this);
-    PartPainter::drawTree(p, self, self, texts);
-    p.end();
+    const QPixmap picture =
+        PartPainter::pictureOf(const_cast<DriverAnnotationView *>(this), dpr, {m_name, m_status, m_number});
     plain.insert(key, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
     return picture;
 }
@@ -380,10 +380,11 @@ QRect DriverAnnotationView::opaqueRect() const
     if (!m_hasCard)
         return QRect();
     // The card's body is its background's; the photo, texts and stars lie on it.
+    const bool free = isFree(m_dDriverInf.dDriverStatus());
     static std::optional<QRect> cores[2];
-    std::optional<QRect> &core = cores[isFree(m_dDriverInf.dDriverStatus()) ? 1 : 0];
+    std::optional<QRect> &core = cores[free ? 1 : 0];
     if (!core)
-        core = opaqueCoreOf(backgroundImage(isFree(m_dDriverInf.dDriverStatus())).toQImage(), QSizeF(124, 54));
+        core = opaqueCoreOf(backgroundImage(free).toQImage(), QSizeF(124, 54));
     return *core;
 }
 
