@@ -202,6 +202,12 @@ int OrderServerState::addPastOrders(const QString &tel, int count)
         haunts.append(&places.at(int(m_rng() % places.size())));
         populateAround(haunts.last()->lat, haunts.last()->lon);
     }
+    // The drivers within 2 km of each place, once the roster around them is made.
+    QList<QList<const Driver *>> nearHaunt(kHaunts);
+    for (int h = 0; h < kHaunts; ++h)
+        for (const Driver &d : m_drivers)
+            if (Gazetteer::distanceMetres(haunts.at(h)->lat, haunts.at(h)->lon, d.lat, d.lon) <= 2000)
+                nearHaunt[h].append(&d);
     qint64 before = nowMs();
     for (const Order &o : m_orders)
         if (o.tel == c.tel)
@@ -210,11 +216,9 @@ int OrderServerState::addPastOrders(const QString &tel, int count)
     constexpr qint64 kHour = 3600 * 1000;
     QList<Order> history;
     for (int i = 0; i < count; ++i) {
-        const GazetteerEntry &from = *haunts.at(int(m_rng() % kHaunts));
-        QList<const Driver *> near;
-        for (const Driver &d : m_drivers)
-            if (Gazetteer::distanceMetres(from.lat, from.lon, d.lat, d.lon) <= 2000)
-                near.append(&d);
+        const int haunt = int(m_rng() % kHaunts);
+        const GazetteerEntry &from = *haunts.at(haunt);
+        const QList<const Driver *> &near = nearHaunt.at(haunt);
         const GazetteerEntry &to = places.at(int(m_rng() % places.size()));
         const qint64 closed = before - qint64(count - i) * 9 * kHour - qint64(m_rng() % kHour);
         Order o;
