@@ -1,8 +1,9 @@
 #include "MemoryCensus.h"
 
+#include "platform/foundation/ProcessStatus.h"
+
 #include <QApplication>
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QObject>
@@ -59,21 +60,6 @@ const bool g_hooked = [] {
     return true;
 }();
 
-// The kB figures of /proc/self/status that tell the kinds of resident memory apart.
-QMap<QByteArray, long> status()
-{
-    QMap<QByteArray, long> out;
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && (line.startsWith("Rss") || line.startsWith("VmRSS") || line.startsWith("Threads")))
-            out.insert(line.left(colon), line.mid(colon + 1).trimmed().split(' ').value(0).toLong());
-    }
-    return out;
-}
-
 void reportClasses()
 {
     static QHash<QByteArray, long> previous;
@@ -106,11 +92,11 @@ void MemoryCensus::report(const QString &label)
     if (kMode == "trim")
         malloc_trim(0);
     const struct mallinfo2 heap = mallinfo2();
-    const QMap<QByteArray, long> kb = status();
+    using ProcessStatus::value;
     std::printf("census %s rss=%ld anon=%ld file=%ld shmem=%ld heap-used=%zu heap-free=%zu mmapped=%zu "
                 "threads=%ld objects=%ld widgets=%lld\n",
-                qPrintable(label), kb.value("VmRSS"), kb.value("RssAnon"), kb.value("RssFile"), kb.value("RssShmem"),
-                heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024, kb.value("Threads"), g_live.load(),
+                qPrintable(label), value("VmRSS:"), value("RssAnon:"), value("RssFile:"), value("RssShmem:"),
+                heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024, value("Threads:"), g_live.load(),
                 qApp ? static_cast<long long>(QApplication::allWidgets().size()) : 0LL);
     if (kClasses)
         reportClasses();
