@@ -27,6 +27,7 @@ struct UrlSession::Private
     QObject *context = nullptr; // lives on thread; guarded by mutex
     Interceptor interceptor;    // guarded by mutex
     std::atomic<int> requestCount{0};
+    std::atomic<int> inFlight{0};
     std::atomic<bool> stopping{false}; // the worker is being stopped: aborts are cancellations
 
     // Worker thread only.
@@ -181,9 +182,14 @@ void UrlSession::Private::startOnWorker(const Request &request, Completion compl
     });
 }
 
-void UrlSession::Private::transfer(const Request &original, Finish finish)
+void UrlSession::Private::transfer(const Request &original, Finish unguardedFinish)
 {
     ++requestCount;
+    ++inFlight;
+    Finish finish = [this, unguardedFinish = std::move(unguardedFinish)](const UrlTransferResult &r) {
+        --inFlight;
+        unguardedFinish(r);
+    };
     QUrl url = original.url;
     Interceptor ask;
     QObject *ctx = nullptr;
@@ -433,6 +439,11 @@ void UrlSession::setInterceptorForTesting(Interceptor interceptor)
 int UrlSession::requestCountForTesting() const
 {
     return d->requestCount.load();
+}
+
+int UrlSession::transfersInFlightForTesting() const
+{
+    return d->inFlight.load();
 }
 
 void UrlSession::waitForQueuedRequestsForTesting()

@@ -91,6 +91,8 @@ public:
     void setInterceptorForTesting(Interceptor interceptor);
     // Tests: how many requests the worker has started (intercepted ones included).
     int requestCountForTesting() const;
+    // Tests: how many transfers have started and not yet ended (intercepted ones included).
+    int transfersInFlightForTesting() const;
     // Tests, not from the worker: returns once the worker has started every request
     // queued before the call (an intercepted answer without delay has then completed).
     void waitForQueuedRequestsForTesting();
