@@ -41,8 +41,9 @@ LoginReply LoginReplies::readLoginReply(const std::optional<QJsonDocument> &repl
     r.sex = Json::text(object, QStringLiteral("sex"));
     r.ver = Json::text(object, QStringLiteral("ver"));
     // Without a token no request could be made in the customer's name: that is no
-    // sign-in, whatever "result" says.
-    if (r.protocol.isEmpty())
+    // sign-in, whatever "result" says. Blanks are no token, nor is "(null)": the text
+    // the request layer writes for an absent value, which a server may echo back.
+    if (r.protocol.trimmed().isEmpty() || r.protocol == QLatin1String("(null)"))
         return LoginReply();
     return r;
 }

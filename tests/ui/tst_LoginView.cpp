@@ -260,6 +260,11 @@ private slots:
             << QByteArray(R"({"result":1,"clientID":"C1001"})") << int(O::Failed) << none;
         QTest::newRow("signed in with an empty token")
             << QByteArray(R"({"result":"1","protocol":""})") << int(O::Failed) << none;
+        QTest::newRow("signed in with a token of blanks")
+            << QByteArray(R"({"result":1,"protocol":" \t "})") << int(O::Failed) << none;
+        // What the client itself sends for an absent text.
+        QTest::newRow("signed in with the absent-text token")
+            << QByteArray(R"j({"result":1,"protocol":"(null)"})j") << int(O::Failed) << none;
         QTest::newRow("signed in with a token no server sent")
             << QByteArray(R"({"result":1,"protocol":20001.7})") << int(O::Failed) << none;
         QTest::newRow("code expired") << QByteArray(R"({"result":3})") << int(O::CodeExpired) << none;

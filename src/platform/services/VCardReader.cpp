@@ -90,15 +90,31 @@ bool headIsQuotedPrintable(const QByteArray &line)
     return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
 }
 
+// Lines end in CRLF, LF or a lone CR (old Mac exports): all three end one line.
+QList<QByteArray> physicalLines(const QByteArray &data)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(data.mid(start, i - start));
+        if (c == '\r' && i + 1 < data.size() && data.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(data.mid(start));
+    return lines;
+}
+
 // Physical lines joined into content lines: a line that starts with a blank continues
 // the previous one (3.0, 4.0), and so does any line after a quoted-printable value
 // that ends in "=" (2.1 soft line break).
 QList<QByteArray> unfold(const QByteArray &data)
 {
     QList<QByteArray> out;
-    for (QByteArray line : data.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArray &line : physicalLines(data)) {
         if (!out.isEmpty()) {
             QByteArray &previous = out.last();
             if (previous.endsWith('=') && headIsQuotedPrintable(previous)) {
@@ -276,16 +292,24 @@ private:
     void begin(bool agentBefore)
     {
         if (m_inCard) {
-            // Only an agent's card lies inside another; any other begin means the
-            // card before it broke off, and that card alone is lost.
-            if (agentBefore || m_nested > 0) {
+            // Only an agent's card lies inside another.
+            if (agentBefore) {
                 ++m_nested;
+                m_heldAgent = true;
                 return;
             }
-            ++m_skipped;
+            // Any other begin means what is open broke off. When an agent's card
+            // had ended, its end was really the outer card's (the agent's own was
+            // missing): the outer card is whole. Otherwise the open card alone is
+            // lost, never the cards after it.
+            if (m_nested == 0 && m_heldAgent)
+                keepCurrent();
+            else
+                ++m_skipped;
         }
         m_inCard = true;
         m_nested = 0;
+        m_heldAgent = false;
         m_current = Person();
         m_fn.clear();
         m_n.clear();
@@ -299,6 +323,11 @@ private:
             --m_nested;
             return;
         }
+        keepCurrent();
+    }
+
+    void keepCurrent()
+    {
         m_current.name = m_fn.trimmed().isEmpty() ? nameFromComponents(m_n) : m_fn.trimmed();
         m_people.append(m_current);
         m_inCard = false;
@@ -322,6 +351,7 @@ private:
     bool m_inCard = false;
     int m_nested = 0; // 2.1 may carry a card inside a card (AGENT); its lines are not ours
     bool m_afterAgent = false;
+    bool m_heldAgent = false; // the open card has held an agent's card
     Person m_current;
     QString m_fn;
     QStringList m_n;

@@ -151,6 +151,17 @@ private slots:
         QTest::newRow("the last card cut off") << a + "BEGIN:VCARD\nFN:B\nTEL:13" << QStringList{"A"} << 1;
         QTest::newRow("a card without its end before the next")
             << QByteArray("BEGIN:VCARD\nFN:B\nTEL:2\n") + a << QStringList{"A"} << 1;
+        const QByteArray b = "BEGIN:VCARD\nVERSION:3.0\nFN:B\nTEL:2\nEND:VCARD\n";
+        const QByteArray boss = "BEGIN:VCARD\nVERSION:2.1\nFN:Boss\nTEL:3\nAGENT:\nBEGIN:VCARD\nFN:Aide\nTEL:4\n";
+        QTest::newRow("an agent's card without its end")
+            << boss + "END:VCARD\n" + a + b << QStringList{"Boss", "A", "B"} << 0;
+        QTest::newRow("an agent's card and its holder cut off before the next")
+            << boss + a + b << QStringList{"A", "B"} << 1;
+        QTest::newRow("a whole agent's card") << boss + "END:VCARD\nEND:VCARD\n" + a << QStringList{"Boss", "A"} << 0;
+        QByteArray crEnds = a + b;
+        crEnds.replace('\n', '\r');
+        QTest::newRow("CR line ends") << crEnds << QStringList{"A", "B"} << 0;
+        QTest::newRow("CRLF line ends") << crlf(a + b) << QStringList{"A", "B"} << 0;
         QTest::newRow("a stray end") << QByteArray("END:VCARD\n") + a + "END:VCARD\n" << QStringList{"A"} << 0;
         QTest::newRow("UTF-8 byte-order mark") << QByteArray("\xEF\xBB\xBF") + a << QStringList{"A"} << 0;
         const QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nTEL:1\r\nEND:VCARD\r\n");
