@@ -20,6 +20,15 @@ struct CommandLine
 
     CommandLine() : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
+        // Qt's own options, which QApplication takes, are known here too, so that a
+        // command line is judged before Qt's platform starts: without a display that
+        // start ends the process, and an unknown option must be told first.
+        for (const char *name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                 "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "display",
+                                 "name", "visual", "style", "stylesheet", "dialogs", "qmljsdebugger"})
+            addQtOption(name, true);
+        for (const char *name : {"reverse", "sync", "nograb", "dograb", "widgetcount", "testability"})
+            addQtOption(name, false);
         // "-stylesheet" is one of Qt's options, not -s -t -y ... -h (help).
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.setApplicationDescription(
@@ -32,6 +41,25 @@ struct CommandLine
                 "  verolt.platform.ui, verolt.platform.map, verolt.platform.services,\n"
                 "  verolt.urlsession")
                 .arg(ServerBaseURL));
+    }
+
+    void addQtOption(const char *name, bool takesValue)
+    {
+        QCommandLineOption option(QString::fromLatin1(name));
+        if (takesValue)
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+
+    // Why the command line cannot be run, or nothing when it can.
+    QString refusal() const
+    {
+        if (!parser.errorText().isEmpty())
+            return parser.errorText();
+        if (!parser.positionalArguments().isEmpty())
+            return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        return QString();
     }
 
     static QStringList arguments(int argc, char **argv)
@@ -56,11 +84,11 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("verolt"));
     QCoreApplication::setApplicationVersion(ClientVersionString);
 
-    // Help and version need no display: answered before Qt's platform starts, and so
-    // before any window. Unknown options are judged once QApplication has taken its own.
+    // Help, version and a refusal need no display: answered before Qt's platform
+    // starts, and so before any window.
     {
         CommandLine cli;
-        cli.parser.parse(CommandLine::arguments(argc, argv));
+        const bool parsed = cli.parser.parse(CommandLine::arguments(argc, argv));
         if (cli.parser.isSet(cli.help) || cli.parser.isSet(QStringLiteral("help-all"))) {
             // With no application object yet, the parser cannot name the program.
             print(stdout, cli.parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("verolt")));
@@ -69,6 +97,10 @@ int main(int argc, char **argv)
         if (cli.parser.isSet(cli.version)) {
             print(stdout, QStringLiteral("verolt %1\norder server: %2\n").arg(ClientVersionString, ServerBaseURL));
             return 0;
+        }
+        if (const QString why = cli.refusal(); !parsed || !why.isEmpty()) {
+            print(stderr, QStringLiteral("verolt: %1\nTry 'verolt --help'.\n").arg(why));
+            return 2;
         }
     }
 
@@ -82,16 +114,6 @@ int main(int argc, char **argv)
     SystemLog::addSecret(MapKitKey);
     SystemLog::addSecret(GeocoderKey);
     return Application::ApplicationMain(argc, argv, []() -> ApplicationDelegate * {
-        CommandLine cli;
-        const QStringList rest = QCoreApplication::arguments();
-        if (!cli.parser.parse(rest) || !cli.parser.positionalArguments().isEmpty()) {
-            const QString why =
-                cli.parser.errorText().isEmpty()
-                    ? QStringLiteral("Unexpected argument '%1'.").arg(cli.parser.positionalArguments().first())
-                    : cli.parser.errorText();
-            print(stderr, QStringLiteral("verolt: %1\nTry 'verolt --help'.\n").arg(why));
-            return nullptr;
-        }
         FirstFrameProbe::installIfRequested();
         return new AppDelegate();
     });

@@ -20,13 +20,23 @@ for want in "--help" "--version" "verolt.net" "QT_LOGGING_RULES"; do
     printf '%s\n' "$out" | grep -q -e "$want" || fail "-h says nothing of $want: $out"
 done
 
-err=$("$app" -platform offscreen --no-such-option 2>&1 >/dev/null)
+# Refused with status 2 and a message, before any window: with a display, and without
+# one, where starting Qt's platform would end the process first.
+for display in "-platform offscreen" "-platform xcb -reverse" "-style=fusion"; do
+    # shellcheck disable=SC2086
+    err=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$app" $display --no-such-option 2>&1 >/dev/null)
+    rc=$?
+    [ $rc -eq 2 ] || fail "an unknown option after '$display' ended with status $rc: $err"
+    printf '%s\n' "$err" | grep -q "no-such-option" || fail "the refusal does not name the option: $err"
+    printf '%s\n' "$err" | grep -q -e "platform" -e "reverse" -e "style" && fail "Qt's own $display was refused: $err"
+done
+
+err=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$app" --bogus 2>&1 >/dev/null)
 rc=$?
-[ $rc -ne 0 ] || fail "an unknown option was accepted"
-printf '%s\n' "$err" | grep -q "no-such-option" || fail "the refusal does not name the option: $err"
-printf '%s\n' "$err" | grep -q "platform" && fail "Qt's own -platform was refused: $err"
+[ $rc -eq 2 ] || fail "--bogus without a display ended with status $rc: $err"
+printf '%s\n' "$err" | grep -q "bogus" || fail "the refusal does not name the option: $err"
 
 err=$("$app" -platform offscreen stray 2>&1 >/dev/null)
-[ $? -ne 0 ] || fail "a stray argument was accepted"
+[ $? -eq 2 ] || fail "a stray argument was not refused with status 2"
 printf '%s\n' "$err" | grep -q "stray" || fail "the refusal does not name the argument: $err"
 echo "command line ok"
