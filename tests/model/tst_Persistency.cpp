@@ -195,7 +195,7 @@ private slots:
         Persistency().decodeUserInfo(fullRecord());
         const std::optional<QByteArray> before = Sandbox::readFile(Persistency::recordFilePath());
         LogCapture log;
-        Sandbox::setFileErrorForTesting([error](const QString &) { return error; });
+        Sandbox::setReadErrorForTesting([error](const QString &) { return error; });
         const std::optional<UserInfo> during = Persistency().incodeUserInfo();
         Persistency().decodeUserInfo(signedOutRecord());
         std::optional<UserInfo> seen;
@@ -204,7 +204,7 @@ private slots:
             record = UserInfo();
             return true;
         });
-        Sandbox::setFileErrorForTesting(nullptr);
+        Sandbox::setReadErrorForTesting(nullptr);
 
         QVERIFY(during && seen);
         QCOMPARE(during->uProtocol(), fullRecord().uProtocol());

@@ -233,12 +233,12 @@ private slots:
         PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("西湖", "3.000000,4.000000"), "西湖");
         const std::optional<QByteArray> before = Sandbox::readFile(PlistFileUtils::getFilePath());
         LogCapture log;
-        Sandbox::setFileErrorForTesting([](const QString &) { return EMFILE; });
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
         const std::optional<QVariantMap> during = PlistFileUtils::getData();
         const bool saved =
             PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("黄龙", "5.000000,6.000000"), "黄龙");
         PlistFileUtils::removeBookWithKey(kWensan);
-        Sandbox::setFileErrorForTesting(nullptr);
+        Sandbox::setReadErrorForTesting(nullptr);
 
         QVERIFY(!saved);
         QVERIFY(during);

@@ -48,9 +48,9 @@ private slots:
         UserDefaults::standardUserDefaults().resetForTesting();
         QSettings(Sandbox::libraryDirectory() + "Preferences/verolt.ini", QSettings::IniFormat)
             .setValue(kIsLoginInKey, true);
-        Sandbox::setFileErrorForTesting([](const QString &) { return EMFILE; });
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
         RunTimeShare::sharedInstance();
-        Sandbox::setFileErrorForTesting(nullptr);
+        Sandbox::setReadErrorForTesting(nullptr);
     }
     void cleanupTestCase() { m_clock.reset(); }
 
@@ -158,9 +158,9 @@ private slots:
     void unreadableDefaultsAreNoFirstRun()
     {
         SandboxScope fresh;
-        Sandbox::setFileErrorForTesting([](const QString &) { return EIO; });
+        Sandbox::setReadErrorForTesting([](const QString &) { return EIO; });
         const bool firstRunWhileUnreadable = RunTimeShare::sharedInstance().isFirstTimeRun();
-        Sandbox::setFileErrorForTesting(nullptr);
+        Sandbox::setReadErrorForTesting(nullptr);
         QVERIFY(!firstRunWhileUnreadable);
         QVERIFY(RunTimeShare::sharedInstance().isFirstTimeRun());
     }

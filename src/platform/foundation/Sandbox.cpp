@@ -280,8 +280,6 @@ bool Sandbox::writeFileAtomically(const QString &path, const QByteArray &data, Q
             *error = why;
         return false;
     };
-    if (const int injected = injectedError(path))
-        return fail(QString::fromStdString(std::generic_category().message(injected)));
     // QSaveFile writes a link's target: a link where our file belongs would have us
     // replace whatever it points at, so the link itself is kept aside first.
     struct stat st;
@@ -399,7 +397,7 @@ void Sandbox::setRootPathForTesting(const QString &path)
     rootOverride() = path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-void Sandbox::setFileErrorForTesting(std::function<int(const QString &path)> hook)
+void Sandbox::setReadErrorForTesting(std::function<int(const QString &path)> hook)
 {
     QMutexLocker lock(&hookMutex());
     errorHook() = std::move(hook);

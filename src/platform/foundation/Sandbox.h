@@ -54,7 +54,9 @@ public:
 
     // Tests: place the sandbox somewhere else (created on demand).
     static void setRootPathForTesting(const QString &path);
-    // Tests: reads and writes of a path fail with the errno the hook answers (0: no
-    // failure), as when the process has used up its descriptors. nullptr ends it.
-    static void setFileErrorForTesting(std::function<int(const QString &path)> hook);
+    // Tests: a store's file fails to be read with the errno the hook answers for its
+    // path (0: no failure), as when the process has used up its descriptors or may not
+    // read the file; writes go on, so that a store that writes anyway is seen to.
+    // nullptr ends it.
+    static void setReadErrorForTesting(std::function<int(const QString &path)> hook);
 };

@@ -201,10 +201,10 @@ private slots:
             writeRaw(path, "a file");
             path += "/below";
         } else if (kind.startsWith('E'))
-            Sandbox::setFileErrorForTesting([error](const QString &) { return error; });
+            Sandbox::setReadErrorForTesting([error](const QString &) { return error; });
 
         const Sandbox::StoreFile found = Sandbox::readStoreFile(path, 1024);
-        Sandbox::setFileErrorForTesting(nullptr);
+        Sandbox::setReadErrorForTesting(nullptr);
         QCOMPARE(int(found.state), state);
         QCOMPARE(found.error, error);
         if (found.state == Sandbox::StoreFile::State::Read)

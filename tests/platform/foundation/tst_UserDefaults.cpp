@@ -11,14 +11,14 @@
 
 namespace {
 
-// Every read and write of a file fails as when the process has no descriptor left.
+// Every read of a store's file fails as when the process has no descriptor left.
 struct DescriptorsUsedUp
 {
     DescriptorsUsedUp()
     {
-        Sandbox::setFileErrorForTesting([](const QString &) { return EMFILE; });
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
     }
-    ~DescriptorsUsedUp() { Sandbox::setFileErrorForTesting(nullptr); }
+    ~DescriptorsUsedUp() { Sandbox::setReadErrorForTesting(nullptr); }
 };
 
 QStringList preferencesFiles()
