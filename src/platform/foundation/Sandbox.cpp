@@ -81,17 +81,22 @@ constexpr const char *kStoreFiles[] = {"tmp/UserInfo.txt", "Documents/test.plist
                                        "Library/Preferences/verolt.ini"};
 
 // Exactly the temporary names QSaveFile makes for the file: its name, a dot and six
-// letters or digits. Nothing else in the folders is ours to remove.
+// random letters or digits. Six lower-case letters are a word more likely than chance
+// ("backup"), a name someone gave a copy, so such a name is left alone. Nothing else in
+// the folders is ours to remove.
 bool isTemporaryNameOf(const QString &name, const QString &file)
 {
     if (name.size() != file.size() + 7 || !name.startsWith(file) || name.at(file.size()) != u'.')
         return false;
+    bool word = true;
     for (qsizetype i = file.size() + 1; i < name.size(); ++i) {
         const char16_t c = name.at(i).unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+        const bool lower = c >= u'a' && c <= u'z';
+        if (!(lower || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
             return false;
+        word = word && lower;
     }
-    return true;
+    return !word;
 }
 
 void removeLeftoverTemporaryFiles(const QString &rootPath)

@@ -252,8 +252,8 @@ private slots:
                                   "Documents/daijiaaddress1.plist.QWERTY", "Library/Preferences/verolt.ini.a1b2c3"};
         const QStringList others = {"Documents/test.plist",          "Documents/test.plist.damaged",
                                     "Documents/test.plist.ab-123",   "Documents/test.plist.abcdefg",
-                                    "Documents/notes.txt.abc123",    "Documents/UserInfo.txt.AbC123",
-                                    "Library/Preferences/verolt.ini"};
+                                    "Documents/test.plist.backup",   "Documents/notes.txt.abc123",
+                                    "Documents/UserInfo.txt.AbC123", "Library/Preferences/verolt.ini"};
         for (const QString &name : ours + others)
             writeRaw(root + "/" + name, "x");
         QVERIFY(QFile::link(root + "/Documents/notes.txt.abc123", root + "/tmp/UserInfo.txt.Zz9988"));
