@@ -84,36 +84,71 @@ std::optional<UserInfo> unarchiveRecord(const QByteArray &data)
 
 } // namespace
 
-// The caller holds the record lock. The file as found: a record, none, and whether a
-// file is there that does not read as one.
+// The caller holds the record lock. The file as found: a record, none, whether a file
+// is there that does not read as one, and whether it could not be read at all.
 struct StoredRecord
 {
     std::optional<UserInfo> record;
     bool damaged = false;
+    bool failed = false;
 };
+
+// Under the record lock: the record as last read or written. A read that fails for a
+// moment (descriptors used up, an I/O error) hands it on, so that the running app
+// does not take the customer for signed out.
+struct LastRecord
+{
+    QString path;
+    std::optional<UserInfo> record;
+};
+
+static LastRecord &lastRecord()
+{
+    static LastRecord last;
+    return last;
+}
 
 static StoredRecord readRecord()
 {
-    const Sandbox::StoreFile file = Sandbox::readStoreFile(Persistency::recordFilePath());
-    if (file.state == Sandbox::StoreFile::State::Missing)
-        return {};
+    const QString path = Persistency::recordFilePath();
+    const Sandbox::StoreFile file = Sandbox::readStoreFile(path);
     StoredRecord stored;
-    if (file.state == Sandbox::StoreFile::State::Read)
+    switch (file.state) {
+    case Sandbox::StoreFile::State::Missing: break;
+    case Sandbox::StoreFile::State::Read:
         stored.record = unarchiveRecord(file.data);
-    stored.damaged = !stored.record;
+        stored.damaged = !stored.record;
+        break;
+    case Sandbox::StoreFile::State::NotAFile: stored.damaged = true; break;
+    case Sandbox::StoreFile::State::Failed:
+        SystemLog::log(lcModel(), QStringLiteral("Persistency: %1 could not be read (%2)").arg(path, file.cause()));
+        stored.failed = true;
+        if (lastRecord().path == path)
+            stored.record = lastRecord().record;
+        return stored;
+    }
+    lastRecord() = {path, stored.record};
     return stored;
 }
 
 // The caller holds the record lock. A record that could not be written leaves the old
-// one in place; the log says so, since nothing on screen will. A file that could not
-// be read is kept aside first rather than written over.
-static void storeRecord(const QByteArray &data, bool replacesDamaged)
+// one in place; the log says so, since nothing on screen will. A file that does not
+// read as a record is kept aside first rather than written over; one that could not be
+// read at all is left as it is.
+static void storeRecord(const UserInfo &record, const QByteArray &data, const StoredRecord &found)
 {
-    if ((replacesDamaged && !Sandbox::keepDamagedAside(Persistency::recordFilePath()))
-        || !Sandbox::writeFileAtomically(Persistency::recordFilePath(), data))
-        SystemLog::log(
-            lcModel(),
-            QStringLiteral("Persistency: the record could not be written to %1").arg(Persistency::recordFilePath()));
+    const QString path = Persistency::recordFilePath();
+    QString error;
+    if (found.failed)
+        error = QStringLiteral("the file there could not be read");
+    else if (found.damaged && !Sandbox::keepDamagedAside(path))
+        error = QStringLiteral("the damaged file there could not be kept aside");
+    else if (Sandbox::writeFileAtomically(path, data, &error)) {
+        lastRecord() = {path, record};
+        return;
+    }
+    SystemLog::log(lcModel(),
+                   QStringLiteral("Persistency: the record could not be written to %1 (%2)").arg(path, error));
 }
 
 QString Persistency::recordFilePath()
@@ -125,7 +160,7 @@ void Persistency::decodeUserInfo(const UserInfo &info)
 {
     const QByteArray data = archiveRecord(info);
     QMutexLocker locker(&recordLock());
-    storeRecord(data, readRecord().damaged);
+    storeRecord(info, data, readRecord());
 }
 
 std::optional<UserInfo> Persistency::incodeUserInfo()
@@ -139,5 +174,5 @@ void Persistency::updateUserInfo(const std::function<bool(std::optional<UserInfo
     QMutexLocker locker(&recordLock());
     StoredRecord stored = readRecord();
     if (change(stored.record) && stored.record)
-        storeRecord(archiveRecord(*stored.record), stored.damaged);
+        storeRecord(*stored.record, archiveRecord(*stored.record), stored);
 }

@@ -5,25 +5,67 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SystemLog.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace {
 
-// The stored dictionary, and whether a file is there that could not be read: that one
-// holds the customer's addresses still, so it is kept aside, never written over.
+// The history as last read or written. A read that fails for a moment (descriptors
+// used up, an I/O error) hands this on: an empty history then would hide the
+// customer's addresses from the screen for no reason of theirs.
+struct LastRead
+{
+    QString path;
+    std::optional<QVariantMap> dictionary;
+};
+
+QMutex &lastReadMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+LastRead &lastRead()
+{
+    static LastRead last;
+    return last;
+}
+
+void remember(const QString &path, const std::optional<QVariantMap> &dictionary)
+{
+    QMutexLocker lock(&lastReadMutex());
+    lastRead() = {path, dictionary};
+}
+
+// The stored dictionary; whether a file is there that does not hold one (it may hold
+// the customer's addresses still, so it is kept aside, never written over); and
+// whether the file could not be read at all, when nothing may be written.
 struct Stored
 {
     std::optional<QVariantMap> dictionary;
     bool damaged = false;
+    bool failed = false;
 };
 
 Stored readStored()
 {
-    const Sandbox::StoreFile file = Sandbox::readStoreFile(PlistFileUtils::getFilePath());
-    if (file.state == Sandbox::StoreFile::State::Missing)
-        return {};
+    const QString path = PlistFileUtils::getFilePath();
+    const PropertyList::StoredDictionary file = PropertyList::readDictionaryStore(path);
     Stored stored;
-    if (file.state == Sandbox::StoreFile::State::Read)
-        stored.dictionary = PropertyList::dictionaryWithXmlData(file.data);
-    stored.damaged = !stored.dictionary;
+    switch (file.state) {
+    case PropertyList::StoredDictionary::State::Missing: break;
+    case PropertyList::StoredDictionary::State::Read: stored.dictionary = file.dictionary; break;
+    case PropertyList::StoredDictionary::State::Damaged: stored.damaged = true; break;
+    case PropertyList::StoredDictionary::State::Failed: {
+        SystemLog::log(lcModel(), QStringLiteral("PlistFileUtils: %1 could not be read (%2)").arg(path, file.cause));
+        stored.failed = true;
+        QMutexLocker lock(&lastReadMutex());
+        if (lastRead().path == path)
+            stored.dictionary = lastRead().dictionary;
+        return stored;
+    }
+    }
+    remember(path, stored.dictionary);
     return stored;
 }
 
@@ -42,6 +84,10 @@ std::optional<QVariantMap> PlistFileUtils::getData()
 bool PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(const QVariant &value, const QString &key)
 {
     Stored stored = readStored();
+    if (stored.failed) {
+        SystemLog::log(lcModel(), QStringLiteral("PlistFileUtils: nothing saved over a file that was not read"));
+        return false;
+    }
     if (stored.damaged && !Sandbox::keepDamagedAside(getFilePath()))
         return false;
     QVariantMap dictionary = stored.dictionary.value_or(QVariantMap());
@@ -51,15 +97,26 @@ bool PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(const QVariant &
         dictionary.insert(storedKey, value);
     else
         dictionary.remove(storedKey);
-    return PropertyList::writeDictionaryToFile(dictionary, getFilePath());
+    QString error;
+    if (!PropertyList::writeDictionaryToFile(dictionary, getFilePath(), &error)) {
+        SystemLog::log(lcModel(),
+                       QStringLiteral("PlistFileUtils: %1 could not be written (%2)").arg(getFilePath(), error));
+        return false;
+    }
+    remember(getFilePath(), dictionary);
+    return true;
 }
 
 void PlistFileUtils::removeBookWithKey(const QString &key)
 {
-    std::optional<QVariantMap> dictionary = getData();
-    if (!dictionary)
+    Stored stored = readStored();
+    if (stored.failed || !stored.dictionary)
         return;
-    dictionary->remove(PropertyList::storableText(key));
-    if (!PropertyList::writeDictionaryToFile(*dictionary, getFilePath()))
-        SystemLog::log(lcModel(), QStringLiteral("PlistFileUtils: %1 could not be written").arg(getFilePath()));
+    stored.dictionary->remove(PropertyList::storableText(key));
+    QString error;
+    if (PropertyList::writeDictionaryToFile(*stored.dictionary, getFilePath(), &error))
+        remember(getFilePath(), stored.dictionary);
+    else
+        SystemLog::log(lcModel(),
+                       QStringLiteral("PlistFileUtils: %1 could not be written (%2)").arg(getFilePath(), error));
 }

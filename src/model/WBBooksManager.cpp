@@ -8,6 +8,30 @@
 
 #include <QFile>
 
+namespace {
+
+// The dictionary a write adds to: the file's; an empty one when there is no file or
+// what is there holds none (kept aside first); nothing when the file could not be read
+// just now, as a write then would put one entry over all the others.
+std::optional<QVariantMap> dictionaryToWrite(const QString &path)
+{
+    const PropertyList::StoredDictionary stored = PropertyList::readDictionaryStore(path);
+    switch (stored.state) {
+    case PropertyList::StoredDictionary::State::Missing: return QVariantMap();
+    case PropertyList::StoredDictionary::State::Read: return stored.dictionary;
+    case PropertyList::StoredDictionary::State::Damaged:
+        if (Sandbox::keepDamagedAside(path))
+            return QVariantMap();
+        return std::nullopt;
+    case PropertyList::StoredDictionary::State::Failed:
+        SystemLog::log(lcModel(), QStringLiteral("WBBooksManager: %1 could not be read (%2)").arg(path, stored.cause));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 WBBooksManager &WBBooksManager::sharedInstance()
 {
     static WBBooksManager instance;
@@ -92,9 +116,10 @@ void WBBooksManager::deletePlist()
 void WBBooksManager::writePlistWithString_forKey(const QString &text, const QString &key)
 {
     copyResourceIfMissing();
-    QVariantMap dictionary = readPlist().value_or(QVariantMap());
-    dictionary.insert(key, QVariantMap{{QStringLiteral("value"), text}});
-    if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
+    std::optional<QVariantMap> dictionary = dictionaryToWrite(getPlistPath());
+    if (dictionary)
+        dictionary->insert(key, QVariantMap{{QStringLiteral("value"), text}});
+    if (dictionary && PropertyList::writeDictionaryToFile(*dictionary, getPlistPath()))
         SystemLog::log(lcModel(), QStringLiteral("write ok!"));
     else
         SystemLog::log(lcModel(), QStringLiteral("ddd"));
@@ -102,9 +127,10 @@ void WBBooksManager::writePlistWithString_forKey(const QString &text, const QStr
 
 void WBBooksManager::writePlistWithNSMutableDictionary_forKey(const QVariantMap &value, const QString &key)
 {
-    QVariantMap dictionary = readPlist().value_or(QVariantMap());
-    dictionary.insert(key, value);
-    if (PropertyList::writeDictionaryToFile(dictionary, getPlistPath()))
+    std::optional<QVariantMap> dictionary = dictionaryToWrite(getPlistPath());
+    if (dictionary)
+        dictionary->insert(key, value);
+    if (dictionary && PropertyList::writeDictionaryToFile(*dictionary, getPlistPath()))
         SystemLog::log(lcModel(), QStringLiteral("write ok!"));
     else
         SystemLog::log(lcModel(), QStringLiteral("write false"));

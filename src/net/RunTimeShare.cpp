@@ -10,7 +10,7 @@ RunTimeShare &RunTimeShare::sharedInstance()
     return instance;
 }
 
-RunTimeShare::RunTimeShare() : m_rLoginInOrNot(UserDefaults::standardUserDefaults().boolForKey(kIsLoginInKey)) {}
+RunTimeShare::RunTimeShare() : m_rLoginInOrNot(UserDefaults::standardUserDefaults().lookupBoolForKey(kIsLoginInKey)) {}
 
 bool RunTimeShare::isLoginIn()
 {
@@ -20,6 +20,9 @@ bool RunTimeShare::isLoginIn()
 bool RunTimeShare::isLoginInWithLimit(int limit)
 {
     if (!m_rLoginInOrNot)
+        m_rLoginInOrNot = UserDefaults::standardUserDefaults().lookupBoolForKey(kIsLoginInKey);
+    // A flag still unknown leaves the answer to the live session's check alone.
+    if (m_rLoginInOrNot == false)
         return false;
     if (!DriverAPI::sharedInstance().checkClientTelAndProocotolWithLimit(limit)) {
         m_rLoginInOrNot = false;
@@ -36,7 +39,8 @@ void RunTimeShare::setLoginInOrOut(bool loggedIn)
 
 bool RunTimeShare::isFirstTimeRun() const
 {
-    return !UserDefaults::standardUserDefaults().hasValueForKey(kFirstTimeRunKey);
+    const std::optional<QVariant> mark = UserDefaults::standardUserDefaults().lookupObjectForKey(kFirstTimeRunKey);
+    return mark && !mark->isValid();
 }
 
 void RunTimeShare::setFirstTimeRun(bool firstTime)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRectF>
+#include <optional>
 
 class RunTimeShare
 {
@@ -16,7 +17,9 @@ public:
     bool isLoginInWithLimit(int limit);
     void setLoginInOrOut(bool loggedIn);
 
-    // Only the presence of a stored value counts: any value ends the first run.
+    // Only the presence of a stored value counts: any value ends the first run. Defaults
+    // that cannot be read are no first run: the guide would come back for a customer
+    // who has seen it.
     bool isFirstTimeRun() const;
     void setFirstTimeRun(bool firstTime);
 
@@ -28,6 +31,8 @@ private:
     RunTimeShare(const RunTimeShare &) = delete;
     RunTimeShare &operator=(const RunTimeShare &) = delete;
 
-    bool m_rLoginInOrNot = false;
+    // Nothing until the stored flag could be read: defaults that cannot be read just
+    // now must not sign the customer out.
+    std::optional<bool> m_rLoginInOrNot;
     QRectF m_rMainRect;
 };

@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace {
 
@@ -172,6 +174,46 @@ private slots:
         });
         QCOMPARE(Persistency().incodeUserInfo()->uProtocol(), fullRecord().uProtocol());
         QVERIFY(QFileInfo(Persistency::recordFilePath() + ".damaged").exists());
+    }
+
+    // A record file that cannot be read just now (descriptors used up, an I/O error) is
+    // still the customer's: neither kept aside nor written over, by a full write or an
+    // update, and the record read last stands for the running app.
+    void recordThatCannotBeReadNowIsKeptAndTheLastReadStands_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("EMFILE") << EMFILE;
+        QTest::newRow("ENFILE") << ENFILE;
+        QTest::newRow("ENOMEM") << ENOMEM;
+        QTest::newRow("EIO") << EIO;
+        QTest::newRow("EACCES") << EACCES;
+        QTest::newRow("EAGAIN") << EAGAIN;
+    }
+    void recordThatCannotBeReadNowIsKeptAndTheLastReadStands()
+    {
+        QFETCH(int, error);
+        Persistency().decodeUserInfo(fullRecord());
+        const std::optional<QByteArray> before = Sandbox::readFile(Persistency::recordFilePath());
+        LogCapture log;
+        Sandbox::setReadErrorForTesting([error](const QString &) { return error; });
+        const std::optional<UserInfo> during = Persistency().incodeUserInfo();
+        Persistency().decodeUserInfo(signedOutRecord());
+        std::optional<UserInfo> seen;
+        Persistency().updateUserInfo([&](std::optional<UserInfo> &record) {
+            seen = record;
+            record = UserInfo();
+            return true;
+        });
+        Sandbox::setReadErrorForTesting(nullptr);
+
+        QVERIFY(during && seen);
+        QCOMPARE(during->uProtocol(), fullRecord().uProtocol());
+        QCOMPARE(seen->uTel(), fullRecord().uTel());
+        QCOMPARE(Sandbox::readFile(Persistency::recordFilePath()), before);
+        QVERIFY(!QFileInfo::exists(Persistency::recordFilePath() + ".damaged"));
+        const QString cause = QString::fromStdString(std::generic_category().message(error));
+        QVERIFY2(log.lines().filter(cause).size() >= 3, qPrintable(log.lines().join('\n')));
+        QCOMPARE(log.lines().filter("the record could not be written").size(), 2);
     }
 
     void valueOfTheWrongKindReadsAsAbsent()

@@ -4,8 +4,11 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
+#include "core/LogCapture.h"
+
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +20,26 @@ QVariantMap entry(const QString &address, const QString &location)
 }
 
 const QString kWensan = QStringLiteral("文三路100号");
+
+// The history as the previous build wrote it: texts went into the XML as they came,
+// with only &, < and > escaped, so control characters and U+FFFE stood there raw.
+QByteArray historyOfThePreviousBuild()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\">\n<dict>\n";
+    const auto add = [&xml](const QByteArray &address) {
+        xml += "\t<key>" + address + "</key>\n\t<dict>\n\t\t<key>address</key>\n\t\t<string>" + address
+               + "</string>\n\t\t<key>location</key>\n\t\t<string>30.274100,120.155100</string>\n\t</dict>\n";
+    };
+    add("西湖");
+    add("文三路\x01\x1f"
+        "100号\x0b");
+    add(QByteArray("黄龙") + '\0' + "体育中心");
+    add("延安路\xef\xbf\xbe\xef\xbf\xbf");
+    return xml + "</dict>\n</plist>\n";
+}
 
 } // namespace
 
@@ -181,6 +204,48 @@ private slots:
             PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan));
         QCOMPARE(PlistFileUtils::getData().value().keys(), QStringList{kWensan});
         QVERIFY(QFileInfo::exists(path + ".damaged") || QFileInfo(path + ".damaged").isSymLink());
+    }
+
+    // What the previous build wrote reads whole: the characters XML cannot carry are
+    // dropped, as the writer now drops them; the next save keeps every address.
+    void historyOfThePreviousBuildReadsWhole()
+    {
+        QVERIFY(Sandbox::writeFileAtomically(PlistFileUtils::getFilePath(), historyOfThePreviousBuild()));
+        const QStringList addresses = {"延安路", "文三路100号", "西湖", "黄龙体育中心"};
+        const std::optional<QVariantMap> read = PlistFileUtils::getData();
+        QVERIFY(read);
+        QCOMPARE(QStringList(read->keys()), addresses);
+        QCOMPARE(read->value("文三路100号").toMap().value("address").toString(), QStringLiteral("文三路100号"));
+
+        QVERIFY(
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("龙井路", "1.000000,2.000000"), "龙井路"));
+        QCOMPARE(PlistFileUtils::getData()->size(), addresses.size() + 1);
+        PlistFileUtils::removeBookWithKey(QStringLiteral("延安路\uFFFE"));
+        QCOMPARE(PlistFileUtils::getData()->size(), addresses.size());
+        QVERIFY(!QFileInfo::exists(PlistFileUtils::getFilePath() + ".damaged"));
+    }
+
+    // A history that cannot be read just now is not an empty one: the screen keeps the
+    // addresses read last, and neither a save nor a removal writes over the file.
+    void historyThatCannotBeReadNowIsKept()
+    {
+        PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry(kWensan, "1.000000,2.000000"), kWensan);
+        PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("西湖", "3.000000,4.000000"), "西湖");
+        const std::optional<QByteArray> before = Sandbox::readFile(PlistFileUtils::getFilePath());
+        LogCapture log;
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
+        const std::optional<QVariantMap> during = PlistFileUtils::getData();
+        const bool saved =
+            PlistFileUtils::saveDataWithMutableDictionaryForKey_forKey(entry("黄龙", "5.000000,6.000000"), "黄龙");
+        PlistFileUtils::removeBookWithKey(kWensan);
+        Sandbox::setReadErrorForTesting(nullptr);
+
+        QVERIFY(!saved);
+        QVERIFY(during);
+        QCOMPARE(during->size(), 2);
+        QCOMPARE(Sandbox::readFile(PlistFileUtils::getFilePath()), before);
+        QVERIFY(!QFileInfo::exists(PlistFileUtils::getFilePath() + ".damaged"));
+        QVERIFY(!log.lines().filter("Too many open files").isEmpty());
     }
 
     void valueAPropertyListCannotHoldFailsAndKeepsTheFile()

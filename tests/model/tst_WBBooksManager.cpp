@@ -4,6 +4,7 @@
 #include "platform/foundation/Sandbox.h"
 
 #include <QtTest>
+#include <cerrno>
 #include <optional>
 
 class TestWBBooksManager : public QObject
@@ -78,6 +79,27 @@ private slots:
         QVERIFY(!Sandbox::fileExists(m.getPlistPath()));
         QCOMPARE(m.getBooksCount(), 0);
         QVERIFY(!m.isBookExistsForKey(QStringLiteral("k")));
+    }
+
+    // A file that cannot be read just now is not written over with one entry; one that
+    // holds no dictionary is kept aside first.
+    void writeNeverReplacesAFileItCouldNotRead()
+    {
+        WBBooksManager &m = WBBooksManager::sharedInstance();
+        m.writePlistWithNSMutableDictionary_forKey({{"a", "1"}}, QStringLiteral("k"));
+        const std::optional<QByteArray> before = Sandbox::readFile(m.getPlistPath());
+        Sandbox::setReadErrorForTesting([](const QString &) { return EIO; });
+        m.writePlistWithNSMutableDictionary_forKey({{"b", "2"}}, QStringLiteral("other"));
+        m.writePlistWithString_forKey(QStringLiteral("x"), QStringLiteral("other"));
+        Sandbox::setReadErrorForTesting(nullptr);
+        QCOMPARE(Sandbox::readFile(m.getPlistPath()), before);
+        QVERIFY(m_log->lines().contains(QStringLiteral("write false")));
+
+        QVERIFY(Sandbox::writeFileAtomically(m.getPlistPath(), "not a plist"));
+        m.writePlistWithNSMutableDictionary_forKey({{"b", "2"}}, QStringLiteral("other"));
+        QCOMPARE(m.getBooksCount(), 1);
+        QCOMPARE(Sandbox::readFile(m.getPlistPath() + ".damaged"), std::optional<QByteArray>("not a plist"));
+        Sandbox::removeFile(m.getPlistPath() + ".damaged");
     }
 
 private:

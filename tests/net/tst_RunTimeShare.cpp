@@ -1,14 +1,19 @@
 // The signed-in flag with its mirror in user defaults, the first-run mark and the
 // main rectangle.
 #include "config/Settings.h"
+#include "core/SandboxScope.h"
 #include "core/TestFixtures.h"
 #include "core/VirtualClockScope.h"
 #include "net/DriverAPI.h"
 #include "net/RunTimeShare.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QSettings>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <optional>
 
@@ -38,11 +43,24 @@ private slots:
     void initTestCase()
     {
         m_clock.emplace(kNow);
-        // What the last run left behind; read when the one instance is made.
+        // What the last run left behind; read when the one instance is made, which here
+        // is while the defaults cannot be read.
         UserDefaults::standardUserDefaults().resetForTesting();
-        UserDefaults::standardUserDefaults().setBool(true, kIsLoginInKey);
+        QSettings(Sandbox::libraryDirectory() + "Preferences/verolt.ini", QSettings::IniFormat)
+            .setValue(kIsLoginInKey, true);
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
+        RunTimeShare::sharedInstance();
+        Sandbox::setReadErrorForTesting(nullptr);
     }
     void cleanupTestCase() { m_clock.reset(); }
+
+    // A flag that could not be read at the start is not "signed out": it is read again.
+    void flagUnreadableAtTheStartIsReadAgain()
+    {
+        setValidLiveSession();
+        QVERIFY(RunTimeShare::sharedInstance().isLoginIn());
+        setLiveSession(QString(), QString(), QDateTime());
+    }
 
     // Before the map tab restores the session, the stored flag alone is not enough.
     void storedFlagWithEmptyLiveSessionFailsAndClearsInMemoryOnly()
@@ -134,6 +152,17 @@ private slots:
         QVERIFY(share.isFirstTimeRun());
         share.setFirstTimeRun(stored);
         QVERIFY(!share.isFirstTimeRun());
+    }
+
+    // Defaults that cannot be read are no first run: the guide would come back.
+    void unreadableDefaultsAreNoFirstRun()
+    {
+        SandboxScope fresh;
+        Sandbox::setReadErrorForTesting([](const QString &) { return EIO; });
+        const bool firstRunWhileUnreadable = RunTimeShare::sharedInstance().isFirstTimeRun();
+        Sandbox::setReadErrorForTesting(nullptr);
+        QVERIFY(!firstRunWhileUnreadable);
+        QVERIFY(RunTimeShare::sharedInstance().isFirstTimeRun());
     }
 
     void mainRectIsKept()

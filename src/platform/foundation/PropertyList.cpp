@@ -200,6 +200,45 @@ std::optional<QVariant> leafValue(const QString &name, const QString &text)
     return std::nullopt;
 }
 
+// Earlier builds wrote texts into the XML as they came, control characters, U+FFFE
+// and U+FFFF included, and no XML reader takes such a document. Reading drops them as
+// the writer now leaves them out, so the file reads whole. In UTF-8 no byte below 0x20
+// is part of a longer sequence, and none but tab, line feed and carriage return may
+// stand anywhere in a document.
+qsizetype unstorableLength(const char *at, qsizetype left)
+{
+    const auto byte = [at](qsizetype i) { return uchar(at[i]); };
+    if (byte(0) < 0x20 && byte(0) != '\t' && byte(0) != '\n' && byte(0) != '\r')
+        return 1;
+    if (byte(0) == 0xEF && left >= 3 && byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF))
+        return 3;
+    return 0;
+}
+
+QByteArray withoutUnstorableCharacters(const QByteArray &data)
+{
+    // A UTF-16 or UTF-32 document (never one of ours) has zero bytes all through it.
+    if (data.size() < 2 || data.at(0) == 0 || data.at(1) == 0 || data.startsWith("\xFE\xFF")
+        || data.startsWith("\xFF\xFE"))
+        return data;
+    QByteArray kept;
+    qsizetype copiedTo = 0;
+    for (qsizetype i = 0; i < data.size();) {
+        const qsizetype drop = unstorableLength(data.constData() + i, data.size() - i);
+        if (drop == 0) {
+            ++i;
+            continue;
+        }
+        kept.append(data.constData() + copiedTo, i - copiedTo);
+        i += drop;
+        copiedTo = i;
+    }
+    if (copiedTo == 0)
+        return data;
+    kept.append(data.constData() + copiedTo, data.size() - copiedTo);
+    return kept;
+}
+
 class Parser
 {
 public:
@@ -361,15 +400,18 @@ std::optional<QVariant> PropertyList::objectWithXmlData(const QByteArray &data)
 {
     if (data.isEmpty())
         return std::nullopt;
-    return Parser(data).parse();
+    return Parser(withoutUnstorableCharacters(data)).parse();
 }
 
-bool PropertyList::writeDictionaryToFile(const QVariantMap &dictionary, const QString &path)
+bool PropertyList::writeDictionaryToFile(const QVariantMap &dictionary, const QString &path, QString *error)
 {
     const QByteArray data = xmlDataWithObject(dictionary);
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("a value a property list cannot hold");
         return false;
-    return Sandbox::writeFileAtomically(path, data);
+    }
+    return Sandbox::writeFileAtomically(path, data, error);
 }
 
 std::optional<QVariantMap> PropertyList::dictionaryWithContentsOfFile(const QString &path)
@@ -386,4 +428,28 @@ std::optional<QVariantMap> PropertyList::dictionaryWithXmlData(const QByteArray 
     if (!root || root->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root->toMap();
+}
+
+PropertyList::StoredDictionary PropertyList::readDictionaryStore(const QString &path)
+{
+    const Sandbox::StoreFile file = Sandbox::readStoreFile(path);
+    StoredDictionary stored;
+    switch (file.state) {
+    case Sandbox::StoreFile::State::Missing: return stored;
+    case Sandbox::StoreFile::State::Failed:
+    case Sandbox::StoreFile::State::NotAFile:
+        stored.state = file.state == Sandbox::StoreFile::State::Failed ? StoredDictionary::State::Failed
+                                                                       : StoredDictionary::State::Damaged;
+        stored.cause = file.cause();
+        return stored;
+    case Sandbox::StoreFile::State::Read: break;
+    }
+    if (std::optional<QVariantMap> dictionary = dictionaryWithXmlData(file.data)) {
+        stored.state = StoredDictionary::State::Read;
+        stored.dictionary = std::move(*dictionary);
+    } else {
+        stored.state = StoredDictionary::State::Damaged;
+        stored.cause = QStringLiteral("not a property-list dictionary");
+    }
+    return stored;
 }

@@ -19,13 +19,27 @@ public:
     // Empty when the value, or anything inside it, is one a property list cannot hold
     // (an absent text, an invalid date, a type other than those above).
     static QByteArray xmlDataWithObject(const QVariant &root);
-    // Nothing when the data is not a well-formed property list.
+    // Nothing when the data is not a well-formed property list. The characters the
+    // writer leaves out are dropped here too: earlier builds wrote them raw.
     [[nodiscard]] static std::optional<QVariant> objectWithXmlData(const QByteArray &data);
 
     // A dictionary file, written atomically; false when it could not be written or
-    // holds a value a property list cannot.
-    [[nodiscard]] static bool writeDictionaryToFile(const QVariantMap &dictionary, const QString &path);
+    // holds a value a property list cannot (error, when given, says which).
+    [[nodiscard]] static bool writeDictionaryToFile(const QVariantMap &dictionary, const QString &path,
+                                                    QString *error = nullptr);
     // Nothing when the file is missing or is not a property-list dictionary.
     [[nodiscard]] static std::optional<QVariantMap> dictionaryWithContentsOfFile(const QString &path);
     [[nodiscard]] static std::optional<QVariantMap> dictionaryWithXmlData(const QByteArray &data);
+
+    // A store's dictionary file as found. Damaged: something is there that is not a
+    // dictionary file (kept aside before the next write). Failed: it could not be read
+    // now, so nothing may be decided from it, least of all to write over it.
+    struct StoredDictionary
+    {
+        enum class State { Missing, Read, Damaged, Failed };
+        State state = State::Missing;
+        QVariantMap dictionary;
+        QString cause; // of a failure or damage, for the log
+    };
+    static StoredDictionary readDictionaryStore(const QString &path);
 };

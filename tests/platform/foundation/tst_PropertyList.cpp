@@ -105,7 +105,34 @@ private slots:
         QTest::newRow("200,000 nested arrays") << QByteArray("<plist>") + QByteArray("<array>").repeated(200000)
                                                       + QByteArray("</array>").repeated(200000)
                                                       + QByteArray("</plist>");
-        QTest::newRow("raw control character") << QByteArray("<plist><string>a\x01b</string></plist>");
+        QTest::newRow("not UTF-8") << QByteArray("<plist><string>a\xffb</string></plist>");
+    }
+
+    // Earlier builds wrote texts as they came, only &, < and > escaped: what XML cannot
+    // carry is dropped while reading, as the writer now drops it, and the rest reads.
+    void rawTextsOfEarlierBuildsRead_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("control characters") << QByteArray("a\x01\x1f"
+                                                          "b\x0b")
+                                            << QStringLiteral("ab");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringLiteral("ab");
+        QTest::newRow("noncharacters") << QByteArray("\xef\xbf\xbe"
+                                                     "a\xef\xbf\xbf")
+                                       << QStringLiteral("a");
+        QTest::newRow("Chinese around them") << QByteArray("文三路\x02"
+                                                           "100号")
+                                             << QStringLiteral("文三路100号");
+    }
+    void rawTextsOfEarlierBuildsRead()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, kept);
+        const QByteArray xml = "<plist><dict><key>" + raw + "</key><string>" + raw + "</string></dict></plist>";
+        const auto read = PropertyList::objectWithXmlData(xml);
+        QVERIFY(read);
+        QCOMPARE(read->toMap(), (QVariantMap{{kept, kept}}));
     }
 
     // Only what XML can carry goes into the file; the rest is left out, and the file

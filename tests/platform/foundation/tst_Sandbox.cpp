@@ -4,9 +4,23 @@
 
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
+
+void writeRaw(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QStringList damagedCopies(const QString &path)
+{
+    const QFileInfo store(path);
+    return QDir(store.path()).entryList({store.fileName() + ".damaged*"}, QDir::AllEntries | QDir::System, QDir::Name);
+}
 
 int mode(const QString &path)
 {
@@ -142,6 +156,118 @@ private slots:
         const QString missingDir = Sandbox::documentsDirectory() + "no/such/dir/file";
         QVERIFY(!Sandbox::writeFileAtomically(missingDir, "x"));
         QVERIFY(!Sandbox::fileExists(missingDir));
+    }
+
+    // Only a file read whole is data. What can never be a store's file is told apart
+    // from a file that cannot be read just now, which no store may take for damage.
+    void storeFileAsFound_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("error");
+        using S = Sandbox::StoreFile::State;
+        QTest::newRow("missing") << "missing" << int(S::Missing) << 0;
+        QTest::newRow("regular file") << "file" << int(S::Read) << 0;
+        QTest::newRow("FIFO") << "fifo" << int(S::NotAFile) << 0;
+        QTest::newRow("directory") << "dir" << int(S::NotAFile) << 0;
+        QTest::newRow("link to /dev/zero") << "zero" << int(S::NotAFile) << 0;
+        QTest::newRow("link to itself") << "loop" << int(S::NotAFile) << 0;
+        QTest::newRow("too large") << "large" << int(S::NotAFile) << 0;
+        QTest::newRow("its folder is a file") << "notdir" << int(S::Failed) << ENOTDIR;
+        QTest::newRow("descriptors used up") << "EMFILE" << int(S::Failed) << EMFILE;
+        QTest::newRow("I/O error") << "EIO" << int(S::Failed) << EIO;
+    }
+    void storeFileAsFound()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, state);
+        QFETCH(int, error);
+        SandboxScope scope;
+        QString path = Sandbox::documentsDirectory() + "test.plist";
+        const QByteArray native = QFile::encodeName(path);
+        if (kind == "file")
+            writeRaw(path, "<plist/>");
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == "dir")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == "zero")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else if (kind == "loop")
+            QVERIFY(QFile::link(path, path));
+        else if (kind == "large")
+            writeRaw(path, QByteArray(1025, 'x'));
+        else if (kind == "notdir") {
+            writeRaw(path, "a file");
+            path += "/below";
+        } else if (kind.startsWith('E'))
+            Sandbox::setReadErrorForTesting([error](const QString &) { return error; });
+
+        const Sandbox::StoreFile found = Sandbox::readStoreFile(path, 1024);
+        Sandbox::setReadErrorForTesting(nullptr);
+        QCOMPARE(int(found.state), state);
+        QCOMPARE(found.error, error);
+        if (found.state == Sandbox::StoreFile::State::Read)
+            QCOMPARE(found.data, QByteArray("<plist/>"));
+        if (error == EMFILE)
+            QCOMPARE(found.cause(), QStringLiteral("Too many open files"));
+    }
+
+    // A store damaged again and again keeps its three newest copies and never runs out
+    // of names; the pile an earlier build numbered on and on goes too, a link in it as a
+    // link.
+    void damagedCopiesKeepTheNewestThree()
+    {
+        SandboxScope scope;
+        const QString path = Sandbox::documentsDirectory() + "test.plist";
+        const QString outside = Sandbox::temporaryDirectory() + "outside.txt";
+        writeRaw(outside, "not ours to remove");
+        for (int n : {2, 4, 17, 100})
+            writeRaw(path + ".damaged-" + QString::number(n), "earlier build");
+        QVERIFY(QDir().mkpath(path + ".damaged-5/inner"));
+        QVERIFY(QFile::link(outside, path + ".damaged-5/inner/link"));
+        writeRaw(path + ".damaged-x", "not a copy of ours");
+
+        for (int i = 1; i <= 100; ++i) {
+            writeRaw(path, QByteArray::number(i));
+            QVERIFY(Sandbox::keepDamagedAside(path));
+            QVERIFY(!QFileInfo::exists(path));
+        }
+        QCOMPARE(damagedCopies(path), QStringList({"test.plist.damaged", "test.plist.damaged-2", "test.plist.damaged-3",
+                                                   "test.plist.damaged-x"}));
+        QCOMPARE(Sandbox::readFile(path + ".damaged"), std::optional<QByteArray>("100"));
+        QCOMPARE(Sandbox::readFile(path + ".damaged-2"), std::optional<QByteArray>("99"));
+        QCOMPARE(Sandbox::readFile(path + ".damaged-3"), std::optional<QByteArray>("98"));
+        QCOMPARE(Sandbox::readFile(outside), std::optional<QByteArray>("not ours to remove"));
+    }
+
+    // A writer killed between writing and renaming leaves "<file>.XXXXXX" beside a
+    // store's file; the next start removes exactly those.
+    void leftoverTemporaryFilesGoAtTheFirstUse()
+    {
+        const QString root = QDir::homePath() + "/leftovers";
+        for (const char *dir : {"tmp", "Documents", "Library/Preferences"})
+            QVERIFY(QDir().mkpath(root + "/" + dir));
+        const QStringList ours = {"tmp/UserInfo.txt.AbC123", "Documents/test.plist.x1Y2z3",
+                                  "Documents/daijiaaddress1.plist.QWERTY", "Library/Preferences/verolt.ini.a1b2c3"};
+        const QStringList others = {"Documents/test.plist",          "Documents/test.plist.damaged",
+                                    "Documents/test.plist.ab-123",   "Documents/test.plist.abcdefg",
+                                    "Documents/test.plist.backup",   "Documents/notes.txt.abc123",
+                                    "Documents/UserInfo.txt.AbC123", "Library/Preferences/verolt.ini"};
+        for (const QString &name : ours + others)
+            writeRaw(root + "/" + name, "x");
+        QVERIFY(QFile::link(root + "/Documents/notes.txt.abc123", root + "/tmp/UserInfo.txt.Zz9988"));
+        QVERIFY(QDir().mkdir(root + "/Documents/test.plist.dir123"));
+
+        Sandbox::setRootPathForTesting(root);
+        Sandbox::documentsDirectory();
+        Sandbox::setRootPathForTesting(QString());
+
+        for (const QString &name : ours)
+            QVERIFY2(!QFileInfo::exists(root + "/" + name), qPrintable(name));
+        for (const QString &name : others + QStringList{"tmp/UserInfo.txt.Zz9988", "Documents/test.plist.dir123"})
+            QVERIFY2(QFileInfo::exists(root + "/" + name), qPrintable(name));
+        QDir(root).removeRecursively();
     }
 
     void readExistsRemove()

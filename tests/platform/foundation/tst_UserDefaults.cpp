@@ -1,3 +1,4 @@
+#include "core/LogCapture.h"
 #include "core/SandboxScope.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
@@ -5,7 +6,28 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
+
+namespace {
+
+// Every read of a store's file fails as when the process has no descriptor left.
+struct DescriptorsUsedUp
+{
+    DescriptorsUsedUp()
+    {
+        Sandbox::setReadErrorForTesting([](const QString &) { return EMFILE; });
+    }
+    ~DescriptorsUsedUp() { Sandbox::setReadErrorForTesting(nullptr); }
+};
+
+QStringList preferencesFiles()
+{
+    return QDir(Sandbox::libraryDirectory() + "Preferences")
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
 
 class TestUserDefaults : public QObject
 {
@@ -66,10 +88,48 @@ private slots:
         else
             QVERIFY(QFile::link("/dev/zero", iniPath()));
         QCOMPARE(defaults().boolForKey("isLoginIn"), false);
+        // A read moves nothing: what is there is kept aside by the next write only.
+        QCOMPARE(preferencesFiles(), QStringList{"verolt.ini"});
         defaults().setBool(true, "isLoginIn");
         QCOMPARE(defaults().boolForKey("isLoginIn"), true);
         QVERIFY(QFileInfo(iniPath()).isFile());
         QVERIFY(QFileInfo(iniPath() + ".damaged").exists());
+    }
+
+    // A file that cannot be read just now is not an empty one. Before anything was read
+    // nothing is known; after, the values read last stand. Writes fail and leave the
+    // file; nothing is kept aside; the log says why.
+    void fileThatCannotBeReadNowIsNotEmpty()
+    {
+        SandboxScope scope;
+        QVERIFY(QDir().mkpath(Sandbox::libraryDirectory() + "Preferences"));
+        {
+            QSettings ini(iniPath(), QSettings::IniFormat);
+            ini.setValue("isLoginIn", "1");
+            ini.setValue("FirstTimeRun", "0");
+        }
+        const std::optional<QByteArray> before = Sandbox::readFile(iniPath());
+        QVERIFY(before);
+        LogCapture log;
+        {
+            DescriptorsUsedUp exhausted;
+            QCOMPARE(defaults().lookupObjectForKey("FirstTimeRun"), std::nullopt);
+            QCOMPARE(defaults().lookupBoolForKey("isLoginIn"), std::nullopt);
+        }
+        QCOMPARE(defaults().lookupBoolForKey("isLoginIn"), std::optional<bool>(true));
+        {
+            DescriptorsUsedUp exhausted;
+            QCOMPARE(defaults().lookupBoolForKey("isLoginIn"), std::optional<bool>(true));
+            QVERIFY(defaults().hasValueForKey("FirstTimeRun"));
+            QVERIFY(!defaults().hasValueForKey("Other"));
+            defaults().setBool(false, "isLoginIn");
+            defaults().removeObjectForKey("FirstTimeRun");
+        }
+        QCOMPARE(Sandbox::readFile(iniPath()), before);
+        QCOMPARE(preferencesFiles(), QStringList{"verolt.ini"});
+        QVERIFY(defaults().boolForKey("isLoginIn"));
+        QVERIFY(defaults().hasValueForKey("FirstTimeRun"));
+        QVERIFY2(!log.lines().filter("Too many open files").isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
     void writtenAtOnceToAPrivateFileInTheSandbox()
