@@ -87,6 +87,20 @@ IndexPath path(int section, int row)
     return IndexPath::indexPathForRow_inSection(row, section);
 }
 
+// A logged line with its escapes undone, full-width digits read as digits and what may
+// split a number taken out, so that a number shows whole however it was written.
+QString digitsApart(const QString &line)
+{
+    QString out;
+    for (QChar c : QUrl::fromPercentEncoding(line.toUtf8())) {
+        if (c.isDigit())
+            out += QChar(u'0' + c.digitValue());
+        else if (!QStringView(u" +-.\u3000\uFF0B\uFF0D\uFF0E\u00A0").contains(c))
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestCustomerDay : public QObject
@@ -614,7 +628,10 @@ class TestCustomerDay : public QObject
         openMoreRow(QStringLiteral("意见反馈"));
         auto *opinion = qobject_cast<OpinionViewController *>(nav->topViewController());
         QVERIFY(opinion);
-        UiTestDriver::typeText(opinion->oPlaceholderText(), QStringLiteral("司机很专业"));
+        // The customer leaves the number to call back as people write it: in groups, and
+        // in full-width digits. The request carries it percent-escaped, the log shows it.
+        UiTestDriver::typeText(opinion->oPlaceholderText(),
+                               QStringLiteral("司机很专业，请回电 138 1234 5678（１３８－１２３４－５６７８）"));
         QVERIFY(UiTestDriver::tap(opinion->submitButton()));
         QVERIFY(m_standIn->waitForRequests(QStringLiteral("AdviceBack.do")));
         QVERIFY(waitFor([&] { return nav->topViewController() == more(); }));
@@ -697,13 +714,17 @@ class TestCustomerDay : public QObject
         // Nor a phone number in full: the customer's (in every request's clientTel), the
         // contact's, the drivers' (in lists and when dialled). The operator's hotline is
         // no one's own number and may stand.
+        // In any form: split by blanks, escaped blanks, plus signs, dots or dashes, in
+        // full-width digits, raw or escaped.
         QVERIFY(logged(QStringLiteral("clientTel=")) > 0);
+        QVERIFY(logged(QStringLiteral("adviceContent=")) > 0);
         const QStringList numbers{kTel, QStringLiteral("13800138000")};
         static const QRegularExpression mobile(QStringLiteral("(?<!\\d)1[3-9]\\d(?:[ -]?\\d{4}){2}(?!\\d)"));
         for (const QString &line : m_log->lines() + m_printed->lines()) {
             QVERIFY2(!mobile.match(line).hasMatch(), qPrintable(line));
+            const QString digits = digitsApart(line);
             for (const QString &number : std::as_const(numbers))
-                QVERIFY2(!line.contains(number), qPrintable(line));
+                QVERIFY2(!line.contains(number) && !digits.contains(number), qPrintable(line));
         }
     }
 

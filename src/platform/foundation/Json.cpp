@@ -1,5 +1,8 @@
 #include "platform/foundation/Json.h"
 
+#include "platform/foundation/SystemLog.h"
+
+#include <QCborValue>
 #include <QJsonParseError>
 #include <QLocale>
 
@@ -49,6 +52,180 @@ QString sentText(const QJsonValue &v)
     return s;
 }
 
+// ---- A reply for the log
+
+// A reply's log text is its compact JSON, but only as much of it as a log line shows:
+// the text stops at the budget, the values past it are only measured, and the rest of a
+// long value is never escaped. Measuring stops too after a bounded number of values, so
+// a reply of millions of tiny values costs no more than one that is cut early.
+class Description
+{
+public:
+    static constexpr qsizetype kBudget = SystemLog::MaxLineLength - 512; // room for the line's own words
+    static constexpr qint64 kMeasuredValues = 1 << 16;
+
+    void document(const QJsonDocument &doc)
+    {
+        if (doc.isObject())
+            object(doc.object());
+        else if (doc.isArray())
+            array(doc.array());
+    }
+
+    QString text() const { return m_cut ? m_out + SystemLog::cutMarker(m_leftOut, m_stopped) : m_out; }
+
+private:
+    void value(const QJsonValue &v)
+    {
+        if (m_cut && ++m_measured > kMeasuredValues)
+            m_stopped = true;
+        if (m_stopped)
+            return;
+        switch (v.type()) {
+        case QJsonValue::Object: object(v.toObject()); break;
+        case QJsonValue::Array: array(v.toArray()); break;
+        case QJsonValue::String: string(v.toString()); break;
+        case QJsonValue::Bool: put(v.toBool() ? u"true" : u"false"); break;
+        case QJsonValue::Double: put(number(v)); break;
+        default: put(u"null"); break;
+        }
+    }
+
+    void object(const QJsonObject &o)
+    {
+        put(u"{");
+        for (auto it = o.constBegin(); it != o.constEnd() && !m_stopped; ++it) {
+            if (it != o.constBegin())
+                put(u",");
+            string(it.key());
+            put(u":");
+            value(it.value());
+        }
+        put(u"}");
+    }
+
+    void array(const QJsonArray &a)
+    {
+        put(u"[");
+        for (qsizetype i = 0; i < a.size() && !m_stopped; ++i) {
+            if (i > 0)
+                put(u",");
+            value(a.at(i));
+        }
+        put(u"]");
+    }
+
+    // As the JSON writer puts it: whole numbers in their digits, others in their
+    // shortest exact form, what JSON cannot carry as null.
+    static QString number(const QJsonValue &v)
+    {
+        const QCborValue c = QCborValue::fromJsonValue(v);
+        if (c.isInteger())
+            return QString::number(c.toInteger());
+        const double d = v.toDouble();
+        return std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null");
+    }
+
+    // A piece that is shown whole or not at all.
+    void put(QStringView piece)
+    {
+        if (!m_cut && m_out.size() + piece.size() <= kBudget) {
+            m_out += piece;
+            return;
+        }
+        m_cut = true;
+        m_leftOut += SystemLog::utf8Length(piece);
+    }
+
+    // A text, shown up to the budget; where it is cut, it is closed so that the mask
+    // reads the shown part as the whole value (a secret is masked, the marker stays).
+    void string(const QString &s)
+    {
+        if (m_cut || m_out.size() + 2 > kBudget) {
+            m_cut = true;
+            m_leftOut += escapedLength(s) + 2;
+            return;
+        }
+        m_out += u'"';
+        const qsizetype start = m_out.size();
+        qsizetype i = 0;
+        while (i < s.size()) {
+            const qsizetype next = i + (isPair(s, i) ? 2 : 1);
+            const QString piece = escaped(QStringView(s).mid(i, next - i));
+            if (m_out.size() + piece.size() + 1 > kBudget)
+                break;
+            m_out += piece;
+            i = next;
+        }
+        if (i < s.size()) {
+            // Cut where no phone number or secret shows its first part.
+            const qsizetype cut = SystemLog::safeCut(s, i);
+            if (cut < i) {
+                m_out.truncate(start);
+                for (qsizetype k = 0; k < cut; k += isPair(s, k) ? 2 : 1)
+                    m_out += escaped(QStringView(s).mid(k, isPair(s, k) ? 2 : 1));
+            }
+            m_cut = true;
+            m_leftOut += escapedLength(QStringView(s).mid(cut)) + 1;
+        }
+        m_out += u'"';
+    }
+
+    static bool isPair(QStringView s, qsizetype i)
+    {
+        return s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+    }
+
+    // One character (or surrogate pair) escaped as the JSON writer escapes it.
+    static QString escaped(QStringView c)
+    {
+        const char16_t u = c.at(0).unicode();
+        switch (u) {
+        case u'"': return QStringLiteral("\\\"");
+        case u'\\': return QStringLiteral("\\\\");
+        case u'\b': return QStringLiteral("\\b");
+        case u'\f': return QStringLiteral("\\f");
+        case u'\n': return QStringLiteral("\\n");
+        case u'\r': return QStringLiteral("\\r");
+        case u'\t': return QStringLiteral("\\t");
+        default: break;
+        }
+        if (u < 0x20 || (c.size() == 1 && QChar::isSurrogate(u)))
+            return QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        return c.toString();
+    }
+
+    // The UTF-8 length of a text as the JSON writer escapes it, without its quotes.
+    static qint64 escapedLength(QStringView s)
+    {
+        qint64 bytes = 0;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s.at(i).unicode();
+            if (u == u'"' || u == u'\\' || u == u'\b' || u == u'\f' || u == u'\n' || u == u'\r' || u == u'\t') {
+                bytes += 2;
+            } else if (u < 0x20) {
+                bytes += 6;
+            } else if (u < 0x80) {
+                bytes += 1;
+            } else if (u < 0x800) {
+                bytes += 2;
+            } else if (isPair(s, i)) {
+                bytes += 4;
+                ++i;
+            } else {
+                bytes += QChar::isSurrogate(u) ? 6 : 3;
+            }
+        }
+        return bytes;
+    }
+
+    QString m_out;
+    bool m_cut = false;     // the budget is spent: values are measured, not written
+    bool m_stopped = false; // the measuring too
+    qint64 m_leftOut = 0;   // UTF-8 bytes measured past the cut
+    qint64 m_measured = 0;
+};
+
 } // namespace
 
 std::optional<QJsonDocument> Json::decode(const QByteArray &body)
@@ -73,7 +250,11 @@ QString Json::compact(const QJsonDocument &doc)
 
 QString Json::describe(const std::optional<QJsonDocument> &reply)
 {
-    return reply ? compact(*reply) : QStringLiteral("(null)");
+    if (!reply)
+        return QStringLiteral("(null)");
+    Description d;
+    d.document(*reply);
+    return d.text();
 }
 
 QString Json::text(const QJsonObject &o, const QString &key)

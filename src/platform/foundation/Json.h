@@ -20,7 +20,8 @@ public:
     static std::optional<QJsonDocument> decode(const QByteArray &body);
     static QString compact(const QJsonDocument &doc); // for log lines
 
-    // For log lines: the reply in compact JSON, or "(null)" when there was none.
+    // For log lines: the reply in compact JSON, or "(null)" when there was none. A long
+    // reply is written up to a few KiB and ends "… (+N bytes)"; the rest is not formatted.
     static QString describe(const std::optional<QJsonDocument> &reply);
 
     // A text as sent; a number as its decimal text: a whole number of 64 bits in plain

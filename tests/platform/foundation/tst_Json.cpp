@@ -1,5 +1,8 @@
 #include "platform/foundation/Json.h"
 
+#include "platform/foundation/SystemLog.h"
+
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cmath>
@@ -246,6 +249,85 @@ private slots:
         QCOMPARE(Json::compact(*doc), QStringLiteral(R"({"a":[1,2]})"));
         QCOMPARE(Json::describe(doc), QStringLiteral(R"({"a":[1,2]})"));
         QCOMPARE(Json::describe(std::nullopt), QStringLiteral("(null)"));
+    }
+
+    // A reply that fits in a log line is described exactly as the JSON writer writes it.
+    void describeWritesTheCompactReply_data()
+    {
+        QTest::addColumn<QJsonDocument>("doc");
+        QTest::newRow("values") << *Json::decode(
+            R"({"n":[1,-2,0.1,1e20,1.5e-7,9007199254740993,-0.0],"b":[true,false,null],"e":[{},[]],"t":"中文😀"})");
+        const QString escapes = QStringLiteral("q\"\\/\b\f\n\r\t") + QChar(1) + QChar(0x1f) + QChar(0x7f)
+                                + QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00);
+        QTest::newRow("escapes") << QJsonDocument(QJsonArray{escapes, QJsonObject{{escapes, 1}}});
+    }
+    void describeWritesTheCompactReply()
+    {
+        QFETCH(QJsonDocument, doc);
+        QCOMPARE(Json::describe(doc), Json::compact(doc));
+    }
+
+    // A long reply is written up to a few KiB, and says how many bytes it left out: all of
+    // them, or, past the values it measures, at least those it measured.
+    void describeCutsALongReply_data()
+    {
+        QTest::addColumn<QJsonDocument>("doc");
+        QTest::addColumn<bool>("measuredWhole");
+        QTest::newRow("a value of 4 MiB")
+            << QJsonDocument(QJsonObject{{"protocol", QString(4 * 1024 * 1024, u'a')}, {"result", 1}}) << true;
+        QTest::newRow("escapes and Chinese")
+            << QJsonDocument(QJsonObject{{"content", QStringLiteral("中\n\"😀").repeated(5000)}, {"result", 1}}) << true;
+        QJsonArray some;
+        QJsonArray many;
+        for (int i = 0; i < 200000; ++i) {
+            if (i < 20000)
+                some.append(i);
+            many.append(i);
+        }
+        QTest::newRow("some values") << QJsonDocument(QJsonObject{{"a", some}, {"b", 2}}) << true;
+        QTest::newRow("too many values to measure") << QJsonDocument(many) << false;
+    }
+    void describeCutsALongReply()
+    {
+        QFETCH(QJsonDocument, doc);
+        QFETCH(bool, measuredWhole);
+        const QString text = Json::describe(doc);
+        const QByteArray full = Json::compact(doc).toUtf8();
+        static const QRegularExpression marker(QStringLiteral("… \\(\\+(\\d+) bytes( or more)?\\)$"));
+        const QRegularExpressionMatch m = marker.match(text);
+        QVERIFY2(m.hasMatch(), qPrintable(text.right(60)));
+        // Room is left for the words the line puts before the reply.
+        QVERIFY(text.size() <= SystemLog::MaxLineLength - 256);
+        QVERIFY(m.capturedStart() > SystemLog::MaxLineLength / 2);
+
+        // It shows the reply's beginning; a text cut short is closed.
+        QByteArray shown = text.left(m.capturedStart()).toUtf8();
+        if (!full.startsWith(shown)) {
+            QVERIFY(shown.endsWith('"'));
+            shown.chop(1);
+            QVERIFY(full.startsWith(shown));
+        }
+        const qint64 leftOut = m.captured(1).toLongLong();
+        QCOMPARE(m.captured(2).isEmpty(), measuredWhole);
+        if (measuredWhole)
+            QCOMPARE(leftOut, full.size() - shown.size());
+        else
+            QVERIFY(leftOut > 0 && leftOut < full.size() - shown.size());
+    }
+
+    // Wherever the description stops inside a text, the logged line shows none of the first
+    // digits of a phone number there.
+    void describeCutsNoNumberInTwo()
+    {
+        for (int length = 3500; length < 3600; ++length) {
+            const QJsonDocument doc(
+                QJsonObject{{"content", QString(length, u'x') + QStringLiteral("回电 138 1234 5678 谢谢")}});
+            const QString line = SystemLog::mask(QStringLiteral("提交意见 dic = ") + Json::describe(doc));
+            QString digits;
+            for (QChar c : line.section(u'…', 0, 0))
+                digits += c.isDigit() ? QString(c) : QString();
+            QVERIFY2(digits.isEmpty() || digits == QStringLiteral("5678"), qPrintable(line.right(60)));
+        }
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/SystemLog.h"
 
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -23,6 +24,17 @@ struct HandledLines
         QLoggingCategory::setFilterRules(QString());
     }
 };
+
+// The digits a text shows, ASCII or full-width, raw or percent-escaped, in order.
+QString digitsOf(const QString &text)
+{
+    QString digits;
+    for (QChar c : QUrl::fromPercentEncoding(text.toUtf8())) {
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+    }
+    return digits;
+}
 
 } // namespace
 
@@ -103,12 +115,166 @@ private slots:
                                                             << "{\"driverTel\":\"****.***8.123\"}";
         QTest::newRow("nothing secret") << "***OrderViewController viewDidLoad"
                                         << "***OrderViewController viewDidLoad";
+        // JSON carried in a reply's text: {"body":"{\"protocol\":\"abc\",\"n\":1}"}
+        QTest::newRow("token in json inside a text") << "{\"body\":\"{\\\"protocol\\\":\\\"abc\\\",\\\"n\\\":1}\"}"
+                                                     << "{\"body\":\"{\\\"protocol\\\":\\\"***\\\",\\\"n\\\":1}\"}";
+        QTest::newRow("nested value with an escaped quote") << R"(x {\"captcha\":\"12\\\"34\"} y)"
+                                                            << R"(x {\"captcha\":\"***\"} y)";
+        QTest::newRow("quoted value left open") << "{\"protocol\":\"abc,x=1"
+                                                << "{\"protocol\":\"***\"";
+        QTest::newRow("quoted assignment left open") << "a=1&protocol=\"abc&x=1"
+                                                     << "a=1&protocol=***";
+        QTest::newRow("name after other script") << "登录protocol=abc"
+                                                 << "登录protocol=***";
+    }
+
+    // A mobile number however the customer wrote it, and however a URL or a reply carries
+    // it: in groups, with any of the separators people use, in full-width digits, raw or
+    // percent-escaped. Its last four digits stay.
+    void masksSplitMobileNumbers_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("blanks") << "意见 138 1234 5678 谢谢"
+                                << "意见 *** **** 5678 谢谢";
+        QTest::newRow("escaped blanks") << "content=%E5%9B%9E%E7%94%B5138%201234%205678&x=1"
+                                        << "content=%E5%9B%9E%E7%94%B5***%20****%205678&x=1";
+        QTest::newRow("plus signs") << "138+1234+5678"
+                                    << "***+****+5678";
+        QTest::newRow("escaped plus signs") << "content=138%2B1234%2b5678"
+                                            << "content=***%2B****%2b5678";
+        QTest::newRow("dots") << "138.1234.5678"
+                              << "***.****.5678";
+        QTest::newRow("dashes and blanks mixed") << "138 - 1234-5678"
+                                                 << "*** - ****-5678";
+        QTest::newRow("every digit apart") << "1 3 8 1 2 3 4 5 6 7 8"
+                                           << "* * * * * * * 5 6 7 8";
+        QTest::newRow("with +86 and a group after") << "+86 138 1234 5678 2人"
+                                                    << "+86 *** **** 5678 2人";
+        QTest::newRow("full-width") << "电话１３８１２３４５６７８"
+                                    << "电话*******５６７８";
+        QTest::newRow("full-width with wide blanks") << "１３８　１２３４　５６７８"
+                                                     << "***　****　５６７８";
+        QTest::newRow("full-width escaped")
+            << "content=%EF%BC%91%EF%BC%93%EF%BC%98%EF%BC%91%EF%BC%92%EF%BC%93%EF%BC%94%ef%bc%95%EF%BC%96%EF%BC%97"
+               "%EF%BC%98&x"
+            << "content=*******%ef%bc%95%EF%BC%96%EF%BC%97%EF%BC%98&x";
+        QTest::newRow("in a reply's text") << R"({"content":"回电：138 1234 5678。","result":1})"
+                                           << R"({"content":"回电：*** **** 5678。","result":1})";
+        QTest::newRow("escaped under a phone's name") << "a.do?clientTel=138%201234%205678&x=1"
+                                                      << "a.do?clientTel=***%20****%205678&x=1";
+        QTest::newRow("two numbers") << "138 1234 5678, 139-0000-0001"
+                                     << "*** **** 5678, ***-****-0001";
+    }
+    void masksSplitMobileNumbers() { masks(); }
+
+    // What looks like digits in groups but is no phone number stays readable: the log is
+    // there to be read.
+    void leavesOtherNumbers_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("prices") << "price 138.00 元, total_fee=13800, 58.5";
+        QTest::newRow("coordinates") << "30.274100,120.155100 / 30.2741 120.1551 / lng=139.69170612";
+        QTest::newRow("coordinates apart") << "139.69170612 35.68950000";
+        QTest::newRow("dates and times") << "2025-12-14 13:45:00 / 2025.12.14 13:45 / 2025-12-14 01:45:00:123";
+        QTest::newRow("timestamps") << "at 1765732800 or 1765732800000 ms, 1765732800 3 drivers";
+        QTest::newRow("order numbers") << "orderID=201512011380000000 o_1 20151201138";
+        QTest::newRow("versions and addresses") << "ver=3.150000 http://127.0.0.1:8765/velmarn/x.do";
+        QTest::newRow("the hotline, spaced") << "客服电话:400 800 1234";
+        QTest::newRow("short numbers apart") << "1 3 5 7 9";
+        QTest::newRow("too many digits in groups") << "138 1234 56789";
+        QTest::newRow("escapes that hold digits") << "a%20b%2C13%2012";
+    }
+    void leavesOtherNumbers()
+    {
+        QFETCH(QString, line);
+        QCOMPARE(SystemLog::mask(line), line);
     }
     void masks()
     {
         QFETCH(QString, line);
         QFETCH(QString, masked);
         QCOMPARE(SystemLog::mask(line), masked);
+    }
+
+    // A long line is cut before the mask reads it, and says how much it left out.
+    void aLongLineIsCutAndSaysHowMuch()
+    {
+        const QString kept(SystemLog::MaxLineLength, u'x');
+        QCOMPARE(SystemLog::mask(kept), kept);
+        QCOMPARE(SystemLog::mask(kept + QStringLiteral("回电") + QString(100, u'y')),
+                 kept + QStringLiteral("… (+106 bytes)"));
+    }
+
+    // A value of megabytes under a secret's name: the line shows none of it and is no
+    // longer than any other cut line.
+    void aHugeSecretLeavesNothingInTheLine()
+    {
+        const QString value(8 * 1024 * 1024, u'a');
+        const QString line =
+            QStringLiteral(R"(版本更新 dic = {"protocol":")") + value + QStringLiteral(R"(","result":1})");
+        const QString out = SystemLog::mask(line);
+        QVERIFY(out.size() < SystemLog::MaxLineLength + 32);
+        QVERIFY(out.startsWith(QStringLiteral(R"(版本更新 dic = {"protocol":"***")")));
+        QVERIFY(!out.contains(u'a'));
+        QVERIFY(out.endsWith(QStringLiteral(" bytes)")));
+    }
+
+    // Wherever the cut falls in a phone number, none of its digits shows but the last four
+    // of a number shown whole.
+    void aNumberCutByTheLimitShowsNoneOfItsFirstDigits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in groups") << "电话 138 1234 5678 谢谢";
+        QTest::newRow("escaped blanks") << "content=138%201234%205678&x=y";
+        QTest::newRow("escaped full-width")
+            << "content=%EF%BC%91%EF%BC%93%EF%BC%98%EF%BC%91%EF%BC%92%EF%BC%93%EF%BC%94%EF%BC%95%EF%BC%96%EF%BC%97"
+               "%EF%BC%98&x=y";
+        QTest::newRow("full-width") << "１３８１２３４５６７８。";
+        QTest::newRow("with +86") << "+86 138-1234-5678.";
+        QTest::newRow("under a phone's name") << "&clientTel=13812345678&x=y";
+        QTest::newRow("short runs under a phone's name") << R"({"driverTel":"0571.8888.123"})";
+    }
+    void aNumberCutByTheLimitShowsNoneOfItsFirstDigits()
+    {
+        QFETCH(QString, text);
+        const QString whole = digitsOf(SystemLog::mask(text));
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            const QString filler(SystemLog::MaxLineLength - at, u'x');
+            const QString out = SystemLog::mask(filler + text + QStringLiteral(" and on"));
+            QVERIFY2(out.startsWith(filler) && out.contains(QStringLiteral("… (+")),
+                     qPrintable(out.mid(filler.size())));
+            const QString shown = digitsOf(out.mid(filler.size()).section(u'…', 0, 0));
+            QVERIFY2(shown.isEmpty() || shown == whole, qPrintable(QStringLiteral("cut at %1: %2").arg(at).arg(shown)));
+        }
+    }
+
+    // Nor does a secret cut by the limit show its first part: a registered one, or a value
+    // under a secret's name.
+    void aSecretCutByTheLimitShowsNoneOfIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secretLetters");
+        QTest::newRow("in a query") << "&protocol=QZQZQZQZ&x=1"
+                                    << "QZ";
+        QTest::newRow("in json") << R"({"captcha":"QZQZ","protocol":"QZQZQZQZ"})"
+                                 << "QZ";
+        QTest::newRow("registered") << "started with MAPKEY0000SECRET."
+                                    << "MAPKEYSCRT0";
+        QTest::newRow("registered, escaped") << "k=GEO%2FKEY%2BSECRET&x"
+                                             << "GEOKYSCRT";
+    }
+    void aSecretCutByTheLimitShowsNoneOfIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, secretLetters);
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            const QString filler(SystemLog::MaxLineLength - at, u'x');
+            const QString shown =
+                SystemLog::mask(filler + text + QStringLiteral(" and on")).mid(filler.size()).section(u'…', 0, 0);
+            for (QChar c : secretLetters)
+                QVERIFY2(!shown.contains(c), qPrintable(QStringLiteral("cut at %1: %2").arg(at).arg(shown)));
+        }
     }
 
     // A line masked before is answered from memory; a secret added since is still masked
