@@ -9,23 +9,24 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
 #include <QHash>
 #include <QImageReader>
 #include <QList>
 #include <QLocale>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <optional>
 
 namespace {
 
 constexpr qint64 kForever = std::numeric_limits<qint64>::max();
 // The file's own head: a mark and the time until which it may be used.
 const QByteArray kFileMark = QByteArrayLiteral("VIC1 ");
+constexpr qint64 kFileHeadBytes = 64;
 
 struct Waiter
 {
@@ -177,7 +178,7 @@ void ImageCache::imageForURL(const QUrl &url, int timeoutMs, Completion completi
 void ImageCache::Private::readDisk(const QString &key, const QUrl &url)
 {
     const QString path = filePath(key);
-    if (const auto data = Sandbox::readFile(path)) {
+    if (const auto data = Sandbox::readFile(path, UrlSession::MaxImageReplyBytes + kFileHeadBytes)) {
         const qsizetype eol = data->indexOf('\n');
         if (data->startsWith(kFileMark) && eol > 0) {
             const qint64 expires = data->mid(kFileMark.size(), eol - kFileMark.size()).toLongLong();
@@ -190,7 +191,7 @@ void ImageCache::Private::readDisk(const QString &key, const QUrl &url)
             }
         }
         // Stale, damaged or no picture: fetched again below.
-        Sandbox::removeFile(path);
+        CacheFolder::remove(path);
     }
     {
         QMutexLocker lock(&mutex);
@@ -321,23 +322,68 @@ struct ImageCache::Reading
     QImageReader reader;
 };
 
-QImage ImageCache::decodeWhole(const QByteArray &bytes)
+QImage ImageCache::decodeWhole(const QByteArray &bytes, QSize largest)
 {
     Reading reading(bytes);
+    const QSize size = reading.reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > largest.width() || size.height() > largest.height())
+        return QImage();
     return reading.reader.read();
 }
+
+namespace {
+
+// Whether a JPEG's frame is sequential, the kind libjpeg decodes at a fraction of its
+// size; a progressive frame keeps every coefficient of the whole picture until its last
+// scan, whatever size is asked for. Read from the markers before the frame header.
+bool decodesReduced(const QByteArray &jpeg)
+{
+    qsizetype i = 2; // after the start-of-image marker
+    while (i + 4 <= jpeg.size()) {
+        if (uchar(jpeg[i]) != 0xFF)
+            return false;
+        const uchar marker = uchar(jpeg[i + 1]);
+        if (marker == 0xFF) { // fill
+            ++i;
+            continue;
+        }
+        if (marker == 0xC0 || marker == 0xC1)
+            return true;
+        // Every other frame kind (progressive, lossless, arithmetic); a scan or the end
+        // before any frame is no picture.
+        if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA
+            || marker == 0xD9)
+            return false;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length of their own
+            i += 2;
+            continue;
+        }
+        const int length = (uchar(jpeg[i + 2]) << 8) | uchar(jpeg[i + 3]);
+        if (length < 2)
+            return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
 
 QImage ImageCache::decode(const QByteArray &bytes)
 {
     Reading reading(bytes);
     QImageReader &reader = reading.reader;
+    // Judged before a pixel is decoded: a header that tells no size is no picture, and
+    // a few kilobytes may claim a picture whose decoding would take seconds and a
+    // hundred megabytes.
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide)) {
-        if (!reader.supportsOption(QImageIOHandler::ScaledSize)
-            && qint64(size.width()) * size.height() > MaxFullDecodePixels)
-            return QImage();
-        // The reader scales what its format cannot decode small.
-        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio));
+    if (!size.isValid() || size.isEmpty())
+        return QImage();
+    const bool reduces = reading.format == "jpeg" && decodesReduced(bytes);
+    if (qint64(size.width()) * size.height() > (reduces ? MaxReducedDecodePixels : MaxFullDecodePixels))
+        return QImage();
+    if (size.width() > MaxSide || size.height() > MaxSide) {
+        // The reader scales what its format cannot decode small. A sliver keeps a pixel.
+        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
     QImage image = reader.read();
     if (!image.isNull() && (image.width() > MaxSide || image.height() > MaxSide))
@@ -345,30 +391,110 @@ QImage ImageCache::decode(const QByteArray &bytes)
     return image;
 }
 
+namespace {
+
+// A delta-seconds value (RFC 9111): digits only; past 2^31 it counts as 2^31.
+std::optional<qint64> deltaSeconds(const QByteArray &text)
+{
+    const QByteArray digits = text.trimmed();
+    if (digits.isEmpty())
+        return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    constexpr qint64 kMost = 2147483648ll;
+    if (digits.size() > 10)
+        return kMost;
+    return std::min(digits.toLongLong(), kMost);
+}
+
+struct Directive
+{
+    QByteArray name; // lower case
+    std::optional<QByteArray> value;
+};
+
+// Cache-Control's directives in order; a quoted value may hold commas.
+QList<Directive> directivesOf(const QByteArray &field)
+{
+    QList<Directive> directives;
+    const qsizetype n = field.size();
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && (blank(field[i]) || field[i] == ','))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < n && field[i] != ',' && field[i] != '=' && !blank(field[i]))
+            ++i;
+        Directive d{field.mid(nameStart, i - nameStart).toLower(), std::nullopt};
+        while (i < n && blank(field[i]))
+            ++i;
+        if (i < n && field[i] == '=') {
+            ++i;
+            while (i < n && blank(field[i]))
+                ++i;
+            QByteArray value;
+            if (i < n && field[i] == '"') {
+                for (++i; i < n && field[i] != '"'; ++i) {
+                    if (field[i] == '\\' && i + 1 < n)
+                        ++i;
+                    value += field[i];
+                }
+                ++i;
+            } else {
+                const qsizetype valueStart = i;
+                while (i < n && field[i] != ',')
+                    ++i;
+                value = field.mid(valueStart, i - valueStart).trimmed();
+            }
+            d.value = value;
+        }
+        while (i < n && field[i] != ',')
+            ++i;
+        if (!d.name.isEmpty())
+            directives.append(d);
+    }
+    return directives;
+}
+
+} // namespace
+
 qint64 ImageCache::freshnessMs(const QList<std::pair<QByteArray, QByteArray>> &headers, qint64 nowEpochMs)
 {
     QByteArray cacheControl, expires;
+    std::optional<QByteArray> age;
     for (const auto &[name, value] : headers) {
         if (name.compare("cache-control", Qt::CaseInsensitive) == 0)
             cacheControl += (cacheControl.isEmpty() ? "" : ",") + value;
         else if (name.compare("expires", Qt::CaseInsensitive) == 0)
             expires = value;
+        else if (name.compare("age", Qt::CaseInsensitive) == 0 && !age)
+            age = value;
     }
-    // Without revalidation, "no-cache" is as good as "no-store" to us.
-    static const QRegularExpression noStore(QStringLiteral("(^|[,\\s])no-(store|cache)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression maxAge(QStringLiteral("(^|[,\\s])max-age\\s*=\\s*\"?(\\d+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QString control = QString::fromLatin1(cacheControl);
-    if (noStore.match(control).hasMatch())
-        return 0;
-    const QRegularExpressionMatch age = maxAge.match(control);
-    if (age.hasMatch()) {
-        const qint64 seconds = age.captured(2).left(12).toLongLong();
-        return seconds * 1000;
+    const QList<Directive> directives = directivesOf(cacheControl);
+    std::optional<Directive> maxAge;
+    for (const Directive &d : directives) {
+        // Without revalidation, "no-cache" is as good as "no-store" to us.
+        if (d.name == "no-store" || d.name == "no-cache")
+            return 0;
+        if (d.name == "max-age" && !maxAge)
+            maxAge = d; // the first one counts
+    }
+    if (maxAge) {
+        // A max-age that is no number is invalid freshness: stale, whatever else is said.
+        const std::optional<qint64> lifetime = deltaSeconds(maxAge->value.value_or(QByteArray()));
+        if (!lifetime)
+            return 0;
+        // It has been in a cache in between that long already; an Age that is no
+        // number is ignored, as browsers do.
+        const qint64 held = age ? deltaSeconds(*age).value_or(0) : 0;
+        return std::max<qint64>(0, *lifetime - held) * 1000;
     }
     if (!expires.isEmpty()) {
-        // An Expires that cannot be read means "already expired".
+        // An Expires that cannot be read means "already expired". It is a moment, not a
+        // lifetime: the time spent in caches is already behind it.
         const qint64 at = httpDateMs(expires);
         return at > nowEpochMs ? at - nowEpochMs : 0;
     }
@@ -379,7 +505,7 @@ void ImageCache::clearForTesting()
 {
     forgetMemoryForTesting();
     d->fetchCount = 0;
-    QDir(d->folder()).removeRecursively();
+    CacheFolder::remove(d->folder());
 }
 
 void ImageCache::forgetMemoryForTesting()

@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -31,7 +30,30 @@ QString diskPath(int z, int x, int y)
 
 bool acceptable(const QImage &image)
 {
-    return !image.isNull() && image.width() == image.height() && image.width() >= 64 && image.width() <= 1024;
+    return !image.isNull() && image.width() == image.height() && image.width() >= 64
+           && image.width() <= TileCache::MaxTileSide;
+}
+
+// Judged by the size its header claims before a pixel is decoded: a few kilobytes can
+// claim a picture that takes seconds and a hundred megabytes to decode.
+QImage decodeTile(const QByteArray &bytes)
+{
+    const QImage image = ImageCache::decodeWhole(bytes, QSize(TileCache::MaxTileSide, TileCache::MaxTileSide));
+    return acceptable(image) ? image : QImage();
+}
+
+// The folder of a tile's file, made inside the cache folder.
+void makeFolderFor(int z, int x)
+{
+    CacheFolder::subfolder(QStringLiteral("tiles/%1/%2").arg(z).arg(x));
+}
+
+void keepOnDisk(int z, int x, const QString &path, const QByteArray &bytes)
+{
+    makeFolderFor(z, x);
+    // A tile that cannot be kept is fetched again next time; nothing else is lost.
+    if (Sandbox::writeFileAtomically(path, bytes))
+        CacheFolder::trim(TileCache::diskDirectory(), TileCache::DiskBudget);
 }
 } // namespace
 
@@ -44,10 +66,12 @@ TileCache &TileCache::shared()
 TileCache::TileCache() : m_template(defaultUrlTemplate())
 {
     // Tiles were once kept among the customer's data; they belong to the cache folder
-    // now. The old copy is dropped once, off the main thread: it is fetched again.
-    const QString old = Sandbox::libraryDirectory() + QStringLiteral("Caches/tiles");
-    if (QFileInfo(old).isDir())
-        CacheFolder::diskPool().start([old] { QDir(old).removeRecursively(); });
+    // now. The old copy is dropped once, off the main thread: it is fetched again. A
+    // link there is dropped as a link: what it leads to was never ours.
+    const QString library = Sandbox::libraryDirectory();
+    const QFileInfo old(library + QStringLiteral("Caches/tiles"));
+    if (old.isSymLink() || old.exists())
+        CacheFolder::diskPool().start([library] { CacheFolder::removeBelow(library, QStringLiteral("Caches/tiles")); });
 }
 
 QString TileCache::defaultUrlTemplate()
@@ -133,7 +157,7 @@ void TileCache::insert(int z, int x, int y, const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QString path = diskPath(z, x, y);
-    QDir().mkpath(QFileInfo(path).path());
+    makeFolderFor(z, x);
     if (!Sandbox::writeFileAtomically(path, png))
         SystemLog::log(lcMap(), QStringLiteral("TileCache: could not keep tile %1/%2/%3 on disk").arg(z).arg(x).arg(y));
     arrived(z, x, y, image, false);
@@ -158,13 +182,13 @@ void TileCache::load(int z, int x, int y)
     // Disk first, off the main thread; the network only when the disk has nothing.
     CacheFolder::diskPool().start([z, x, y, url, deliver] {
         const QString path = diskPath(z, x, y);
-        if (const auto data = Sandbox::readFile(path)) {
-            const QImage image = ImageCache::decodeWhole(*data);
-            if (acceptable(image)) {
+        if (const auto data = Sandbox::readFile(path, UrlSession::MaxImageReplyBytes)) {
+            const QImage image = decodeTile(*data);
+            if (!image.isNull()) {
                 deliver(image, false);
                 return;
             }
-            Sandbox::removeFile(path);
+            CacheFolder::remove(path);
         }
         // The app is ending: start nothing new on the session.
         if (!QCoreApplication::instance() || QCoreApplication::closingDown())
@@ -176,22 +200,28 @@ void TileCache::load(int z, int x, int y)
         UrlSession::sharedSession().dataTaskWithURL(
             url,
             [z, x, y, path, deliver](const std::optional<QByteArray> &data) {
-                QImage image;
-                if (data)
-                    image = ImageCache::decodeWhole(*data);
-                if (!acceptable(image)) {
+                if (!data) {
                     deliver(QImage(), true);
                     return;
                 }
-                // Writing and trimming stay off the session's worker.
-                CacheFolder::diskPool().start([path, bytes = *data] {
-                    QDir().mkpath(QFileInfo(path).path());
-                    // A tile that cannot be kept is fetched again next time; nothing else is lost.
-                    if (!Sandbox::writeFileAtomically(path, bytes))
+                // The session's one worker only hands the bytes on: judging, decoding and
+                // keeping a tile happen on the disk pool, so that no request of the
+                // customer's waits behind a picture, however a tile server makes them.
+                CacheFolder::diskPool().start([z, x, y, path, deliver, bytes = *data] {
+                    const QImage image = decodeTile(bytes);
+                    if (image.isNull()) {
+                        SystemLog::log(lcMap(), QStringLiteral("TileCache: tile %1/%2/%3 refused: no picture of "
+                                                               "at most %4 x %4 pixels")
+                                                    .arg(z)
+                                                    .arg(x)
+                                                    .arg(y)
+                                                    .arg(MaxTileSide));
+                        deliver(QImage(), true);
                         return;
-                    CacheFolder::trim(TileCache::diskDirectory(), TileCache::DiskBudget);
+                    }
+                    deliver(image, false);
+                    keepOnDisk(z, x, path, bytes);
                 });
-                deliver(image, false);
             },
             kTileTimeoutMs, UrlSession::MaxImageReplyBytes);
     });

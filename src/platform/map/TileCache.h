@@ -2,7 +2,9 @@
 // the maps' screenfuls), a bounded disk cache in the cache folder's tiles/, and fetches through the URL session from
 // the tile address template (build setting VEROLT_TILE_URL, with {z}, {x}, {y}).
 // Lookups never wait: a miss starts a load (disk first, then network, off the main
-// thread) and the tile is announced with tileArrived() on the main thread.
+// thread) and the tile is announced with tileArrived() on the main thread. A tile is
+// judged by the size its header claims and decoded on the cache folder's disk pool,
+// never on the URL session's worker.
 #pragma once
 
 #include <QHash>
@@ -36,6 +38,9 @@ public:
     static constexpr int ScreensInMemory = 3;
     static constexpr int DefaultMemoryCapacity = 36;
     void setMemoryCapacity(int tiles);
+    // A picture larger than this on either side is no tile: refused before decoding
+    // (tiles are 256 pixels, 512 for a dense screen).
+    static constexpr int MaxTileSide = 512;
     // Bytes on disk kept at most; the oldest files go first.
     static constexpr qint64 DiskBudget = 64ll * 1024 * 1024;
     void clearMemory();

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QMutex>
 #include <QtTest>
 
@@ -24,14 +25,17 @@ QByteArray pngOf(const QColor &colour, QSize size = QSize(8, 8))
     return TestImages::png(colour, size);
 }
 
-QByteArray jpegOf(QSize size)
+QByteArray jpegOf(QSize size, bool progressive = false)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::green);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 50);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(50);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
     return bytes;
 }
 
@@ -79,7 +83,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         QVERIFY(!ImageCache::decode(bytes).isNull());
-        QVERIFY(!ImageCache::decodeWhole(bytes).isNull()); // as map tiles are
+        QVERIFY(!ImageCache::decodeWhole(bytes, QSize(512, 512)).isNull()); // as map tiles are
         QVERIFY(!mapped("/imageformats/"));
     }
 
@@ -186,6 +190,27 @@ private slots:
         QTest::newRow("no-store") << Headers{{"Cache-Control", "no-store"}} << qint64(0);
         QTest::newRow("no-cache") << Headers{{"Cache-Control", "private, no-cache"}} << qint64(0);
         QTest::newRow("max-age=0") << Headers{{"Cache-Control", "max-age=0"}} << qint64(0);
+        QTest::newRow("max-age quoted") << Headers{{"Cache-Control", "max-age=\"60\""}} << qint64(60000);
+        QTest::newRow("the first max-age") << Headers{{"Cache-Control", "max-age=60, max-age=5"}} << qint64(60000);
+        QTest::newRow("a quoted comma") << Headers{{"Cache-Control", "private=\"x, no-store\", max-age=60"}}
+                                        << qint64(60000);
+        // An invalid max-age is stale, whatever else the server says.
+        QTest::newRow("max-age=-1") << Headers{{"Cache-Control", "max-age=-1"}} << qint64(0);
+        QTest::newRow("max-age=abc") << Headers{{"Cache-Control", "max-age=abc"}} << qint64(0);
+        QTest::newRow("max-age=") << Headers{{"Cache-Control", "public, max-age="}} << qint64(0);
+        QTest::newRow("max-age alone") << Headers{{"Cache-Control", "max-age"}} << qint64(0);
+        QTest::newRow("max-age=60s") << Headers{{"Cache-Control", "max-age=60s"}} << qint64(0);
+        QTest::newRow("invalid max-age beside Expires")
+            << Headers{{"Expires", "Thu, 01 Jan 2026 13:00:00 GMT"}, {"Cache-Control", "max-age=abc"}} << qint64(0);
+        // The time a cache in between held it counts against max-age, not against Expires.
+        QTest::newRow("Age") << Headers{{"Cache-Control", "max-age=60"}, {"Age", "20"}} << qint64(40000);
+        QTest::newRow("Age of max-age") << Headers{{"Cache-Control", "max-age=60"}, {"age", "60"}} << qint64(0);
+        QTest::newRow("Age past max-age") << Headers{{"Cache-Control", "max-age=60"}, {"Age", "9000"}} << qint64(0);
+        QTest::newRow("Age unreadable") << Headers{{"Cache-Control", "max-age=60"}, {"Age", "soon"}} << qint64(60000);
+        QTest::newRow("Age beside Expires")
+            << Headers{{"Expires", "Thu, 01 Jan 2026 12:10:00 GMT"}, {"Age", "300"}} << qint64(600000);
+        QTest::newRow("huge max-age") << Headers{{"Cache-Control", "max-age=99999999999999999999"}}
+                                      << qint64(2147483648ll * 1000);
     }
 
     void serverHeadersDecideHowLongAPictureIsUsed()
@@ -226,8 +251,13 @@ private slots:
         QTest::newRow("small png") << pngOf(Qt::red, QSize(60, 40)) << QSize(60, 40);
         QTest::newRow("large png") << pngOf(Qt::red, QSize(1200, 600)) << QSize(320, 160);
         QTest::newRow("huge jpeg") << jpegOf(QSize(5700, 5700)) << QSize(320, 320);
-        QTest::newRow("huge png") << pngOf(Qt::red, QSize(5000, 5000)) << QSize(320, 320);
+        QTest::newRow("a sliver") << pngOf(Qt::red, QSize(4000, 2)) << QSize(320, 1);
+        // Judged from the header: pictures whose decoding would take seconds and memory
+        // that no photo needs are refused, whatever their few kilobytes.
+        QTest::newRow("huge png") << pngOf(Qt::red, QSize(5000, 5000)) << QSize();
+        QTest::newRow("huge progressive jpeg") << jpegOf(QSize(4200, 4200), true) << QSize();
         QTest::newRow("no picture") << QByteArray("GIF89a") << QSize();
+        QTest::newRow("a header alone") << pngOf(Qt::red, QSize(8, 8)).left(33) << QSize();
     }
 
     void picturesAreDecodedAtTheSizeShown()
