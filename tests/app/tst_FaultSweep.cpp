@@ -305,10 +305,13 @@ QList<Operation> operations()
              // from the sheet that says so.
              auto *screen = new CountdownViewController(c.orderID, QStringLiteral("0"));
              showPresented(c, screen);
-             for (int i = 0; i < 240 && !UiTestDriver::topActionSheet(); ++i) {
-                 UiTestDriver::settle(0.5);
+             // A second at a time: the countdown's minute in frame-sized steps would
+             // paint its animation thousands of times.
+             for (int i = 0; i < 120 && !UiTestDriver::topActionSheet(); ++i) {
+                 Clock::advance(1000);
                  UiTestDriver::waitForMainQueue();
              }
+             UiTestDriver::settle();
              if (ActionSheet *sheet = UiTestDriver::topActionSheet())
                  UiTestDriver::tapActionSheetButton(sheet, 1);
              return screen;
