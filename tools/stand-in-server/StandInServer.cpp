@@ -267,11 +267,12 @@ StandInServer::StandInServer(const OrderServerSettings &settings) : d(std::make_
     d->http.set_keep_alive_max_count(1);
     d->http.new_task_queue = [] { return new httplib::ThreadPool(WorkerCount); };
     d->http.set_payload_max_length(MaxPayloadBytes);
-    // Decided before httplib reads a body: nothing the stand-in serves takes one, so no
-    // body is ever read (a 100 MB upload costs a refusal, not 100 MB).
-    // The watchdog judges whether a connection is idle; httplib's own time-outs would
-    // cut an answer that the client takes with a pause shorter than the deadline.
+    // The watchdog judges whether a connection is idle; httplib's own time-out (5 s)
+    // would cut an answer that the client takes with a pause shorter than the deadline.
     d->http.set_write_timeout(DefaultRequestDeadlineMs / 1000, 0);
+    // Decided before httplib reads a body: nothing the stand-in serves takes one, so no
+    // body is ever read (a 100 MB upload costs a refusal, not 100 MB). Every request
+    // passes here once it is in whole, which the watchdog needs to know.
     d->http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         d->requestArrived(req);
         if (req.method == "GET" || req.method == "HEAD")
@@ -516,13 +517,14 @@ std::string StandInServer::Private::peerOf(int fd)
     return peerKey(host, std::atoi(service));
 }
 
-// How long since the kernel last sent or received data on the connection.
+// How long since the kernel last sent or received data on the connection (a day when
+// it cannot tell: then only the time since the answer was made counts).
 static std::chrono::milliseconds quietFor(int fd)
 {
     tcp_info info{};
     socklen_t len = sizeof info;
     if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
-        return std::chrono::milliseconds::max();
+        return std::chrono::hours(24);
     return std::chrono::milliseconds(std::min(info.tcpi_last_data_sent, info.tcpi_last_data_recv));
 }
 
