@@ -57,12 +57,61 @@
 namespace {
 
 using TestFixtures::kTel;
-// The client gives up on a request after this long; the slow stand-in answers well
-// after it, so the screen meets a time-out, not a late success.
-constexpr int kRequestTimeoutMs = 400;
-constexpr int kSlowMs = 1000;
-// Late enough for the customer to leave first, well within the client's patience.
-constexpr int kLateMs = 1500;
+// The client gives up on a request after this long: every good answer has this long to
+// come on a loaded machine. A slow answer is held at the stand-in until the client has
+// given up, so the screen meets a time-out, never a late success.
+constexpr int kRequestTimeoutMs = 2000;
+// While the customer leaves, the answer is held: the client's patience only has to
+// outlast the leaving.
+constexpr int kLeavingTimeoutMs = 30000;
+// How long something that will happen may take on a loaded machine before the case
+// fails (a transfer that must end, a request that must come).
+constexpr int kPatienceMs = 30000;
+
+// Every transfer started so far has ended and its completion has run on the main
+// thread: each answer, or its time-out, has reached its screen.
+bool waitForIdleTransport()
+{
+    UrlSession &session = UrlSession::sharedSession();
+    return QTest::qWaitFor(
+        [&] {
+            UiTestDriver::waitForMainQueue();
+            session.waitForQueuedRequestsForTesting();
+            if (session.transfersInFlightForTesting() != 0)
+                return false;
+            UiTestDriver::waitForMainQueue();
+            session.waitForQueuedRequestsForTesting();
+            return session.transfersInFlightForTesting() == 0;
+        },
+        kPatienceMs);
+}
+
+// The sweep runs as several processes (ctest entries), each over a share of the
+// operations: VEROLT_TEST_SHARD=k/n takes every n-th operation from the k-th (counted
+// from 1). Without it, one process runs them all.
+struct Shard
+{
+    int index = 1;
+    int count = 1;
+    bool valid = true;
+    bool takes(int operation) const { return operation % count == index - 1; }
+};
+
+Shard shard()
+{
+    const QByteArray spec = qgetenv("VEROLT_TEST_SHARD");
+    if (spec.isEmpty())
+        return {};
+    const QList<QByteArray> parts = spec.split('/');
+    bool okIndex = false, okCount = false;
+    Shard s;
+    s.index = parts.value(0).toInt(&okIndex);
+    s.count = parts.value(1).toInt(&okCount);
+    s.valid = parts.size() == 2 && okIndex && okCount && s.count >= 1 && s.index >= 1 && s.index <= s.count;
+    if (!s.valid)
+        s = Shard{1, 1, false};
+    return s;
+}
 
 // A screen that carries the sign-in panel as the signed-out screens do.
 class PanelHost : public ViewController, public CustomLoginInDelegate
@@ -155,8 +204,8 @@ QList<Operation> operations()
              showInStack(c, host);
              host->panel->lPhoneField()->setText(kTel);
              host->panel->handleCodeBtnPress();
-             c.standIn->waitForRequests(QStringLiteral("captcha.do"));
-             UiTestDriver::waitForMainQueue();
+             c.standIn->waitForRequests(QStringLiteral("captcha.do"), 1, kPatienceMs);
+             waitForIdleTransport();
              host->panel->lCodeField()->setText(c.standIn->smsCode(kTel));
              host->panel->handleLoginBtnPress();
              return host;
@@ -168,8 +217,8 @@ QList<Operation> operations()
              showInStack(c, host);
              host->panel->lPhoneField()->setText(kTel);
              host->panel->handleCodeBtnPress();
-             c.standIn->waitForRequests(QStringLiteral("captcha.do"));
-             UiTestDriver::waitForMainQueue();
+             c.standIn->waitForRequests(QStringLiteral("captcha.do"), 1, kPatienceMs);
+             waitForIdleTransport();
              host->panel->lCodeField()->setText(c.standIn->smsCode(kTel));
              host->panel->handleLoginBtnPress();
              return host;
@@ -206,7 +255,7 @@ QList<Operation> operations()
                      UiTestDriver::waitForMainQueue();
                      return !history->cListOrderArr().isEmpty();
                  },
-                 5000);
+                 kPatienceMs);
              // Without the finished order in the list there is nothing to remove, and
              // the operation under test would never go.
              if (!listed) {
@@ -256,10 +305,13 @@ QList<Operation> operations()
              // from the sheet that says so.
              auto *screen = new CountdownViewController(c.orderID, QStringLiteral("0"));
              showPresented(c, screen);
-             for (int i = 0; i < 240 && !UiTestDriver::topActionSheet(); ++i) {
-                 UiTestDriver::settle(0.5);
+             // A second at a time: the countdown's minute in frame-sized steps would
+             // paint its animation thousands of times.
+             for (int i = 0; i < 120 && !UiTestDriver::topActionSheet(); ++i) {
+                 Clock::advance(1000);
                  UiTestDriver::waitForMainQueue();
              }
+             UiTestDriver::settle();
              if (ActionSheet *sheet = UiTestDriver::topActionSheet())
                  UiTestDriver::tapActionSheetButton(sheet, 1);
              return screen;
@@ -435,7 +487,7 @@ private:
                 ClientVersion, kTel, session.clientID, QStringLiteral("西湖区文三路"), QStringLiteral("滨江区江南大道"),
                 QStringLiteral("0"), 1, QStringLiteral("张三"), kTel, 30.2741f, 120.1551f, QStringLiteral("30"),
                 session.token);
-        if (!UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), 5000))
+        if (!UrlSession::sharedSession().sendSynchronousRequest(QUrl(url), kPatienceMs))
             return QString();
         const QStringList ids = m_standIn->state().orderIDs(kTel);
         return ids.isEmpty() ? QString() : ids.last();
@@ -487,20 +539,44 @@ private:
         QVERIFY(dialogThatStays().isNull());
     }
 
+    // The screen is driven until it has sent the operation (some screens send on a timer
+    // of their own: the countdown polls), and its request waits at the stand-in.
+    bool sendHeld(const QString &operation)
+    {
+        for (int i = 0; i < 40; ++i) {
+            UiTestDriver::waitForMainQueue();
+            UrlSession::sharedSession().waitForQueuedRequestsForTesting();
+            if (m_standIn->startedRequests(operation) > 0)
+                return m_standIn->waitForHeldAnswers(operation, 1, kPatienceMs);
+            UiTestDriver::settle(0.5);
+        }
+        return false;
+    }
+
 private slots:
-    void initTestCase() { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); }
+    void initTestCase()
+    {
+        QVERIFY2(shard().valid, "VEROLT_TEST_SHARD wants k/n, 1 <= k <= n");
+        HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs);
+    }
 
     void cleanupTestCase()
     {
         HTTPClient::setTimeoutsForTesting(0, 0);
+        int taken = 0;
+        for (int o = 0; o < operations().size(); ++o)
+            taken += shard().takes(o) ? 1 : 0;
         // Straight to the output: the count must show whatever message filter a case left.
         std::printf("fault sweep: %d (operation, fault) cases ran over %d operations and %d faults\n", g_casesRun,
-                    int(operations().size()), int(faultModes().size()));
+                    taken, int(faultModes().size()));
         std::fflush(stdout);
     }
 
+    // Each case starts from an idle transport, whatever the case before did (an endless
+    // answer's transfer included).
     void init()
     {
+        QVERIFY2(waitForIdleTransport(), "a transfer of the case before is still running");
         m_world = std::make_unique<TestWorld>(TestWorld::StandIn);
         m_standIn = &m_world->standIn();
         QVERIFY(m_world->isReady());
@@ -510,11 +586,13 @@ private slots:
     void cleanup()
     {
         m_standIn->clearFaults();
+        m_standIn->releaseAnswers();
         UrlSession::sharedSession().waitForQueuedRequestsForTesting();
         UiTestDriver::waitForMainQueue();
         m_world.reset();
         signOut();
         m_log.reset();
+        QVERIFY2(waitForIdleTransport(), "a transfer of this case never ended");
     }
 
     void aSpoiledAnswerLeavesTheScreenUsable_data()
@@ -523,6 +601,8 @@ private slots:
         QTest::addColumn<int>("fault");
         const QList<Operation> ops = operations();
         for (int o = 0; o < ops.size(); ++o) {
+            if (!shard().takes(o))
+                continue;
             for (FaultMode m : faultModes())
                 QTest::addRow("%s %s", qPrintable(ops.at(o).name), qPrintable(FaultModes::name(m))) << o << int(m);
         }
@@ -543,29 +623,20 @@ private slots:
         const std::optional<UserInfo> before = Persistency().incodeUserInfo();
         QVERIFY(before);
 
-        m_standIn->setFault(op.name, mode, mode == FaultMode::Slow ? kSlowMs : 0);
+        m_standIn->holdAnswers(op.name);
         QPointer<ViewController> screen = op.drive(context);
         QVERIFY2(screen, "the screen went away while sending");
-        // Some screens send on a timer of their own (the countdown polls).
-        for (int i = 0; i < 40 && m_standIn->requests(op.name).isEmpty(); ++i) {
-            UiTestDriver::settle(0.5);
-            QTest::qWait(2);
-        }
-        QVERIFY2(m_standIn->waitForRequests(op.name, 1, 5000), "the screen never sent the operation");
+        QVERIFY2(sendHeld(op.name), "the screen never sent the operation");
         ++g_casesRun;
-
-        // An endless body ends at the client's size limit: that takes the bytes' own time.
-        if (mode == FaultMode::EndlessBody) {
-            QVERIFY2(QTest::qWaitFor(
-                         [] {
-                             UiTestDriver::waitForMainQueue();
-                             return !ProgressHUD::isVisible()
-                                    || ProgressHUD::currentForm() != ProgressHUD::Form::Spinner;
-                         },
-                         20000),
-                     "an endless reply was never cut off");
+        // A slow answer stays held until the client has given up (and for the rest of the
+        // case); any other goes out spoiled.
+        if (mode != FaultMode::Slow) {
+            m_standIn->setFault(op.name, mode);
+            m_standIn->releaseAnswers(op.name);
         }
-        // The time-out runs out.
+        // An endless body ends at the client's size limit: that takes the bytes' own time.
+        QVERIFY2(waitForIdleTransport(), mode == FaultMode::EndlessBody ? "an endless reply was never cut off"
+                                                                        : "the answer never reached the screen");
         checkLeftUsable(context, screen);
         if (QTest::currentTestFailed())
             return;
@@ -581,20 +652,23 @@ private slots:
             QCOMPARE(recordBytes(), record);
     }
 
-    // The customer goes back while the answer is on its way; the answer is a good one.
+    // The customer goes back while the answer is on its way (held at the stand-in until
+    // then); the answer is a good one.
     void leavingWhileTheAnswerTravels_data()
     {
         QTest::addColumn<int>("operation");
         const QList<Operation> ops = operations();
-        for (int o = 0; o < ops.size(); ++o)
-            QTest::addRow("%s", qPrintable(ops.at(o).name)) << o;
+        for (int o = 0; o < ops.size(); ++o) {
+            if (shard().takes(o))
+                QTest::addRow("%s", qPrintable(ops.at(o).name)) << o;
+        }
     }
 
     void leavingWhileTheAnswerTravels()
     {
         QFETCH(int, operation);
         const Operation op = operations().at(operation);
-        HTTPClient::setTimeoutsForTesting(5000, 5000);
+        HTTPClient::setTimeoutsForTesting(kLeavingTimeoutMs, kLeavingTimeoutMs);
         const auto restoreTimeouts =
             qScopeGuard([] { HTTPClient::setTimeoutsForTesting(kRequestTimeoutMs, kRequestTimeoutMs); });
 
@@ -605,19 +679,15 @@ private slots:
         const QByteArray record = recordBytes();
         const QString earlierToken = session.token;
 
-        m_standIn->setFault(op.name, FaultMode::Slow, kLateMs);
-        const int sentBefore = UrlSession::sharedSession().requestCountForTesting();
+        m_standIn->holdAnswers(op.name);
         QVERIFY2(op.drive(context), "the screen went away while sending");
-        // Some screens send on a timer of their own (the countdown polls).
-        for (int i = 0; i < 40 && UrlSession::sharedSession().requestCountForTesting() == sentBefore; ++i) {
-            UiTestDriver::settle(0.5);
-            QTest::qWait(2);
-        }
-        QVERIFY2(m_standIn->requests(op.name).isEmpty(), "answered before the customer could leave");
+        QVERIFY2(sendHeld(op.name), "the screen never sent the operation");
         leave(context);
         UiTestDriver::settle();
-        QVERIFY2(m_standIn->waitForRequests(op.name, 1, 10000), "the operation never went");
+        m_standIn->releaseAnswers(op.name);
+        QVERIFY2(m_standIn->waitForRequests(op.name, 1, kPatienceMs), "the operation never went");
         ++g_casesRun;
+        QVERIFY2(waitForIdleTransport(), "the answer never reached the client");
 
         checkLeftUsable(context, nullptr);
         if (QTest::currentTestFailed())

@@ -16,6 +16,10 @@ using namespace orderstest;
 
 namespace {
 
+// What will happen may take this long on a loaded machine before a case fails: the
+// order of pages is set by holding them at the server, never by how soon they come.
+constexpr int kPatienceMs = 30000;
+
 QJsonArray page(int first, int count, const QString &status = QStringLiteral("2"))
 {
     QJsonArray list;
@@ -77,7 +81,8 @@ private:
     {
         queuePage(list);
         m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == list.size() && !m_list->isLoadingMore(); }));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == list.size() && !m_list->isLoadingMore(); },
+                        kPatienceMs));
     }
 
 private slots:
@@ -104,7 +109,7 @@ private slots:
     void anEmptyFirstPageShowsOneRowThatDoesNothing()
     {
         m_list->downloadCurrentOrderInfo(QStringLiteral("1"));
-        QVERIFY(waitFor([&] { return pageRequests() == 1; }));
+        QVERIFY(waitFor([&] { return pageRequests() == 1; }, kPatienceMs));
         QCOMPARE(rows(), 1);
         QCOMPARE(static_cast<Label *>(cell(0)->viewWithTag(CustomListView::NameTitleTag))->text(),
                  QStringLiteral("暂无订单"));
@@ -146,12 +151,12 @@ private slots:
         loadFirst(page(1, 10));
         queuePage(page(11, 10));
         m_list->loadMore();
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 20; }));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 20; }, kPatienceMs));
         QCOMPARE(lastPageAsked(), QStringLiteral("2"));
         for (int i = 0; i < 2; ++i) {
             const int before = pageRequests();
             m_list->loadMore();
-            QVERIFY(waitFor([&] { return pageRequests() == before + 1 && !m_list->isLoadingMore(); }));
+            QVERIFY(waitFor([&] { return pageRequests() == before + 1 && !m_list->isLoadingMore(); }, kPatienceMs));
             QCOMPARE(lastPageAsked(), QStringLiteral("3"));
             QCOMPARE(m_list->pagenumber(), QStringLiteral("2"));
             QCOMPARE(rows(), 21);
@@ -165,19 +170,19 @@ private slots:
         loadFirst(page(1, 10));
         server().holdNext(QStringLiteral("orderList.do"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
-        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }, kPatienceMs));
         QCOMPARE(cell(10)->textLabel()->text(), QStringLiteral("loading more …"));
         QVERIFY(UiTestDriver::tapRow(table(), path(10)));
         settleRequests();
         QCOMPARE(pageRequests(), 2);
         QCOMPARE(lastPageAsked(), QStringLiteral("2"));
 
-        QVERIFY(server().held().answerOldest(bodyOf(page(11, 3))));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        QVERIFY(server().held().answerOldest(bodyOf(page(11, 3)), kPatienceMs));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }, kPatienceMs));
         QCOMPARE(cell(13)->textLabel()->text(), QStringLiteral("加载更多"));
         // Once the page is in, the next tap asks for the page after it.
         QVERIFY(UiTestDriver::tapRow(table(), path(13)));
-        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }, kPatienceMs));
         QCOMPARE(lastPageAsked(), QStringLiteral("3"));
     }
 
@@ -189,16 +194,16 @@ private slots:
         loadFirst(page(1, 10));
         server().holdNext(QStringLiteral("orderList.do"));
         m_list->loadMore();
-        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }));
+        QVERIFY(waitFor([&] { return server().held().waiting() == 1; }, kPatienceMs));
         loadFirst(page(1, 4));
-        QVERIFY(server().held().answerOldest(bodyOf(page(11, 10))));
+        QVERIFY(server().held().answerOldest(bodyOf(page(11, 10)), kPatienceMs));
         settleRequests();
         QCOMPARE(m_list->cListOrderArr().size(), 4);
         QCOMPARE(rows(), 5);
         QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
         QVERIFY(!m_list->isLoadingMore());
         m_list->loadMore();
-        QVERIFY(waitFor([&] { return pageRequests() == 4; }));
+        QVERIFY(waitFor([&] { return pageRequests() == 4; }, kPatienceMs));
         QCOMPARE(lastPageAsked(), QStringLiteral("2"));
     }
 
@@ -231,7 +236,7 @@ private slots:
         loadFirst(page(1, 10));
         queuePage(page(11, 3));
         m_list->loadMore();
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 13; }, kPatienceMs));
         QVERIFY(cell(11)); // scrolled into sight
         QVERIFY(UiTestDriver::swipeToDelete(table(), path(11)));
         AlertView *confirm = UiTestDriver::topAlert();
@@ -239,11 +244,11 @@ private slots:
         QCOMPARE(confirm->title(), QStringLiteral("温馨提醒：确认删除该订单?"));
         queuePage(page(1, 4));
         QVERIFY(UiTestDriver::tapAlertButton(confirm, 1));
-        QVERIFY(waitFor([&] { return pageRequests() == 3; }));
+        QVERIFY(waitFor([&] { return pageRequests() == 3; }, kPatienceMs));
         QCOMPARE(server().count(QStringLiteral("hiddenOrder.do")), 1);
         QCOMPARE(server().lastValue(QStringLiteral("hiddenOrder.do"), QStringLiteral("orderID")), QStringLiteral("12"));
         QCOMPARE(lastPageAsked(), QStringLiteral("1"));
-        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }));
+        QVERIFY(waitFor([&] { return m_list->cListOrderArr().size() == 4; }, kPatienceMs));
         QCOMPARE(m_list->pagenumber(), QStringLiteral("1"));
     }
 

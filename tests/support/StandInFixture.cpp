@@ -3,6 +3,8 @@
 #include "config/Settings.h"
 #include "platform/foundation/UrlSession.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
@@ -16,7 +18,14 @@ QString authority(const QUrl &u)
 
 } // namespace
 
-StandInFixture::StandInFixture(const OrderServerSettings &settings) : m_server(settings)
+struct StandInFixture::Started
+{
+    mutable QMutex mutex;
+    QHash<QString, int> byOperation;
+};
+
+StandInFixture::StandInFixture(const OrderServerSettings &settings)
+    : m_server(settings), m_started(std::make_shared<Started>())
 {
     if (qEnvironmentVariableIsSet("VEROLT_STANDIN_LOG"))
         m_server.setLogPrinter([](const QString &line) { qInfo("stand-in: %s", qPrintable(line)); });
@@ -33,9 +42,13 @@ StandInFixture::StandInFixture(const OrderServerSettings &settings) : m_server(s
     const QSet<QString> targets = {authority(QUrl(ServerBaseURL)), authority(QUrl(ImageBaseURL)),
                                    authority(QUrl(GeocoderBaseURL)), authority(QUrl(PlaceSearchBaseURL))};
     const quint16 port = m_server.port();
-    UrlSession::sharedSession().setInterceptorForTesting([targets, port](const QUrl &url) {
+    UrlSession::sharedSession().setInterceptorForTesting([targets, port, started = m_started](const QUrl &url) {
         if (!targets.contains(authority(url)))
             return InterceptedReply::passThrough();
+        {
+            QMutexLocker lock(&started->mutex);
+            ++started->byOperation[url.path().section(QLatin1Char('/'), -1)];
+        }
         QUrl to = url;
         to.setHost(QStringLiteral("127.0.0.1"));
         to.setPort(port);
@@ -85,11 +98,34 @@ QList<QByteArray> StandInFixture::queries(const QString &operation) const
 void StandInFixture::clearRequests()
 {
     m_server.clearRequests();
+    QMutexLocker lock(&m_started->mutex);
+    m_started->byOperation.clear();
 }
 
 bool StandInFixture::waitForRequests(const QString &operation, int count, int timeoutMs) const
 {
     return QTest::qWaitFor([&] { return m_server.requests(operation).size() >= count; }, timeoutMs);
+}
+
+int StandInFixture::startedRequests(const QString &operation) const
+{
+    QMutexLocker lock(&m_started->mutex);
+    return m_started->byOperation.value(operation);
+}
+
+void StandInFixture::holdAnswers(const QString &operation)
+{
+    m_server.holdAnswers(operation);
+}
+
+void StandInFixture::releaseAnswers(const QString &operation)
+{
+    m_server.releaseAnswers(operation);
+}
+
+bool StandInFixture::waitForHeldAnswers(const QString &operation, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return m_server.heldAnswers(operation) >= count; }, timeoutMs);
 }
 
 QString StandInFixture::smsCode(const QString &tel) const

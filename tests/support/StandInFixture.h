@@ -11,6 +11,7 @@
 //     QVERIFY(standIn.waitForRequests("reservedOrderList.do"));
 //     QCOMPARE(standIn.queries("reservedOrderList.do").last(), QByteArray("ver=3.150000&..."));
 //     standIn.setFault("login.do", FaultMode::NotJson);  // every later login.do answer
+//     standIn.holdAnswers("login.do");                   // answered once released
 //
 // The order life runs only on demand unless the settings give timings; drive it with
 // advanceOrder() (dispatching -> taken -> arrived -> in service -> finished).
@@ -24,6 +25,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 class StandInFixture
 {
@@ -44,6 +47,14 @@ public:
     void clearRequests();
     // Spins the event loop until count requests of the operation have been answered.
     bool waitForRequests(const QString &operation, int count = 1, int timeoutMs = 5000) const;
+    // Requests the client has started whose path ends in `operation` ("login.do"), counted
+    // as the URL session starts them, answered or not (clearRequests() forgets them too).
+    int startedRequests(const QString &operation) const;
+
+    // Answers held at the stand-in: they wait, once the request is in, until released.
+    void holdAnswers(const QString &operation);
+    void releaseAnswers(const QString &operation = QString()); // null: every one
+    bool waitForHeldAnswers(const QString &operation, int count = 1, int timeoutMs = 5000) const;
 
     // Customers.
     QString smsCode(const QString &tel) const; // the last code sent to tel
@@ -61,4 +72,6 @@ public:
 
 private:
     StandInServer m_server;
+    struct Started;
+    std::shared_ptr<Started> m_started; // shared with the interceptor, which runs on the worker
 };

@@ -93,6 +93,14 @@ QString FaultModes::name(FaultMode m)
     return QStringLiteral("none");
 }
 
+QStringList FaultModes::names()
+{
+    QStringList out;
+    for (const NameOf &n : kNames)
+        out.append(QString::fromLatin1(n.name));
+    return out;
+}
+
 FaultMode FaultModes::fromName(const QString &name)
 {
     for (const NameOf &n : kNames)

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 
 enum class FaultMode {
     None,
@@ -59,6 +60,8 @@ class FaultModes
 public:
     static constexpr qint64 HugeBodyBytes = 256LL * 1024 * 1024;
     static QString name(FaultMode m);
+    // Every mode's name, in the order above, for help texts.
+    static QStringList names();
     // Accepts the names name() gives ("slow", "no-body", ...); None when unknown.
     static FaultMode fromName(const QString &name);
     // The spoiled form of a normal JSON answer (for the modes that transform one).

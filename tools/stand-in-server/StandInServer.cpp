@@ -2,6 +2,7 @@
 
 #include "DriverPortrait.h"
 #include "Gazetteer.h"
+#include "LogMask.h"
 #include "OperationCatalogue.h"
 #include "TileRenderer.h"
 #include "WireQuery.h"
@@ -13,12 +14,15 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <httplib.h>
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -31,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -111,24 +116,6 @@ QString phaseName(OrderPhase p)
     }
 }
 
-// The stand-in's log is read by people running it, so it hides what the app's log
-// hides: tokens, the payment password and code, the payment service's fields and
-// keys. The SMS code stays readable: a person signs in with it in the local run.
-QString maskSecrets(const QString &line)
-{
-    static const QRegularExpression re(
-        QStringLiteral("(?<![\\w%])(protocol|password|dimensionalCode|key|notify_id|sign|accountNum)=([^&\\s]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString out = line;
-    // Right to left, so that earlier offsets stay valid.
-    QList<QRegularExpressionMatch> found;
-    for (auto it = re.globalMatch(line); it.hasNext();)
-        found.prepend(it.next());
-    for (const QRegularExpressionMatch &m : found)
-        out.replace(m.capturedStart(2), m.capturedLength(2), QStringLiteral("***"));
-    return out;
-}
-
 bool isLoopbackPeer(const std::string &addr)
 {
     return addr == "127.0.0.1" || addr == "::1" || addr == "::ffff:127.0.0.1" || addr.rfind("127.", 0) == 0;
@@ -157,14 +144,49 @@ struct StandInServer::Private
     std::mutex stopMutex;
     std::condition_variable stopCondition;
     bool stopping = false;
+    QSet<QString> held;          // guarded by stopMutex
+    QHash<QString, int> heldNow; // requests waiting, by operation; guarded by stopMutex
 
     std::atomic<int> requestDeadlineMs{StandInServer::DefaultRequestDeadlineMs};
     std::thread watchdog;
     void watchConnections();
+    void forEachConnection(const std::function<void(int fd, const std::string &peer)> &visit) const;
+    static std::string peerOf(int fd);
 
+    // Requests read whole, by their connection's peer ("address port"), until the
+    // watchdog finds their connection gone.
+    struct Exchange
+    {
+        bool answering = false;                      // the answer is being made (a slow fault's wait too)
+        std::chrono::steady_clock::time_point since; // the request came, or its answer was made
+    };
+    std::mutex exchangeMutex;
+    std::map<std::string, Exchange> exchanges;
+
+    static std::string peerKey(const std::string &address, int port) { return address + ' ' + std::to_string(port); }
+    void requestArrived(const httplib::Request &req)
+    {
+        std::lock_guard<std::mutex> lock(exchangeMutex);
+        exchanges[peerKey(req.remote_addr, req.remote_port)] = {false, std::chrono::steady_clock::now()};
+    }
+    void setAnswering(const httplib::Request &req, bool answering)
+    {
+        std::lock_guard<std::mutex> lock(exchangeMutex);
+        exchanges[peerKey(req.remote_addr, req.remote_port)] = {answering, std::chrono::steady_clock::now()};
+    }
+    std::optional<Exchange> exchangeOf(const std::string &peer)
+    {
+        std::lock_guard<std::mutex> lock(exchangeMutex);
+        const auto it = exchanges.find(peer);
+        return it == exchanges.end() ? std::nullopt : std::optional<Exchange>(it->second);
+    }
+
+    // Every line goes through the mask, whoever writes it: the log is read by people
+    // running the stand-in, and it hides what the app's log hides.
     void log(const QString &line)
     {
-        const QString stamped = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + line;
+        const QString stamped =
+            QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz ")) + LogMask::mask(line);
         std::function<void(const QString &)> p;
         {
             QMutexLocker lock(&mutex);
@@ -207,6 +229,18 @@ struct StandInServer::Private
         return stopping;
     }
 
+    void waitWhileHeld(const QStringList &keys)
+    {
+        std::unique_lock<std::mutex> lock(stopMutex);
+        const auto key =
+            std::find_if(keys.cbegin(), keys.cend(), [this](const QString &k) { return held.contains(k); });
+        if (key == keys.cend())
+            return;
+        ++heldNow[*key];
+        stopCondition.wait(lock, [&] { return stopping || !held.contains(*key); });
+        --heldNow[*key];
+    }
+
     // Waits, but lets stop() cut the wait short.
     void sleepMs(int ms)
     {
@@ -233,19 +267,28 @@ StandInServer::StandInServer(const OrderServerSettings &settings) : d(std::make_
     d->http.set_keep_alive_max_count(1);
     d->http.new_task_queue = [] { return new httplib::ThreadPool(WorkerCount); };
     d->http.set_payload_max_length(MaxPayloadBytes);
+    // The watchdog judges whether a connection is idle; httplib's own time-out (5 s)
+    // would cut an answer that the client takes with a pause shorter than the deadline.
+    d->http.set_write_timeout(DefaultRequestDeadlineMs / 1000, 0);
     // Decided before httplib reads a body: nothing the stand-in serves takes one, so no
-    // body is ever read (a 100 MB upload costs a refusal, not 100 MB).
+    // body is ever read (a 100 MB upload costs a refusal, not 100 MB). Every request
+    // passes here once it is in whole, which the watchdog needs to know.
     d->http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        d->requestArrived(req);
         if (req.method == "GET" || req.method == "HEAD")
             return httplib::Server::HandlerResponse::Unhandled;
         res.status = 405;
         res.set_header("Allow", "GET");
         res.set_content("the stand-in answers GET only\n", "text/plain; charset=utf-8");
-        d->log(maskSecrets(QStringLiteral("%1 %2 -> 405 REJECTED: method")
-                               .arg(QString::fromStdString(req.method), QString::fromStdString(req.target))));
+        d->log(QStringLiteral("%1 %2 -> 405 REJECTED: method")
+                   .arg(QString::fromStdString(req.method), QString::fromStdString(req.target)));
         return httplib::Server::HandlerResponse::Handled;
     });
-    d->http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
+    d->http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
+        d->setAnswering(req, true);
+        d->handle(req, res);
+        d->setAnswering(req, false);
+    });
 }
 
 StandInServer::~StandInServer()
@@ -298,6 +341,9 @@ void StandInServer::stop()
     }
     d->stopCondition.notify_all();
     d->http.stop();
+    // Workers waiting on a client that neither sends nor reads would hold the stop for
+    // httplib's time-outs.
+    d->forEachConnection([](int fd, const std::string &) { ::shutdown(fd, SHUT_RDWR); });
     if (d->thread.joinable())
         d->thread.join();
     if (d->watchdog.joinable())
@@ -346,6 +392,30 @@ void StandInServer::clearFaults()
 {
     QMutexLocker lock(&d->mutex);
     d->faults.clear();
+}
+
+void StandInServer::holdAnswers(const QString &operation)
+{
+    std::lock_guard<std::mutex> lock(d->stopMutex);
+    d->held.insert(operation);
+}
+
+void StandInServer::releaseAnswers(const QString &operation)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->stopMutex);
+        if (operation.isNull())
+            d->held.clear();
+        else
+            d->held.remove(operation);
+    }
+    d->stopCondition.notify_all();
+}
+
+int StandInServer::heldAnswers(const QString &operation) const
+{
+    std::lock_guard<std::mutex> lock(d->stopMutex);
+    return d->heldNow.value(operation);
 }
 
 QList<StandInRequest> StandInServer::requests() const
@@ -397,27 +467,84 @@ void StandInServer::setLogPrinter(std::function<void(const QString &)> printer)
 
 // ---- slow clients ------------------------------------------------------------
 
+// The stand-in's accepted connections among the process's sockets: local port ours,
+// not the listener.
+void StandInServer::Private::forEachConnection(const std::function<void(int, const std::string &)> &visit) const
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent *entry = ::readdir(dir)) {
+        char *end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || fd == ::dirfd(dir))
+            continue;
+        struct stat st;
+        sockaddr_storage local{};
+        socklen_t len = sizeof local;
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)
+            || ::getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &len) != 0
+            || ::getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || listening)
+            continue;
+        quint16 localPort = 0;
+        if (local.ss_family == AF_INET)
+            localPort = ntohs(reinterpret_cast<const sockaddr_in &>(local).sin_port);
+        else if (local.ss_family == AF_INET6)
+            localPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(local).sin6_port);
+        if (localPort != port)
+            continue;
+        const std::string peer = peerOf(int(fd));
+        if (!peer.empty())
+            visit(int(fd), peer);
+    }
+    ::closedir(dir);
+}
+
+// As httplib names a request's peer: numeric address and port.
+std::string StandInServer::Private::peerOf(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0
+        || ::getnameinfo(reinterpret_cast<sockaddr *>(&addr), len, host, sizeof host, service, sizeof service,
+                         NI_NUMERICHOST | NI_NUMERICSERV)
+               != 0)
+        return std::string();
+    return peerKey(host, std::atoi(service));
+}
+
+// How long since the kernel last sent or received data on the connection (a day when
+// it cannot tell: then only the time since the answer was made counts).
+static std::chrono::milliseconds quietFor(int fd)
+{
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+        return std::chrono::hours(24);
+    return std::chrono::milliseconds(std::min(info.tcpi_last_data_sent, info.tcpi_last_data_recv));
+}
+
 // httplib's time-out counts per read, so a client sending a byte a second holds its
-// worker for ever. The watchdog finds the stand-in's accepted connections among the
-// process's sockets (local port ours, not the listener) and shuts the reading side of
-// any open longer than the deadline: a request still arriving then ends, while an
-// answer already being written goes out whole.
+// worker for ever. The watchdog judges each connection by what it waits for:
+// - a request still arriving must be in whole by the deadline, else its reading side
+//   is shut and the request ends;
+// - while the stand-in makes the answer (a slow fault's wait) the client holds nothing;
+// - once the answer goes out, the connection is cut only when no byte has moved either
+//   way for the deadline: a long answer taken slowly but steadily goes out whole.
 void StandInServer::Private::watchConnections()
 {
+    using SteadyClock = std::chrono::steady_clock;
     struct Seen
     {
         std::string peer;
-        std::chrono::steady_clock::time_point since;
+        SteadyClock::time_point since;
         bool cut = false;
     };
     std::map<int, Seen> seen;
-    auto peerOf = [](int fd) {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
-            return std::string();
-        return std::string(reinterpret_cast<const char *>(&addr), len);
-    };
     while (true) {
         {
             std::unique_lock<std::mutex> lock(stopMutex);
@@ -425,44 +552,35 @@ void StandInServer::Private::watchConnections()
             if (stopCondition.wait_for(lock, std::chrono::milliseconds(pause), [this] { return stopping; }))
                 return;
         }
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = SteadyClock::now();
+        const auto deadline = std::chrono::milliseconds(requestDeadlineMs.load());
         std::map<int, Seen> current;
-        DIR *dir = ::opendir("/proc/self/fd");
-        if (!dir)
-            continue;
-        while (dirent *entry = ::readdir(dir)) {
-            char *end = nullptr;
-            const long fd = std::strtol(entry->d_name, &end, 10);
-            if (*end != '\0' || fd == ::dirfd(dir))
-                continue;
-            struct stat st;
-            sockaddr_storage local{};
-            socklen_t len = sizeof local;
-            int listening = 0;
-            socklen_t optLen = sizeof listening;
-            if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode)
-                || ::getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &len) != 0
-                || ::getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) != 0 || listening)
-                continue;
-            quint16 localPort = 0;
-            if (local.ss_family == AF_INET)
-                localPort = ntohs(reinterpret_cast<const sockaddr_in &>(local).sin_port);
-            else if (local.ss_family == AF_INET6)
-                localPort = ntohs(reinterpret_cast<const sockaddr_in6 &>(local).sin6_port);
-            if (localPort != port)
-                continue;
-            const std::string peer = peerOf(int(fd));
-            auto it = seen.find(int(fd));
+        std::set<std::string> peers;
+        forEachConnection([&](int fd, const std::string &peer) {
+            peers.insert(peer);
+            const auto it = seen.find(fd);
             Seen s = it != seen.end() && it->second.peer == peer ? it->second : Seen{peer, now, false};
-            if (!s.cut && now - s.since > std::chrono::milliseconds(requestDeadlineMs.load())
-                && peerOf(int(fd)) == peer) {
-                ::shutdown(int(fd), SHUT_RD);
+            const std::optional<Exchange> exchange = exchangeOf(peer);
+            if (!s.cut && !exchange && now - s.since > deadline && peerOf(fd) == peer) {
+                ::shutdown(fd, SHUT_RD);
+                s.cut = true;
+            } else if (!s.cut && exchange && !exchange->answering
+                       && std::min<SteadyClock::duration>(quietFor(fd), now - exchange->since) > deadline
+                       && peerOf(fd) == peer) {
+                ::shutdown(fd, SHUT_RDWR);
                 s.cut = true;
             }
-            current.emplace(int(fd), s);
-        }
-        ::closedir(dir);
+            current.emplace(fd, s);
+        });
         seen.swap(current);
+        // Requests of connections gone; one that came in during the scan is kept.
+        std::lock_guard<std::mutex> lock(exchangeMutex);
+        for (auto it = exchanges.begin(); it != exchanges.end();) {
+            if (!it->second.answering && it->second.since < now && !peers.count(it->first))
+                it = exchanges.erase(it);
+            else
+                ++it;
+        }
     }
 }
 
@@ -494,6 +612,8 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         const Route r = route(path, rawQuery, QString::fromStdString(req.get_header_value("Host")));
         record.operation = r.operation;
         record.rejection = r.rejection;
+        if (r.rejection.isEmpty())
+            waitWhileHeld(r.faultKeys);
         const auto fault = r.rejection.isEmpty() ? takeFault(r.faultKeys) : std::nullopt;
         if (fault && fault->mode == FaultMode::Slow)
             sleepMs(fault->delayMs);
@@ -582,7 +702,7 @@ void StandInServer::Private::handle(const httplib::Request &req, httplib::Respon
         line += QStringLiteral(" [fault %1]").arg(record.fault);
     if (!record.rejection.isEmpty())
         line += QStringLiteral(" REJECTED: %1").arg(record.rejection);
-    log(maskSecrets(line));
+    log(line);
 }
 
 Route StandInServer::Private::route(const QString &path, const QByteArray &rawQuery, const QString &hostHeader)
@@ -713,9 +833,8 @@ Answer StandInServer::Private::control(const QString &verb, const QByteArray &ra
         const FaultMode mode = FaultModes::fromName(q.value(QStringLiteral("mode")));
         if (op.isEmpty() || (mode == FaultMode::None && q.value(QStringLiteral("mode")) != QLatin1String("none")))
             return textAnswer(
-                400, QStringLiteral("fault needs op= and mode= (slow, no-body, dropped, not-json, json-scalar, "
-                                    "wrong-shape, wrong-types, http-500, huge-values, huge-body, endless-body, custom, "
-                                    "none)\n"));
+                400,
+                QStringLiteral("fault needs op= and mode= (%1)\n").arg(FaultModes::names().join(QStringLiteral(", "))));
         Fault f = Fault::of(mode);
         f.delayMs = q.has(QStringLiteral("ms")) ? q.value(QStringLiteral("ms")).toInt() : 15000;
         f.remaining = q.has(QStringLiteral("times")) ? q.value(QStringLiteral("times")).toInt() : -1;

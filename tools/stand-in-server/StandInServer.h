@@ -58,9 +58,19 @@ public:
     void clearFault(const QString &operation);
     void clearFaults();
 
+    // Tests: the operation's answers wait, once their request is in, until released (or
+    // the stand-in stops), then go out as they would have (faults included): the order
+    // of answers and time-outs is tested this way, never by timing. A null operation
+    // releases every one.
+    void holdAnswers(const QString &operation);
+    void releaseAnswers(const QString &operation = QString());
+    int heldAnswers(const QString &operation) const; // requests waiting now
+
     // Slow clients must not stall the stand-in for everyone: connections are served by
-    // a pool larger than any test opens at once, and a request not read whole by its
-    // deadline is cut off (what it sent no longer counts; an answer under way still goes).
+    // a pool larger than any test opens at once, a request not read whole by its deadline
+    // is cut off (what it sent no longer counts), and so is an answer when no byte of it
+    // has moved for the deadline. The time the stand-in takes to make an answer (a slow
+    // fault's wait) never counts against the client.
     static constexpr int WorkerCount = 64;
     static constexpr int DefaultRequestDeadlineMs = 10000;
     // The stand-in answers GETs only; a body is never read, and none larger than this.

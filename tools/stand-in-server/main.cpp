@@ -36,14 +36,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("verolt-stand-in"));
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Stand-in for the Verolt order server, on loopback only. SMS codes are printed to the log.\n"
-        "Control (loopback only): /__control/sms?tel=T, sign-in?tel=T, orders?tel=T, advance?order=ID,\n"
-        "refuse?order=ID, history?tel=T&count=N (N finished past orders), answer-feedback?tel=T&text=X,\n"
-        "time?advance=MS, requests,\n"
-        "fault?op=OP&mode=M[&ms=N][&times=N][&status=S&body=B], clear-faults.\n"
-        "Fault modes: slow, no-body, dropped, not-json, json-scalar, wrong-shape, wrong-types,\n"
-        "http-500, huge-values, custom, none."));
+    p.setApplicationDescription(
+        QStringLiteral(
+            "Stand-in for the Verolt order server, on loopback only. SMS codes are printed to the log\n"
+            "(where phone numbers show their last four digits only).\n"
+            "Control (loopback only): /__control/sms?tel=T, sign-in?tel=T, orders?tel=T, advance?order=ID,\n"
+            "refuse?order=ID, history?tel=T&count=N (N finished past orders), answer-feedback?tel=T&text=X,\n"
+            "time?advance=MS, requests,\n"
+            "fault?op=OP&mode=M[&ms=N][&times=N][&status=S&body=B], clear-faults.\n"
+            "Fault modes: %1.")
+            .arg(FaultModes::names().join(QStringLiteral(", "))));
     p.addHelpOption();
     p.addOption({QStringLiteral("host"), QStringLiteral("Address to bind: 127.0.0.1 or ::1."), QStringLiteral("host"),
                  QStringLiteral("127.0.0.1")});

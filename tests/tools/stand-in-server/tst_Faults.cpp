@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <thread>
+
 using namespace wire;
 
 static const QString kTel = QStringLiteral("13800000000");
@@ -169,7 +171,7 @@ private slots:
         server->setFault("captcha.do", Fault::slow(100));
         server->setFault("login.do", Fault::slow(100));
         ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}});
-        QCOMPARE(server->logLines().filter("SMS code for " + tel).size(), 1);
+        QCOMPARE(server->logLines().filter("SMS code for *******0000").size(), 1);
         // Run twice, the login would find its own code already spent.
         const QJsonObject login =
             ask(server->port(), "login.do",
@@ -179,6 +181,28 @@ private slots:
         QCOMPARE(login.value("result").toVariant().toInt(), 1);
         QCOMPARE(login.value("protocol").toString(), server->state().token(tel));
         QCOMPARE(server->requests("login.do").last().fault, QString("slow"));
+    }
+
+    // A held answer is made when released: the operation takes effect then, with the
+    // fault set by then.
+    void anAnswerHeldGoesOutWhenReleased()
+    {
+        const QString tel = QStringLiteral("13900000000");
+        server->holdAnswers("captcha.do");
+        Got got;
+        std::thread asker([&] { got = ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}}); });
+        const bool held = QTest::qWaitFor([&] { return server->heldAnswers("captcha.do") == 1; }, 10000);
+        const QString codeWhileHeld = server->state().smsCode(tel);
+        server->setFault("captcha.do", Fault::of(FaultMode::JsonScalar));
+        server->releaseAnswers("captcha.do");
+        asker.join();
+        QVERIFY(held);
+        QVERIFY(codeWhileHeld.isNull());
+        QCOMPARE(got.body, QByteArray("1"));
+        QVERIFY(!server->state().smsCode(tel).isEmpty());
+        QCOMPARE(server->heldAnswers("captcha.do"), 0);
+        server->clearFaults();
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", tel}, {"agentID", kAgent}}).status, 200);
     }
 
     void photosOneOrAll()

@@ -99,6 +99,25 @@ private slots:
         QVERIFY(p.readAllStandardError().contains("only 127.0.0.1 or ::1"));
     }
 
+    // Every way the program can be told to answer badly is named in its help.
+    void programHelpNamesEveryFaultMode()
+    {
+        if (program().isEmpty())
+            QSKIP("verolt-stand-in is not built beside this test");
+        QProcess p;
+        p.start(program(), {"--help"});
+        QVERIFY(p.waitForFinished(10000));
+        const QString help = QString::fromUtf8(p.readAllStandardOutput());
+        const QStringList listed = help.section(QStringLiteral("Fault modes: "), 1)
+                                       .section(QLatin1Char('.'), 0, 0)
+                                       .split(QStringLiteral(", "));
+        for (int m = int(FaultMode::None); m <= int(FaultMode::Custom); ++m) {
+            const QString name = FaultModes::name(FaultMode(m));
+            QVERIFY2(m == int(FaultMode::None) || name != QLatin1String("none"), qPrintable(QString::number(m)));
+            QVERIFY2(listed.contains(name), qPrintable(name + QStringLiteral(" missing from: ") + listed.join(',')));
+        }
+    }
+
     void programAnswersAndStopsOnTerm()
     {
         if (program().isEmpty())

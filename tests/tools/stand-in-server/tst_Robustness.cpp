@@ -3,10 +3,13 @@
 #include "StandInTestCase.h"
 #include "WireClient.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -19,6 +22,8 @@
 using namespace wire;
 
 static const QString kTel = QStringLiteral("13800000000");
+// Short, so that waiting it out costs little; the cases' pauses are twice as long.
+static constexpr int kDeadlineMs = 1500;
 
 namespace {
 
@@ -35,6 +40,54 @@ int connectTo(quint16 port)
         return -1;
     }
     return fd;
+}
+
+// The stand-in's connections still open in this process (its sockets whose local port
+// is the stand-in's), as the stand-in itself finds them.
+int openConnections(quint16 port)
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const int fd = name.toInt();
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        int listening = 0;
+        socklen_t optLen = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 && local.sin_family == AF_INET
+            && ntohs(local.sin_port) == port && ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0
+            && !listening)
+            ++n;
+    }
+    return n;
+}
+
+// A request for the huge body of the count operation, on a raw connection.
+int askForHugeBody(quint16 port)
+{
+    const int fd = connectTo(port);
+    const QByteArray head = "GET /velmarn/clientMobileService/reservedOrderCount.do?ver=3.150000&clientTel=1"
+                            "&protocol=t&agentID=0000000000000000000000000000000A HTTP/1.1\r\nHost: x\r\n\r\n";
+    if (fd >= 0 && ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != ssize_t(head.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to `bytes` (or until the server closes); answers how many came.
+qint64 readUpTo(int fd, qint64 bytes)
+{
+    qint64 got = 0;
+    static char buf[64 * 1024];
+    pollfd p{fd, POLLIN, 0};
+    while (got<bytes && ::poll(&p, 1, 20000)> 0) {
+        const ssize_t n = ::recv(fd, buf, size_t(std::min<qint64>(sizeof buf, bytes - got)), 0);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 // Whatever arrives until the server closes; nothing when waitMs pass without a byte.
@@ -97,7 +150,8 @@ private slots:
         QTest::newRow("token") << target(
             "reservedOrderCount.do",
             {{"ver", kVer}, {"clientTel", kTel}, {"protocol", "tok3n5ecret"}, {"agentID", kAgent}})
-                               << QStringList{"tok3n5ecret"} << QStringList{"protocol=***", kTel};
+                               << QStringList{"tok3n5ecret", kTel}
+                               << QStringList{"protocol=***", "clientTel=*******0000"};
         QTest::newRow("payment password") << target(
             "savePasswordInfo.do",
             {{"ver", kVer}, {"clientTel", kTel}, {"password", "654321"}, {"protocol", "t0k"}, {"agentID", kAgent}})
@@ -126,7 +180,15 @@ private slots:
                              << QStringList{"GE0KEYSECRET"} << QStringList{"key=***"};
         QTest::newRow("sms code stays") << target("login.do",
                                                   {{"clientTel", kTel}, {"captcha", "4321"}, {"agentID", kAgent}})
-                                        << QStringList{} << QStringList{"captcha=4321"};
+                                        << QStringList{kTel} << QStringList{"captcha=4321", "clientTel=*******0000"};
+        QTest::newRow("phone number in a feedback text")
+            << target("AdviceBack.do", {{"ver", kVer},
+                                        {"clientName", "张三"},
+                                        {"clientTel", kTel},
+                                        {"adviceContent", "请回电 139 1234 5678"},
+                                        {"protocol", "t0k"},
+                                        {"agentID", kAgent}})
+            << QStringList{kTel, "139%201234"} << QStringList{"***%20****%205678"};
     }
     void logMasksSecretsButNotTheSmsCode()
     {
@@ -140,6 +202,18 @@ private slots:
             QVERIFY2(!line.contains(h), qPrintable(line));
         for (const QString &s : shown)
             QVERIFY2(line.contains(s), qPrintable(line));
+    }
+
+    // The local run reads the sign-in code from the log, found by "SMS code" and the
+    // number's last four digits.
+    void theSmsCodeLineHidesTheNumberNotTheCode()
+    {
+        QCOMPARE(ask(server->port(), "captcha.do", {{"clientTel", kTel}, {"agentID", kAgent}}).status, 200);
+        const QStringList lines = server->logLines().filter(QStringLiteral("SMS code"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(!lines.first().contains(kTel), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(QStringLiteral("SMS code for *******0000: ") + server->state().smsCode(kTel)),
+                 qPrintable(lines.first()));
     }
 
     void requestLogKeepsOnlyTheLatest()
@@ -183,6 +257,61 @@ private slots:
             ::close(fd);
         QCOMPARE(answer.status, 200);
         QVERIFY(everySlowOneCut);
+    }
+
+    // The deadline counts only the time a client holds a connection without a byte
+    // moving: the stand-in's own time to answer never counts, nor does a long answer that
+    // the client takes slowly but steadily.
+    void onlyIdleConnectionsAreCut()
+    {
+        server->setRequestDeadline(kDeadlineMs);
+        server->setFault("IOSclient.json", Fault::slow(2 * kDeadlineMs));
+        const Got slow = get(server->port(), "/velmarn/APPLink/001/IOSclient.json");
+        QCOMPARE(slow.status, 200);
+        QVERIFY(slow.json().isObject());
+
+        server->setFault("reservedOrderCount.do", Fault::of(FaultMode::HugeBody));
+        const int fd = askForHugeBody(server->port());
+        QVERIFY(fd >= 0);
+        // Twice the deadline at a trickle, then as fast as it comes.
+        QElapsedTimer trickle;
+        trickle.start();
+        while (trickle.elapsed() < 2 * kDeadlineMs) {
+            readUpTo(fd, 4096);
+            QTest::qSleep(20);
+        }
+        const qint64 more = readUpTo(fd, 64 * 1024 * 1024);
+        ::close(fd);
+        QCOMPARE(more, 64 * 1024 * 1024);
+    }
+
+    // A client that stops taking the answer holds its connection no longer than the
+    // deadline.
+    void aReaderThatStopsIsCut()
+    {
+        server->setRequestDeadline(kDeadlineMs);
+        server->setFault("reservedOrderCount.do", Fault::of(FaultMode::HugeBody));
+        const int fd = askForHugeBody(server->port());
+        QVERIFY(fd >= 0);
+        QVERIFY(readUpTo(fd, 1024 * 1024) == 1024 * 1024);
+        // Well before httplib's own write time-out would end it.
+        QVERIFY(QTest::qWaitFor([&] { return openConnections(server->port()) == 0; }, 4 * kDeadlineMs));
+        // What was on its way before the cut still comes, then the end: never the whole body.
+        const qint64 rest = readUpTo(fd, FaultModes::HugeBodyBytes);
+        ::close(fd);
+        QVERIFY2(rest < FaultModes::HugeBodyBytes - 1024 * 1024, qPrintable(QString::number(rest)));
+    }
+
+    // An endless answer stops being made once its client hangs up.
+    void anEndlessBodyEndsWithItsClient()
+    {
+        server->setFault("reservedOrderCount.do", Fault::of(FaultMode::EndlessBody));
+        const int fd = askForHugeBody(server->port());
+        QVERIFY(fd >= 0);
+        QCOMPARE(readUpTo(fd, 4 * 1024 * 1024), 4 * 1024 * 1024);
+        QCOMPARE(openConnections(server->port()), 1);
+        ::close(fd);
+        QVERIFY(QTest::qWaitFor([&] { return openConnections(server->port()) == 0; }, 20000));
     }
 
     // A body is refused before it is read, whatever its size or form.
