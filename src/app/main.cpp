@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // The app's few regular expressions (the log's mask, a header or two) run seldom
+    // The app's few regular expressions (the text-message recipients, a header or two) run seldom
     // and on short lines: interpreted, they leave the compiler of the regex engine's
     // JIT (about 0.2 MiB) out of the resident memory.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
